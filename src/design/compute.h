@@ -1,0 +1,15 @@
+// Component calculation: zener voltage, series resistance, pass transistor,
+// and the standard resistor value from the table chosen by tolerance.
+#pragma once
+
+#include <filesystem>
+
+#include "console/console.h"
+#include "design/design_state.h"
+
+namespace vesk {
+
+void compute_design(Console& con, DesignState& design, const std::filesystem::path& drive_c);
+void choose_transistor(DesignState& design);
+
+}  // namespace vesk
