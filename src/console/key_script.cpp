@@ -1,0 +1,134 @@
+#include "console/key_script.h"
+
+#include <array>
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace vesk {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyCode code;
+};
+
+constexpr std::array<NamedKey, 33> kNames = {{
+    {"Enter", KeyCode::Enter},         {"Esc", KeyCode::Esc},
+    {"Tab", KeyCode::Tab},             {"Backspace", KeyCode::Backspace},
+    {"Del", KeyCode::Del},             {"Ins", KeyCode::Ins},
+    {"Home", KeyCode::Home},           {"End", KeyCode::End},
+    {"Left", KeyCode::Left},           {"Right", KeyCode::Right},
+    {"Up", KeyCode::Up},               {"Down", KeyCode::Down},
+    {"PgUp", KeyCode::PgUp},           {"PgDn", KeyCode::PgDn},
+    {"Ctrl+Left", KeyCode::CtrlLeft},  {"Ctrl+Right", KeyCode::CtrlRight},
+    {"Ctrl+Home", KeyCode::CtrlHome},  {"Ctrl+End", KeyCode::CtrlEnd},
+    {"Ctrl+C", KeyCode::CtrlC},        {"Ctrl+Break", KeyCode::CtrlBreak},
+    {"F1", KeyCode::F1},               {"F2", KeyCode::F2},
+    {"F3", KeyCode::F3},               {"F4", KeyCode::F4},
+    {"F5", KeyCode::F5},               {"F6", KeyCode::F6},
+    {"F7", KeyCode::F7},               {"F8", KeyCode::F8},
+    {"F9", KeyCode::F9},               {"F10", KeyCode::F10},
+    {"F11", KeyCode::F11},             {"F12", KeyCode::F12},
+    {"Other", KeyCode::Other},
+}};
+
+std::optional<Key> named_key(std::string_view name) {
+  for (const NamedKey& k : kNames) {
+    if (k.name == name) return key(k.code);
+  }
+  if (name.size() == 5 && name.substr(0, 4) == "Alt+") {
+    return Key{KeyCode::Alt, static_cast<uint8_t>(name[4])};
+  }
+  if (name.size() >= 2 && name.size() <= 4 && name[0] == '#') {
+    int value = 0;
+    for (char c : name.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    if (value > 255) return std::nullopt;
+    return char_key(static_cast<uint8_t>(value));
+  }
+  return std::nullopt;
+}
+
+// Appends the key for the character at the start of text; returns bytes used.
+size_t utf8_cp437(std::string_view text, std::vector<Key>& keys) {
+  const auto b0 = static_cast<uint8_t>(text[0]);
+  size_t len = 1;
+  char32_t cp = b0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    cp = b0 & 0x0F;
+  }
+  if (len > 1) {
+    if (text.size() < len) len = 1;
+    for (size_t k = 1; k < len; ++k) {
+      const auto b = static_cast<uint8_t>(text[k]);
+      if ((b & 0xC0) != 0x80) {
+        len = 1;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+  }
+  const int code = len > 1 ? unicode_to_cp437(cp) : -1;
+  if (code < 0) {
+    keys.push_back(char_key(b0));
+    return 1;
+  }
+  keys.push_back(char_key(static_cast<uint8_t>(code)));
+  return len;
+}
+
+}  // namespace
+
+std::optional<std::vector<Key>> parse_key_script(std::string_view script, std::string* error) {
+  std::vector<Key> keys;
+  for (size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    if (c != '{') {
+      // A UTF-8 character with a code page 437 form types that byte.
+      const size_t used = utf8_cp437(script.substr(i), keys);
+      i += used - 1;
+      continue;
+    }
+    if (i + 1 < script.size() && script[i + 1] == '{') {
+      keys.push_back(char_key('{'));
+      ++i;
+      continue;
+    }
+    const size_t close = script.find('}', i + 1);
+    if (close == std::string_view::npos) {
+      if (error) *error = "unclosed '{' at offset " + std::to_string(i);
+      return std::nullopt;
+    }
+    const std::string_view name = script.substr(i + 1, close - i - 1);
+    const std::optional<Key> k = named_key(name);
+    if (!k) {
+      if (error) *error = "unknown key name {" + std::string(name) + "}";
+      return std::nullopt;
+    }
+    keys.push_back(*k);
+    i = close;
+  }
+  return keys;
+}
+
+std::string key_name(Key k) {
+  if (k.code == KeyCode::Char) {
+    if (k.ch == '{') return "{{";
+    if (k.ch >= 32 && k.ch < 127) return std::string(1, static_cast<char>(k.ch));
+    return "{#" + std::to_string(k.ch) + "}";
+  }
+  if (k.code == KeyCode::Alt) return std::string("{Alt+") + static_cast<char>(k.ch) + "}";
+  for (const NamedKey& n : kNames) {
+    if (n.code == k.code) return "{" + std::string(n.name) + "}";
+  }
+  return "{Other}";
+}
+
+}  // namespace vesk

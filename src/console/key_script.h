@@ -1,0 +1,21 @@
+// The key-script notation used by the headless runner, tests and fuzzing:
+// every character stands for itself, "{Name}" is a named key, "{{" a literal
+// "{", "{#NNN}" a CP437 byte by its decimal value.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys.h"
+
+namespace vesk {
+
+// The keys of a script, or nothing when it is malformed (error says why).
+std::optional<std::vector<Key>> parse_key_script(std::string_view script, std::string* error);
+
+// The notation of one key, the inverse of parse_key_script.
+std::string key_name(Key k);
+
+}  // namespace vesk
