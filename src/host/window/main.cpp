@@ -1,0 +1,81 @@
+// vesk-window: the program in a desktop window of its own. Started directly or
+// by "vesk --window", which passes --drive-c through.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "host/drive_c_default.h"
+#include "host/window/window_host.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vesk-window [--drive-c DIR]\n"
+    "  Runs the regulator design calculator in a window.\n"
+    "  --drive-c DIR  the folder that stands for drive C: (holds MOBRAVIK\\*.DAT)\n"
+    "  Alt+Enter switches full screen on and off; closing the window ends the program.\n";
+
+constexpr int kUsageStatus = 2;
+constexpr int kNoDisplayStatus = 1;
+
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// SDL_VIDEODRIVER names a driver on purpose (offscreen, kmsdrm): leave the
+// judgement to SDL then.
+bool display_named() {
+  return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vesk::Program program;
+  program.drive_c = vesk::default_drive_c();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--drive-c" && i + 1 < argc) {
+      program.drive_c = argv[++i];
+    } else if (arg.starts_with("--drive-c=")) {
+      program.drive_c = std::string(arg.substr(std::strlen("--drive-c=")));
+    } else {
+      std::fprintf(stderr, "vesk-window: unknown argument '%s'\n%s", argv[i], kUsage);
+      return kUsageStatus;
+    }
+  }
+  if (!display_named()) {
+    std::fputs("vesk-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+    return kNoDisplayStatus;
+  }
+  SDL_SetMainReady();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "vesk-window: cannot open a display: %s\n", SDL_GetError());
+    return kNoDisplayStatus;
+  }
+  int status = kNoDisplayStatus;
+  {
+    vesk::Console con;
+    vesk::WindowHost host(con);
+    if (!host.ok()) {
+      std::fprintf(stderr, "vesk-window: cannot open a window: %s\n", host.error().c_str());
+    } else {
+      con.host = &host;
+      status = vesk::run_program(con, program);
+    }
+  }
+  SDL_Quit();
+  return status;
+}

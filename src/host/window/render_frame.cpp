@@ -1,0 +1,72 @@
+// The console as the display shows it; see render_frame.h.
+#include "host/window/render_frame.h"
+
+#include <algorithm>
+
+#include "console/font.h"
+#include "console/graphics.h"
+
+namespace vesk {
+namespace {
+
+constexpr int kTextHeightPx = kTextRows * kCellHeightPx;
+
+// The text cursor's scan lines within a cell: the PC's two-line underline
+// (lines 13 and 14), or the lower half of the cell while insert mode is on.
+constexpr int kUnderlineFirstY = 13;
+constexpr int kUnderlineLastY = 14;
+constexpr int kHalfBlockFirstY = kCellHeightPx / 2;
+
+void render_cell(Cell cell, bool blink_phase, int row_0, int col_0, std::vector<uint32_t>& rgb) {
+  const uint32_t bg = kPalette[cell_bg(cell)];
+  // A blinking character spends the off half in its background colour.
+  const uint32_t fg = cell_blink(cell) && !blink_phase ? bg : kPalette[cell_fg(cell)];
+  const uint8_t* glyph = glyph_rows(cell.glyph);
+  for (int y = 0; y < kCellHeightPx; ++y) {
+    uint32_t* out = &rgb[static_cast<size_t>(row_0 * kCellHeightPx + y) * kWidthPx + col_0 * kCellWidthPx];
+    const uint8_t bits = glyph[y];
+    for (int x = 0; x < kCellWidthPx; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+  }
+}
+
+void render_text_cursor(const Console& con, std::vector<uint32_t>& rgb) {
+  // Past the row end (column 81) the cursor shows in column 80.
+  const int row_0 = std::clamp(con.row, 1, kTextRows) - 1;
+  const int col_0 = std::clamp(con.col, 1, kCols) - 1;
+  const uint32_t color = kPalette[cell_fg(con.at(row_0 + 1, col_0 + 1))];
+  const int first_y = con.insert_mode ? kHalfBlockFirstY : kUnderlineFirstY;
+  const int last_y = con.insert_mode ? kCellHeightPx - 1 : kUnderlineLastY;
+  for (int y = first_y; y <= last_y; ++y) {
+    uint32_t* out = &rgb[static_cast<size_t>(row_0 * kCellHeightPx + y) * kWidthPx + col_0 * kCellWidthPx];
+    std::fill(out, out + kCellWidthPx, color);
+  }
+}
+
+}  // namespace
+
+int frame_height_px(const Console& con) {
+  return con.mode == ScreenMode::Text ? kTextHeightPx : kHeightPx;
+}
+
+void render_frame(const Console& con, bool blink_phase, std::vector<uint32_t>& rgb) {
+  rgb.resize(static_cast<size_t>(kWidthPx) * frame_height_px(con));
+  if (con.mode == ScreenMode::Graphics) {
+    std::transform(con.pixels.begin(), con.pixels.end(), rgb.begin(),
+                   [](uint8_t color) { return static_cast<uint32_t>(kPalette[color & 0x0F]); });
+    return;
+  }
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) render_cell(con.at(row, col), blink_phase, row - 1, col - 1, rgb);
+  }
+  if (con.cursor_visible && blink_phase) render_text_cursor(con, rgb);
+}
+
+FrameFit fit_frame(int out_w_px, int out_h_px, int frame_w_px, int frame_h_px) {
+  FrameFit fit;
+  fit.scale = std::max(1, std::min(out_w_px / frame_w_px, out_h_px / frame_h_px));
+  fit.x_px = (out_w_px - frame_w_px * fit.scale) / 2;
+  fit.y_px = (out_h_px - frame_h_px * fit.scale) / 2;
+  return fit;
+}
+
+}  // namespace vesk

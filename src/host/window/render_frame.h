@@ -1,0 +1,32 @@
+// The picture of the console as a PC display shows it: text cells through the
+// 8 x 16 font, or the graphics surface, in the 16-colour palette. Pure: no
+// device, no clock; the caller says which half of the blink cycle it is in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/console.h"
+
+namespace vesk {
+
+// The display is 640 x 400 in text mode (25 rows of 16 pixels) and 640 x 480
+// in graphics mode.
+int frame_height_px(const Console& con);
+
+// Fills rgb (resized to 640 x frame_height_px) with 0x00RRGGBB pixels, row by
+// row. blink_phase true is the "on" half: the text cursor (while read_line
+// waits) and blinking characters show; in the "off" half both are hidden.
+// Graphics mode shows the surface as it stands, its cursor already drawn in.
+void render_frame(const Console& con, bool blink_phase, std::vector<uint32_t>& rgb);
+
+// Where a frame goes in a window of out_w_px x out_h_px: the largest whole
+// scale that fits (at least 1), centred, the rest left black.
+struct FrameFit {
+  int x_px = 0;
+  int y_px = 0;
+  int scale = 1;
+};
+FrameFit fit_frame(int out_w_px, int out_h_px, int frame_w_px, int frame_h_px);
+
+}  // namespace vesk

@@ -1,0 +1,193 @@
+// The SDL2 window host; see window_host.h.
+#include "host/window/window_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/window/key_map.h"
+#include "host/window/render_frame.h"
+
+namespace vesk {
+namespace {
+
+constexpr const char* kWindowTitle = "vesk";
+// One half of the blink cycle of the cursor and of blinking characters.
+constexpr uint32_t kBlinkHalfPeriodMs = 250;
+// Room left on the display for the window's frame and a panel.
+constexpr int kDisplayMarginPx = 64;
+
+constexpr int kBeepRateHz = 22050;
+constexpr int kBeepToneHz = 800;
+constexpr int kBeepLengthMs = 100;
+constexpr int16_t kBeepAmplitude = 6000;
+
+// The largest whole scale of the 640 x 480 screen that fits the display.
+int initial_scale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return std::max(1, std::min(usable.w / kWidthPx, (usable.h - kDisplayMarginPx) / kHeightPx));
+}
+
+std::vector<int16_t> beep_samples(int rate_hz) {
+  const int count = rate_hz * kBeepLengthMs / 1000;
+  const int half_wave = std::max(1, rate_hz / (2 * kBeepToneHz));
+  std::vector<int16_t> samples(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) samples[i] = (i / half_wave) % 2 == 0 ? kBeepAmplitude : -kBeepAmplitude;
+  return samples;
+}
+
+}  // namespace
+
+WindowHost::WindowHost(const Console& con) : con_(con) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: sharp at every scale
+  const int scale = initial_scale();
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidthPx * scale,
+                             kHeightPx * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error_ = SDL_GetError();
+    return;
+  }
+  SDL_SetWindowMinimumSize(window_, kWidthPx, kHeightPx);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    error_ = SDL_GetError();
+    return;
+  }
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidthPx, kHeightPx);
+  if (texture_ == nullptr) {
+    error_ = SDL_GetError();
+    return;
+  }
+  SDL_StartTextInput();
+  blink_due_ms_ = SDL_GetTicks() + kBlinkHalfPeriodMs;
+}
+
+WindowHost::~WindowHost() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+void WindowHost::present() {
+  render_frame(con_, blink_phase_, frame_);
+  const int height_px = frame_height_px(con_);
+  const SDL_Rect source{0, 0, kWidthPx, height_px};
+  SDL_UpdateTexture(texture_, &source, frame_.data(), kWidthPx * static_cast<int>(sizeof(uint32_t)));
+  int out_w_px = 0;
+  int out_h_px = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w_px, &out_h_px);
+  const FrameFit fit = fit_frame(out_w_px, out_h_px, kWidthPx, height_px);
+  const SDL_Rect target{fit.x_px, fit.y_px, kWidthPx * fit.scale, height_px * fit.scale};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, &source, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+uint32_t WindowHost::ms_to_blink() const {
+  const uint32_t now_ms = SDL_GetTicks();
+  return SDL_TICKS_PASSED(now_ms, blink_due_ms_) ? 0 : blink_due_ms_ - now_ms;
+}
+
+void WindowHost::pump_events(uint32_t timeout_ms) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 0) return;
+  handle_event(event);
+  while (SDL_PollEvent(&event) != 0) handle_event(event);
+}
+
+void WindowHost::advance_blink() {
+  if (ms_to_blink() != 0) return;
+  blink_phase_ = !blink_phase_;
+  blink_due_ms_ = SDL_GetTicks() + kBlinkHalfPeriodMs;
+  present();
+}
+
+void WindowHost::handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: throw ProgramExit{0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        present();
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const MappedKey mapped = map_key_down(event.key.keysym.sym, event.key.keysym.mod);
+      swallow_text_ = mapped.swallow_text;
+      if (mapped.action == KeyAction::Deliver) typeahead_.push_back(mapped.key);
+      if (mapped.action == KeyAction::ToggleFullScreen) toggle_full_screen();
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (!swallow_text_) {
+        for (Key k : map_text_input(event.text.text)) typeahead_.push_back(k);
+      }
+      break;
+    default: break;
+  }
+}
+
+void WindowHost::toggle_full_screen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+Key WindowHost::read_key(const Console& con) {
+  (void)con;  // the same console as con_
+  present();
+  while (typeahead_.empty()) {
+    pump_events(ms_to_blink());
+    advance_blink();
+  }
+  const Key k = typeahead_.front();
+  typeahead_.pop_front();
+  // Back to the "on" half so the cursor shows at once where the key moved it.
+  blink_phase_ = true;
+  blink_due_ms_ = SDL_GetTicks() + kBlinkHalfPeriodMs;
+  return k;
+}
+
+void WindowHost::discard_typeahead() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle_event(event);
+  typeahead_.clear();
+}
+
+void WindowHost::pause_ms(int ms) {
+  // The pause is part of a screen the user should see; keys typed meanwhile
+  // are kept like any type-ahead.
+  present();
+  const uint32_t end_ms = SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0));
+  while (!SDL_TICKS_PASSED(SDL_GetTicks(), end_ms)) {
+    pump_events(std::min(end_ms - SDL_GetTicks(), ms_to_blink()));
+    advance_blink();
+  }
+}
+
+void WindowHost::open_audio() {
+  audio_tried_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kBeepRateHz;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  SDL_AudioSpec have{};
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio_ == 0) return;
+  audio_rate_hz_ = have.freq;
+  SDL_PauseAudioDevice(audio_, 0);
+}
+
+void WindowHost::beep() {
+  if (!audio_tried_) open_audio();
+  if (audio_ == 0) return;
+  const std::vector<int16_t> samples = beep_samples(audio_rate_hz_);
+  const auto bytes = static_cast<Uint32>(samples.size() * sizeof(int16_t));
+  // A burst of beeps (a held key) should not leave a long tail of tones queued.
+  if (SDL_GetQueuedAudioSize(audio_) > 2 * bytes) return;
+  SDL_QueueAudio(audio_, samples.data(), bytes);
+}
+
+}  // namespace vesk

@@ -1,0 +1,61 @@
+// The console in a desktop window through SDL2: presents the picture scaled by
+// whole numbers, turns keyboard events into keys (kept in order as type-ahead),
+// blinks the cursor, beeps through the audio device. Closing the window ends the
+// program with status 0.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+
+namespace vesk {
+
+class WindowHost final : public Host {
+ public:
+  // SDL video must be initialised; con is the console shown. On failure,
+  // error() says why.
+  explicit WindowHost(const Console& con);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  bool ok() const { return renderer_ != nullptr && texture_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  Key read_key(const Console& con) override;
+  void discard_typeahead() override;
+  void pause_ms(int ms) override;
+  void beep() override;
+
+ private:
+  void present();
+  // Waits up to timeout_ms for events and handles them; throws ProgramExit
+  // when the window is closed.
+  void pump_events(uint32_t timeout_ms);
+  void handle_event(const SDL_Event& event);
+  void advance_blink();
+  void toggle_full_screen();
+  uint32_t ms_to_blink() const;
+  void open_audio();
+
+  const Console& con_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::string error_;
+  std::vector<uint32_t> frame_;
+  std::deque<Key> typeahead_;
+  bool swallow_text_ = false;
+  bool blink_phase_ = true;
+  uint32_t blink_due_ms_ = 0;
+  bool audio_tried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  int audio_rate_hz_ = 0;
+};
+
+}  // namespace vesk
