@@ -144,4 +144,22 @@ std::vector<Key> map_text_input(std::string_view utf8) {
   return keys;
 }
 
+bool TypeAhead::key_down(SDL_Keycode sym, uint16_t mod) {
+  const MappedKey mapped = map_key_down(sym, mod);
+  swallow_text_ = mapped.swallow_text;
+  if (mapped.action == KeyAction::Deliver) keys_.push_back(mapped.key);
+  return mapped.action == KeyAction::ToggleFullScreen;
+}
+
+void TypeAhead::text(std::string_view utf8) {
+  if (swallow_text_) return;
+  for (Key k : map_text_input(utf8)) keys_.push_back(k);
+}
+
+Key TypeAhead::pop() {
+  const Key k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
 }  // namespace vesk

@@ -8,6 +8,7 @@
 #include <SDL_keycode.h>
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,24 @@ MappedKey map_key_down(SDL_Keycode sym, uint16_t mod);
 // The characters of one text event (UTF-8) as keys. A character that code
 // page 437 lacks becomes KeyCode::Other, so line entry beeps at it.
 std::vector<Key> map_text_input(std::string_view utf8);
+
+// The keys typed so far, in order, built from the window's keyboard events so
+// that each press gives exactly one key.
+class TypeAhead {
+ public:
+  // A key-down event; returns true when it asks for the full-screen switch.
+  bool key_down(SDL_Keycode sym, uint16_t mod);
+  // A text event.
+  void text(std::string_view utf8);
+
+  bool empty() const { return keys_.empty(); }
+  Key pop();
+  void clear() { keys_.clear(); }
+
+ private:
+  std::deque<Key> keys_;
+  // The last key-down was taken as a key; its text event is not another one.
+  bool swallow_text_ = false;
+};
 
 }  // namespace vesk

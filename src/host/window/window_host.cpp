@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/window/key_map.h"
 #include "host/window/render_frame.h"
 
 namespace vesk {
@@ -112,18 +111,10 @@ void WindowHost::handle_event(const SDL_Event& event) {
         present();
       }
       break;
-    case SDL_KEYDOWN: {
-      const MappedKey mapped = map_key_down(event.key.keysym.sym, event.key.keysym.mod);
-      swallow_text_ = mapped.swallow_text;
-      if (mapped.action == KeyAction::Deliver) typeahead_.push_back(mapped.key);
-      if (mapped.action == KeyAction::ToggleFullScreen) toggle_full_screen();
+    case SDL_KEYDOWN:
+      if (typeahead_.key_down(event.key.keysym.sym, event.key.keysym.mod)) toggle_full_screen();
       break;
-    }
-    case SDL_TEXTINPUT:
-      if (!swallow_text_) {
-        for (Key k : map_text_input(event.text.text)) typeahead_.push_back(k);
-      }
-      break;
+    case SDL_TEXTINPUT: typeahead_.text(event.text.text); break;
     default: break;
   }
 }
@@ -140,8 +131,7 @@ Key WindowHost::read_key(const Console& con) {
     pump_events(ms_to_blink());
     advance_blink();
   }
-  const Key k = typeahead_.front();
-  typeahead_.pop_front();
+  const Key k = typeahead_.pop();
   // Back to the "on" half so the cursor shows at once where the key moved it.
   blink_phase_ = true;
   blink_due_ms_ = SDL_GetTicks() + kBlinkHalfPeriodMs;

@@ -7,11 +7,11 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "console/host.h"
+#include "host/window/key_map.h"
 
 namespace vesk {
 
@@ -49,8 +49,7 @@ class WindowHost final : public Host {
   SDL_Texture* texture_ = nullptr;
   std::string error_;
   std::vector<uint32_t> frame_;
-  std::deque<Key> typeahead_;
-  bool swallow_text_ = false;
+  TypeAhead typeahead_;
   bool blink_phase_ = true;
   uint32_t blink_due_ms_ = 0;
   bool audio_tried_ = false;
