@@ -1,12 +1,130 @@
-// Placeholder: the entry screen returns to the menu until it is built.
+// The parameter entry screen of both polarities: its set-up, the four questions,
+// the message and retry after a refused answer (the rules themselves are in
+// entry_rules). Writes only the entry fields of the design record.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "app/entry_rules.h"
+#include "app/entry_value.h"
 #include "app/screens.h"
+#include "console/line_entry.h"
+#include "console/number_parse.h"
 
 namespace vesk {
+namespace {
+
+constexpr const char* kTitleBar =
+    "                    VESK - EMITTER FOLLOWER VOLTAGE REGULATOR                   ";
+constexpr const char* kFooter =
+    "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      ";
+constexpr const char* kRetryPrompt = " Press <ENTER> to try agian.";
+constexpr const char* kGreyRow = "                                                         ";  // 57
+
+constexpr int kTitleRow = 2;
+constexpr int kFooterRow = 25;
+constexpr int kHeadingRow = 7;
+
+// The label block of a question: rows from first_row down, the label itself on
+// label_row, where the answer is read and any message is written.
+struct Question {
+  int first_row;
+  int label_row;
+  std::array<const char*, 3> block;  // unused rows are null
+  int field_width;
+};
+
+constexpr std::array<Question, 4> kQuestions = {{
+    {8, 9, {kGreyRow, " Input voltage (in volts)=                               ", kGreyRow}, 5},
+    {11, 11, {" Regulated output voltage (in volts)=                    ", kGreyRow, nullptr}, 5},
+    {13, 13, {" Maximum expected load current (in amps)=                ", kGreyRow, nullptr}, 10},
+    {15, 15,
+     {" Resistor tolerance (1, 5, or 10)=                       ",
+      " On <ENTER> computer defualts to 1%.                     ", kGreyRow},
+     4},
+}};
+
+constexpr std::array<EntryQuestion, 4> kQuestionKinds = {
+    EntryQuestion::InputVoltage, EntryQuestion::OutputVoltage, EntryQuestion::LoadCurrent,
+    EntryQuestion::Tolerance};
+
+constexpr std::array<float DesignState::*, 4> kAnswerFields = {
+    &DesignState::input_voltage, &DesignState::output_voltage, &DesignState::load_current,
+    &DesignState::tolerance_percent};
+
+// Everything in which the two polarities' layouts differ; their checks and
+// messages are those of entry_rules.
+struct EntryScreenText {
+  const char* polarity;
+  int left_col;
+  const char* heading;
+  std::array<int, 4> field_col;
+};
+
+constexpr EntryScreenText kPositiveScreen = {
+    "P", 12, "                   POSITIVE REGULATION                   ", {39, 50, 54, 47}};
+
+constexpr EntryScreenText kNegativeScreen = {
+    "N", 13, "                   NEGITIVE REGULATION                   ", {40, 51, 55, 48}};
+
+void write_at(Console& con, int row, int col, const std::string& text) {
+  move_cursor(con, row, col);
+  write_line(con, text);
+}
+
+void draw_entry_frame(Console& con, const EntryScreenText& screen) {
+  set_mode(con, ScreenMode::Text);
+  set_colors(con, 0, 3);
+  clear_screen(con);
+  set_colors(con, 15, 1);
+  write_at(con, kTitleRow, 1, kTitleBar);
+  // A line end on the bottom row scrolls the window: the title ends up on row 1.
+  write_at(con, kFooterRow, 1, kFooter);
+  write_at(con, kHeadingRow, screen.left_col, screen.heading);
+}
+
+// Asks question q until its answer passes. False when the user asked for the
+// main menu; the menu answer itself is not stored.
+bool ask_question(Console& con, const EntryScreenText& screen, size_t q, DesignState& design) {
+  const Question& question = kQuestions[q];
+  const bool checked = kQuestionKinds[q] != EntryQuestion::Tolerance;
+  for (;;) {
+    set_colors(con, 0, 7);
+    int row = question.first_row;
+    for (const char* line : question.block) {
+      if (line != nullptr) write_at(con, row++, screen.left_col, line);
+    }
+    set_colors(con, 15, 1);
+    write_at(con, question.label_row, screen.field_col[q], std::string(question.field_width, ' '));
+    move_cursor(con, question.label_row, screen.field_col[q] + 1);
+    const std::string answer = read_line(con, "");
+    if (checked) set_colors(con, 0, 7);
+    if (is_menu_request(answer)) {
+      design.back_to_menu = true;
+      return false;
+    }
+    float& field = design.*kAnswerFields[q];
+    field = entry_value(parse_number(con, answer));
+    const std::optional<std::string> message =
+        check_answer(screen.polarity, kQuestionKinds[q], field, design.input_voltage);
+    if (!message) return true;
+
+    beep(con);
+    write_at(con, question.label_row, screen.left_col, *message);
+    move_cursor(con, question.label_row + 1, screen.left_col);
+    read_line(con, kRetryPrompt);  // only ends the wait; M here is no menu request
+  }
+}
+
+}  // namespace
 
 void enter_parameters(Console& con, DesignState& design, std::string_view polarity) {
-  (void)con;
+  const EntryScreenText& screen = polarity == "N" ? kNegativeScreen : kPositiveScreen;
+  draw_entry_frame(con, screen);
   design.polarity = std::string(polarity);
-  design.back_to_menu = true;
+  for (size_t q = 0; q < kQuestions.size(); ++q) {
+    if (!ask_question(con, screen, q, design)) return;
+  }
 }
 
 }  // namespace vesk
