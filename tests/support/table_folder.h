@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace vesk::testing {
 
 inline std::vector<unsigned char> table_bytes(const std::vector<double>& values) {
@@ -30,7 +32,9 @@ class TableFolder {
     for (char& ch : name) {
       if (ch == '/') ch = '_';
     }
-    drive_c_ = std::filesystem::path(::testing::TempDir()) / ("vesk_drive_c_" + name);
+    // The process id keeps two test runs from different build trees apart.
+    drive_c_ = std::filesystem::path(::testing::TempDir()) /
+               ("vesk_drive_c_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(drive_c_);
     std::filesystem::create_directories(folder());
   }
