@@ -1,0 +1,148 @@
+#include "host/cli/batch_design.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "app/entry_rules.h"
+#include "app/entry_value.h"
+#include "app/program.h"
+#include "console/line_entry.h"
+#include "console/number_parse.h"
+#include "design/compute.h"
+#include "host/cli/batch_host.h"
+#include "host/headless/json_text.h"
+#include "present/component_panel.h"
+#include "present/schematic.h"
+
+namespace vesk {
+namespace {
+
+struct Answer {
+  const char* option;
+  EntryQuestion question;
+  const std::string* text;  // null: the empty answer
+  float DesignState::*field;
+};
+
+std::string trim_blanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void refuse(const char* option, const std::string& typed, const std::string& message) {
+  std::fprintf(stderr, "%s\nvesk design: %s '%s' refused\n", message.c_str(), option, typed.c_str());
+}
+
+// Stores one answer the way the entry screen does: the value of the typed line,
+// a menu request, the lenient number read, rounded to 32 bits, then the rules.
+// False when the screen would not accept it.
+bool store_answer(Console& con, DesignState& design, const Answer& a) {
+  const std::string typed = a.text != nullptr ? *a.text : "";
+  std::string value;
+  if (!take_line_value(typed, value)) {
+    refuse(a.option, typed, "Redo from start");
+    return false;
+  }
+  if (is_menu_request(value)) {
+    refuse(a.option, typed, "An answer beginning with M asks for the MAIN MENU.");
+    return false;
+  }
+  design.*a.field = entry_value(parse_number(con, value));
+  const auto message = check_answer(design.polarity, a.question, design.*a.field, design.input_voltage);
+  if (message) {
+    refuse(a.option, typed, trim_blanks(*message));
+    return false;
+  }
+  return true;
+}
+
+void print_panel(const BatchHost& host) {
+  for (const std::string& row : host.panel_rows()) std::printf("%s\n", row.c_str());
+}
+
+void print_json(const DesignState& design) {
+  std::string out;
+  append_design_json(out, design);
+  std::printf("%s\n", out.c_str());
+}
+
+}  // namespace
+
+CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
+  CLI::App* cmd = app.add_subcommand("design", "Design one regulator without the screens and print its parts");
+  auto* pos = cmd->add_flag("--positive", o.positive, "positive regulation (menu selection 1)");
+  auto* neg = cmd->add_flag("--negative", o.negative, "negative regulation (menu selection 2)");
+  pos->excludes(neg);
+  cmd->add_option("--input", o.input, "supply voltage in volts, with its sign (required)")->type_name("V");
+  cmd->add_option("--output", o.output, "regulated output voltage in volts, with its sign (required)")
+      ->type_name("V");
+  cmd->add_option("--current", o.current, "maximum load current in amps (required)")->type_name("A");
+  cmd->add_option("--tolerance", o.tolerance, "resistor tolerance 1, 5 or 10 (anything else: 1 %)")
+      ->type_name("T");
+  cmd->add_flag("--json", o.json, "print the design record as one JSON object");
+  cmd->add_option("--png", o.png, "write the finished schematic screen as a PNG picture")->type_name("FILE");
+  return cmd;
+}
+
+std::string check_design_options(const BatchDesignOptions& o) {
+  if (!o.positive && !o.negative) return "design needs --positive or --negative";
+  if (!o.input) return "design needs --input";
+  if (!o.output) return "design needs --output";
+  if (!o.current) return "design needs --current";
+  if (o.png) {
+    if (o.png->empty()) return "--png needs a file name";
+    std::error_code ec;
+    if (std::filesystem::is_directory(*o.png, ec)) return "--png: '" + *o.png + "' is a folder, not a file";
+  }
+  return "";
+}
+
+int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& drive_c) {
+  Program program;
+  program.drive_c = drive_c;
+  // The panel's title follows the menu selection.
+  program.selection_text = o.positive ? "1" : "2";
+  DesignState& design = program.design;
+  design.polarity = o.positive ? "P" : "N";
+
+  Console con;
+  BatchHost host;
+  con.host = &host;
+  // The entry screen ends in text mode, white on blue; the calculation's
+  // progress screen and the schematic start from there.
+  set_colors(con, 15, 1);
+
+  const Answer answers[] = {
+      {"--input", EntryQuestion::InputVoltage, &*o.input, &DesignState::input_voltage},
+      {"--output", EntryQuestion::OutputVoltage, &*o.output, &DesignState::output_voltage},
+      {"--current", EntryQuestion::LoadCurrent, &*o.current, &DesignState::load_current},
+      {"--tolerance", EntryQuestion::Tolerance, o.tolerance ? &*o.tolerance : nullptr,
+       &DesignState::tolerance_percent},
+  };
+  try {
+    for (const Answer& a : answers) {
+      if (!store_answer(con, design, a)) return kDesignRefused;
+    }
+    compute_design(con, design, drive_c);
+    draw_schematic(con, design);
+    host.expect_panel(o.png ? std::optional<std::filesystem::path>(*o.png) : std::nullopt);
+    show_component_panel(con, design, program.selection_text);
+  } catch (const ProgramExit& exit) {
+    std::fprintf(stderr, "%s\n", host.fatal_message().c_str());
+    return exit.status;
+  }
+
+  if (!host.png_error().empty()) {
+    std::fprintf(stderr, "vesk design: %s\n", host.png_error().c_str());
+    return kDesignWriteFailed;
+  }
+  if (o.json) {
+    print_json(design);
+  } else {
+    print_panel(host);
+  }
+  return 0;
+}
+
+}  // namespace vesk

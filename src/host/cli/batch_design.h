@@ -1,0 +1,44 @@
+// "vesk design": one design pass without the screens. The answers come from the
+// command line and go through the entry screen's reading and rules; the same
+// calculation, schematic and panel then run on an in-memory console.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace vesk {
+
+struct BatchDesignOptions {
+  bool positive = false;
+  bool negative = false;
+  // The answers, as they would be typed. Required; checked after parsing so
+  // that an unknown option is reported first.
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+  std::optional<std::string> current;
+  std::optional<std::string> tolerance;  // none: the empty answer
+  bool json = false;
+  std::optional<std::string> png;
+  // Further outputs of the design command are added here, registered in
+  // add_design_command and handled at the end of run_batch_design.
+};
+
+// Registers the "design" subcommand and its options on `app`.
+CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& options);
+
+// Checks that the parser cannot express (one polarity, the picture's target);
+// an empty result means the options are usable.
+std::string check_design_options(const BatchDesignOptions& options);
+
+// Runs the pass and prints the result on standard output; messages go to
+// standard error. Returns the exit status.
+int run_batch_design(const BatchDesignOptions& options, const std::filesystem::path& drive_c);
+
+// Exit statuses of the design command besides the program's own 255.
+inline constexpr int kDesignRefused = 2;   // a bad option or an answer the entry screen refuses
+inline constexpr int kDesignWriteFailed = 1;  // the picture could not be written
+
+}  // namespace vesk

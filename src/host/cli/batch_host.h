@@ -1,0 +1,46 @@
+// The host of the batch design: no keyboard. It answers the component panel's
+// wait with Enter after taking the panel's text rows (and, when asked, the
+// picture), and it records the message of a fatal stop so the command line can
+// print it. Any other wait for input ends the run.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+
+namespace vesk {
+
+class BatchHost : public Host {
+ public:
+  void waiting(const Console& con, WaitKind kind) override;
+  Key read_key(const Console& con) override;
+
+  // From now on one read_line wait is expected: the component panel's prompt.
+  void expect_panel(std::optional<std::filesystem::path> png) {
+    panel_expected_ = true;
+    png_ = std::move(png);
+  }
+
+  bool panel_seen() const { return panel_seen_; }
+  const std::vector<std::string>& panel_rows() const { return panel_rows_; }
+  const std::string& fatal_message() const { return fatal_message_; }
+  // Set when the picture could not be written.
+  const std::string& png_error() const { return png_error_; }
+
+ private:
+  bool panel_expected_ = false;
+  bool panel_seen_ = false;
+  bool unexpected_wait_ = false;
+  std::optional<std::filesystem::path> png_;
+  std::vector<std::string> panel_rows_;
+  std::string fatal_message_;
+  std::string png_error_;
+};
+
+// Ends the batch run when the program asks for input it cannot have.
+inline constexpr int kUnexpectedWaitStatus = 255;
+
+}  // namespace vesk

@@ -1,0 +1,88 @@
+// vesk: the command line. Alone it runs the program in the terminal; --window
+// starts the window front end; "vesk design" is the batch design. No option
+// changes what a screen shows.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "host/cli/batch_design.h"
+#include "host/cli/window_launch.h"
+#include "host/drive_c_default.h"
+#include "host/front_ends.h"
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+
+constexpr const char* kDescription =
+    "vesk - design calculator for the emitter-follower voltage regulator.\n"
+    "Without a command it runs the interactive program in this terminal.";
+
+constexpr const char* kFooter =
+    "Batch design:\n"
+    "  vesk design --positive|--negative --input V --output V --current A [--tolerance T]\n"
+    "              [--json] [--png FILE]\n"
+    "\n"
+    "Environment: VESK_DRIVE_C names the folder that stands for drive C: when --drive-c is not given.\n"
+    "Exit status: 0 on a normal end, 255 after a fatal stop, 2 for a bad command line or a refused\n"
+    "value, 1 when a file could not be written or a front end could not start.";
+
+int command_line_error(const std::string& what) {
+  std::fprintf(stderr, "vesk: %s (see vesk --help)\n", what.c_str());
+  return kBadCommandLine;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(kDescription, "vesk");
+  app.footer(kFooter);
+  app.set_version_flag("--version", "vesk " VESK_VERSION);
+  // Options of the program may stand after "design" too.
+  app.fallthrough();
+
+  bool window = false;
+  std::optional<std::string> drive_c;
+  vesk::FrontEndOptions front;
+  auto* window_opt = app.add_flag("--window", window, "show the program in a window instead of the terminal");
+  app.add_option("--drive-c", drive_c, "the folder that stands for drive C: (tables in DIR/MOBRAVIK)")
+      ->type_name("DIR");
+  auto* colors_opt = app.add_option("--colors", front.colors, "terminal colours (default: auto)")
+                         ->check(CLI::IsMember({"auto", "16", "256", "truecolor"}))
+                         ->type_name("MODE");
+  auto* graphics_opt = app.add_option("--graphics", front.graphics, "how the terminal shows the graphics screen")
+                           ->check(CLI::IsMember({"auto", "sixel", "kitty", "cells"}))
+                           ->type_name("MODE");
+  window_opt->excludes(colors_opt)->excludes(graphics_opt);
+
+  vesk::BatchDesignOptions design;
+  CLI::App* design_cmd = vesk::add_design_command(app, design);
+  app.require_subcommand(0, 1);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --version
+  } catch (const CLI::ParseError& e) {
+    return command_line_error(e.what());
+  }
+
+  const std::filesystem::path drive = drive_c ? std::filesystem::path(*drive_c) : vesk::default_drive_c();
+  if (design_cmd->parsed()) {
+    if (window) return command_line_error("--window does not go with design");
+    if (const std::string problem = vesk::check_design_options(design); !problem.empty()) {
+      return command_line_error(problem);
+    }
+    return vesk::run_batch_design(design, drive);
+  }
+  if (window) return vesk::exec_window(drive);
+  front.drive_c = drive;
+  return vesk::run_terminal(front);
+}

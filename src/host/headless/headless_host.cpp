@@ -1,0 +1,58 @@
+#include "host/headless/headless_host.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "host/headless/snapshot.h"
+#include "host/png_writer.h"
+
+namespace vesk {
+
+std::filesystem::path png_name(const std::filesystem::path& dir, int seq) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.png", seq);
+  return dir / name;
+}
+
+HeadlessHost::HeadlessHost(std::vector<Key> keys, const Program& program,
+                           std::optional<std::filesystem::path> png_dir, std::FILE* out)
+    : keys_(std::move(keys)), program_(program), png_dir_(std::move(png_dir)), out_(out) {}
+
+void HeadlessHost::waiting(const Console& con, WaitKind kind) {
+  snapshot(con, kind == WaitKind::ReadLine ? "read_line" : "wait_key", std::nullopt);
+}
+
+Key HeadlessHost::read_key(const Console& con) {
+  if (next_key_ < keys_.size()) return keys_[next_key_++];
+  script_ran_out_ = true;
+  snapshot(con, "script_end", kScriptEndStatus);
+  throw ProgramExit{kScriptEndStatus};
+}
+
+void HeadlessHost::program_ended(const Console& con, int status) { snapshot(con, "exit", status); }
+
+void HeadlessHost::snapshot(const Console& con, std::string_view event, std::optional<int> exit_status) {
+  SnapshotTag tag{++seq_, event, std::nullopt, exit_status};
+  if (png_dir_ && con.mode == ScreenMode::Graphics) {
+    const std::filesystem::path file = png_name(*png_dir_, tag.seq);
+    // Only plain files of our own names are ever replaced: never a folder,
+    // and never whatever a symbolic link of that name points at.
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(file, ec);
+    std::string error;
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+      error = file.string() + ": exists and is not a plain file";
+    } else if (write_surface_png(con, file, &error)) {
+      tag.png = file.string();
+    }
+    if (!tag.png) {
+      std::fprintf(stderr, "vesk-headless: %s\n", error.c_str());
+      png_failed_ = true;
+    }
+  }
+  const std::string line = snapshot_json(con, program_, tag) + "\n";
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+}
+
+}  // namespace vesk
