@@ -1,0 +1,17 @@
+// The graphics screen shown in character cells, for terminals without pixels:
+// text cells show their character, drawn cells become the block, box-drawing or
+// Braille character that best matches their 8 x 16 pixels. Pure: console in, frame out.
+#pragma once
+
+#include "console/console.h"
+#include "host/terminal/frame.h"
+
+namespace vesk::term {
+
+// The character and colours for one drawn cell (no text in it).
+ScreenCell drawn_cell(const Console& con, int row, int col);
+
+// The whole 80 x 30 graphics screen as cells, the text cursor included.
+Frame graphics_cells_frame(const Console& con);
+
+}  // namespace vesk::term

@@ -1,0 +1,98 @@
+// Colour detection and the PC-colour to SGR mapping for each terminal colour mode.
+#include "host/terminal/color_mode.h"
+
+#include "console/graphics.h"
+
+namespace vesk::term {
+namespace {
+
+bool contains(std::string_view hay, std::string_view needle) {
+  return hay.find(needle) != std::string_view::npos;
+}
+
+int red(int c) { return (kPalette[c] >> 16) & 0xFF; }
+int green(int c) { return (kPalette[c] >> 8) & 0xFF; }
+int blue(int c) { return kPalette[c] & 0xFF; }
+
+// Perceived brightness, for deciding which of two colours is the light one.
+int luminance(int c) { return 299 * red(c) + 587 * green(c) + 114 * blue(c); }
+
+void append_rgb(std::string& out, int layer, int c) {
+  out += ';' + std::to_string(layer) + ";2;" + std::to_string(red(c)) + ';' +
+         std::to_string(green(c)) + ';' + std::to_string(blue(c));
+}
+
+}  // namespace
+
+ColorMode color_mode_from(std::string_view term, std::string_view colorterm,
+                          std::string_view no_color) {
+  if (!no_color.empty()) return ColorMode::Mono;
+  if (term == "dumb") return ColorMode::Mono;
+  if (colorterm == "truecolor" || colorterm == "24bit") return ColorMode::TrueColor;
+  // xterm-direct, kitty's own entry and friends promise direct colour in TERM alone.
+  if (contains(term, "-direct") || term == "xterm-kitty") return ColorMode::TrueColor;
+  if (contains(term, "256color")) return ColorMode::Ansi256;
+  return ColorMode::Ansi16;
+}
+
+std::optional<ColorMode> parse_color_option(std::string_view text) {
+  if (text == "16") return ColorMode::Ansi16;
+  if (text == "256") return ColorMode::Ansi256;
+  if (text == "truecolor") return ColorMode::TrueColor;
+  return std::nullopt;
+}
+
+int pc_to_ansi(int pc_color) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[pc_color & 7];
+}
+
+int nearest_256(int pc_color) {
+  static constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int r = red(pc_color), g = green(pc_color), b = blue(pc_color);
+  int best = 16;
+  long best_distance = -1;
+  auto consider = [&](int index, int cr, int cg, int cb) {
+    const long d = long(r - cr) * (r - cr) + long(g - cg) * (g - cg) + long(b - cb) * (b - cb);
+    if (best_distance < 0 || d < best_distance) {
+      best = index;
+      best_distance = d;
+    }
+  };
+  for (int i = 0; i < 216; ++i)
+    consider(16 + i, kCubeLevels[i / 36], kCubeLevels[(i / 6) % 6], kCubeLevels[i % 6]);
+  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+  return best;
+}
+
+std::string sgr_for(Pen pen, ColorMode mode) {
+  std::string out = "\x1b[0";
+  const int fg = pen.fg & 15, bg = pen.bg & 15;
+  switch (mode) {
+    case ColorMode::Mono:
+      // Light text on dark is the plain look; dark on light is highlighted.
+      if (luminance(bg) > luminance(fg)) {
+        out += ";7";
+      } else if (fg >= 8) {
+        out += ";1";
+      }
+      break;
+    case ColorMode::Ansi16:
+      out += ';' + std::to_string((fg >= 8 ? 90 : 30) + pc_to_ansi(fg));
+      out += ';' + std::to_string((bg >= 8 ? 100 : 40) + pc_to_ansi(bg));
+      break;
+    case ColorMode::Ansi256:
+      out += ";38;5;" + std::to_string(nearest_256(fg));
+      out += ";48;5;" + std::to_string(nearest_256(bg));
+      break;
+    case ColorMode::TrueColor:
+      append_rgb(out, 38, fg);
+      append_rgb(out, 48, bg);
+      break;
+  }
+  if (pen.blink) out += ";5";
+  out += 'm';
+  return out;
+}
+
+}  // namespace vesk::term

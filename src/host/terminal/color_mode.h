@@ -1,0 +1,44 @@
+// How PC colours become terminal colour codes: the detection of what the terminal
+// can show (a function of strings, so it runs in tests), and the SGR text for a
+// foreground/background pair in each mode. Knows nothing of the console.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vesk::term {
+
+enum class ColorMode : uint8_t {
+  Mono,       // NO_COLOR: attributes only (bold, reverse)
+  Ansi16,     // the 8 + 8 ANSI colours, whatever the terminal's theme makes of them
+  Ansi256,    // the 6x6x6 cube and grey ramp, nearest match
+  TrueColor,  // the PC palette exactly
+};
+
+// From TERM, COLORTERM and NO_COLOR (any non-empty value means monochrome).
+ColorMode color_mode_from(std::string_view term, std::string_view colorterm,
+                          std::string_view no_color);
+
+// "16", "256", "truecolor"; nullopt for "auto" or anything unknown.
+std::optional<ColorMode> parse_color_option(std::string_view text);
+
+// What the terminal's pen is: PC colours 0-15 and the blink bit.
+struct Pen {
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool blink = false;
+  friend bool operator==(Pen, Pen) = default;
+};
+
+// The complete SGR sequence that sets `pen` from any previous state
+// (starts with a reset, so it never depends on what was set before).
+std::string sgr_for(Pen pen, ColorMode mode);
+
+// Nearest xterm 256-colour index (16-255) for a PC colour.
+int nearest_256(int pc_color);
+// ANSI colour number 0-7 for PC colour 0-7 (blue and red swap places).
+int pc_to_ansi(int pc_color);
+
+}  // namespace vesk::term

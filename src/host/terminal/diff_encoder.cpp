@@ -1,0 +1,122 @@
+// The shadow diff: only runs of changed cells are sent, the cursor is moved only
+// where a run starts, and colours are sent only when they differ from the pen the
+// terminal already has.
+#include "host/terminal/diff_encoder.h"
+
+#include "console/cp437.h"
+
+namespace vesk::term {
+namespace {
+
+// Unchanged cells up to this many between two changed ones are rewritten rather
+// than jumped over: a cursor move costs about as much.
+constexpr int kMaxGap = 4;
+
+class Writer {
+ public:
+  Writer(TermState& st, EncodeMode mode) : st_(st), mode_(mode) {}
+  std::string out;
+
+  void move_to(int row, int col) {
+    if (st_.row == row && st_.col == col) return;
+    if (st_.row == row && st_.col > 0 && col > st_.col) {
+      const int n = col - st_.col;
+      out += n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C";
+    } else if (col == 1) {
+      out += "\x1b[" + std::to_string(row) + "H";
+    } else {
+      out += "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + "H";
+    }
+    st_.row = row;
+    st_.col = col;
+  }
+
+  void put(const ScreenCell& cell) {
+    if (!pen_known_ || cell.pen != st_.pen) {
+      out += sgr_for(cell.pen, mode_.colors);
+      st_.pen = cell.pen;
+      pen_known_ = true;
+    }
+    append_utf8(out, cell.ch);
+    // After column 80 the terminal waits to wrap; never rely on where that leaves it.
+    if (++st_.col > kCols) st_.row = st_.col = 0;
+  }
+
+  void set_pen_known(bool known) { pen_known_ = known; }
+
+ private:
+  TermState& st_;
+  EncodeMode mode_;
+  bool pen_known_ = false;
+};
+
+int count_changes(const TermState& shadow, const Frame& next) {
+  int n = 0;
+  for (int i = 0; i < next.rows * kCols; ++i) n += shadow.shown.cells[i] != next.cells[i];
+  return n;
+}
+
+void draw_row(Writer& w, const Frame& next, const Frame* shown, int row) {
+  auto changed = [&](int col) { return shown == nullptr || shown->at(row, col) != next.at(row, col); };
+  int col = 1;
+  while (col <= kCols) {
+    if (!changed(col)) {
+      ++col;
+      continue;
+    }
+    int end = col;  // last changed column of this run
+    for (int c = col + 1; c <= kCols && c - end <= kMaxGap + 1; ++c)
+      if (changed(c)) end = c;
+    w.move_to(row, col);
+    for (int c = col; c <= end; ++c) w.put(next.at(row, c));
+    col = end + 1;
+  }
+}
+
+}  // namespace
+
+Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
+  Encoded result;
+  result.state = shadow;
+  TermState& st = result.state;
+  Writer w(st, mode);
+  w.set_pen_known(shadow.known);
+
+  const bool full = !shadow.known || shadow.shown.rows != next.rows;
+  const int changes = full ? next.rows * kCols : count_changes(shadow, next);
+  const bool big = changes > kBigFrameCells;
+  if (big) {
+    w.out += "\x1b[?2026h";
+    if (!shadow.known || shadow.cursor_on) w.out += "\x1b[?25l";
+    st.cursor_on = false;
+  }
+  if (full) {
+    w.out += "\x1b[0m\x1b[H\x1b[2J";
+    st.pen = Pen{7, 0, false};
+    w.set_pen_known(false);
+    st.row = st.col = 1;
+  }
+  if (changes > 0)
+    for (int row = 1; row <= next.rows; ++row) draw_row(w, next, full ? nullptr : &shadow.shown, row);
+
+  if (next.cursor_visible) {
+    w.move_to(next.cursor_row, next.cursor_col);
+    if (mode.cursor_shapes && (!shadow.known || st.shape != next.cursor_shape || !shadow.cursor_on)) {
+      w.out += next.cursor_shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+    }
+    st.shape = next.cursor_shape;
+    if (!st.cursor_on || !shadow.known) w.out += "\x1b[?25h";
+    st.cursor_on = true;
+  } else if (st.cursor_on || !shadow.known) {
+    w.out += "\x1b[?25l";
+    st.cursor_on = false;
+  }
+  if (big) w.out += "\x1b[?2026l";
+
+  st.known = true;
+  st.shown = next;
+  result.bytes = std::move(w.out);
+  return result;
+}
+
+}  // namespace vesk::term

@@ -1,0 +1,28 @@
+// Turns the change from what the terminal shows to the next frame into one string
+// of bytes. Pure: no terminal, no clock, so it can be tested by replaying into an
+// emulator and benchmarked.
+#pragma once
+
+#include <string>
+
+#include "host/terminal/frame.h"
+
+namespace vesk::term {
+
+struct EncodeMode {
+  ColorMode colors = ColorMode::TrueColor;
+  bool cursor_shapes = true;  // DECSCUSR; off for the Linux console, which prints it
+};
+
+struct Encoded {
+  std::string bytes;
+  TermState state;  // the shadow after the bytes have been shown
+};
+
+// More changed cells than this make a "big" frame: synchronized output and a
+// hidden cursor while drawing. Typing one character stays below it.
+inline constexpr int kBigFrameCells = 12;
+
+Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode);
+
+}  // namespace vesk::term

@@ -1,0 +1,45 @@
+// Reading the terminal's answers about pixel graphics, and the final choice.
+#include "host/terminal/graphics_caps.h"
+
+namespace vesk::term {
+
+std::optional<GraphicsOutput> parse_graphics_option(std::string_view text) {
+  if (text == "sixel") return GraphicsOutput::Sixel;
+  if (text == "kitty") return GraphicsOutput::Kitty;
+  if (text == "cells") return GraphicsOutput::Cells;
+  return std::nullopt;
+}
+
+bool inside_multiplexer(std::string_view term, std::string_view tmux, std::string_view sty) {
+  return !tmux.empty() || !sty.empty() || term.starts_with("screen") || term.starts_with("tmux");
+}
+
+void note_device_attributes(GraphicsProbe& probe, std::string_view params) {
+  probe.answered = true;
+  // The first parameter is the terminal class; the rest are features, 4 = sixel.
+  size_t start = params.find(';');
+  while (start != std::string_view::npos) {
+    const size_t end = params.find(';', start + 1);
+    if (params.substr(start + 1, end == std::string_view::npos ? end : end - start - 1) == "4")
+      probe.sixel = true;
+    start = end;
+  }
+}
+
+void note_kitty_reply(GraphicsProbe& probe, std::string_view reply) {
+  const size_t semi = reply.find(';');
+  if (semi != std::string_view::npos && reply.substr(0, semi).find("i=31") != std::string_view::npos &&
+      reply.substr(semi + 1) == "OK")
+    probe.kitty = true;
+}
+
+GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed,
+                               const GraphicsProbe& probe) {
+  if (forced) return *forced;
+  if (multiplexed) return GraphicsOutput::Cells;
+  if (probe.kitty) return GraphicsOutput::Kitty;
+  if (probe.sixel) return GraphicsOutput::Sixel;
+  return GraphicsOutput::Cells;
+}
+
+}  // namespace vesk::term

@@ -1,0 +1,37 @@
+// Which way the graphics screen is shown: pixels (sixel or the kitty protocol) or
+// character cells. Decided from the user's choice, whether a multiplexer sits in
+// between, and the terminal's answers to the start-up queries. Pure functions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vesk::term {
+
+enum class GraphicsOutput : uint8_t { Cells, Sixel, Kitty };
+
+// "sixel", "kitty", "cells"; nullopt for "auto" or anything unknown.
+std::optional<GraphicsOutput> parse_graphics_option(std::string_view text);
+
+// tmux and screen do not pass pixel graphics through by default.
+bool inside_multiplexer(std::string_view term, std::string_view tmux, std::string_view sty);
+
+// The queries sent at start-up: kitty's first, so that the device-attributes
+// answer, which every terminal gives, marks the end of any kitty answer.
+inline constexpr std::string_view kGraphicsQuery =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+
+struct GraphicsProbe {
+  bool answered = false;  // the device attributes came back
+  bool sixel = false;     // they list feature 4
+  bool kitty = false;     // the kitty query was answered OK
+};
+
+void note_device_attributes(GraphicsProbe& probe, std::string_view params);
+void note_kitty_reply(GraphicsProbe& probe, std::string_view reply);
+
+GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed,
+                               const GraphicsProbe& probe);
+
+}  // namespace vesk::term

@@ -1,0 +1,181 @@
+// The byte parser behind KeyDecoder: plain bytes, UTF-8 characters (mapped to
+// code page 437), CSI and SS3 key sequences looked up in the key table, and the
+// string-type replies (APC/DCS/OSC) that are read and dropped or reported.
+#include "host/terminal/key_decoder.h"
+
+#include "console/cp437.h"
+#include "host/terminal/key_table.h"
+
+namespace vesk::term {
+namespace {
+
+constexpr uint8_t kEsc = 0x1b;
+// Longer than any reply the program asks for; a runaway string is dropped.
+constexpr size_t kMaxSequence = 4096;
+
+int utf8_length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+bool KeyDecoder::in_string() const {
+  return buf_.size() >= 2 && buf_[0] == '\x1b' && (buf_[1] == '_' || buf_[1] == 'P' || buf_[1] == ']');
+}
+
+void KeyDecoder::feed(uint8_t byte) {
+  quiet_ms_ = 0;
+  if (buf_.empty()) {
+    start(byte);
+  } else if (static_cast<uint8_t>(buf_[0]) == kEsc) {
+    continue_escape(byte);
+  } else {
+    continue_utf8(byte);
+  }
+}
+
+void KeyDecoder::start(uint8_t byte) {
+  switch (byte) {
+    case kEsc: buf_ = "\x1b"; return;
+    case 3: emit_key(key(KeyCode::CtrlC)); return;
+    case 8:
+    case 127: emit_key(key(KeyCode::Backspace)); return;
+    case 9: emit_key(key(KeyCode::Tab)); return;
+    case 10:  // a pasted line end, or a terminal that maps Enter to LF
+    case 13: emit_key(key(KeyCode::Enter)); return;
+    case 12: events_.push_back(InputEvent{InputKind::Repaint, {}, {}}); return;
+    case 26: events_.push_back(InputEvent{InputKind::Suspend, {}, {}}); return;
+    default: break;
+  }
+  if (byte >= 32 && byte < 127) {
+    emit_key(char_key(byte));
+  } else if (utf8_length(byte) > 0) {
+    buf_.assign(1, static_cast<char>(byte));
+  } else {
+    emit_key(key(KeyCode::Other));
+  }
+}
+
+void KeyDecoder::continue_utf8(uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {  // broken character: drop it, read the byte afresh
+    buf_.clear();
+    emit_key(key(KeyCode::Other));
+    start(byte);
+    return;
+  }
+  buf_ += static_cast<char>(byte);
+  const auto lead = static_cast<uint8_t>(buf_[0]);
+  const size_t len = static_cast<size_t>(utf8_length(lead));
+  if (buf_.size() < len) return;
+  char32_t cp = lead & (0x7F >> len);
+  for (size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<uint8_t>(buf_[i]) & 0x3F);
+  buf_.clear();
+  const int code = unicode_to_cp437(cp);
+  if (code >= 32) {
+    emit_key(char_key(static_cast<uint8_t>(code)));
+  } else {
+    emit_key(key(KeyCode::Other));
+  }
+}
+
+void KeyDecoder::continue_escape(uint8_t byte) {
+  if (buf_.size() >= kMaxSequence) {  // nobody sends this much; resynchronise
+    buf_.clear();
+    start(byte);
+    return;
+  }
+  if (in_string()) {
+    buf_ += static_cast<char>(byte);
+    if (byte == 7 || (byte == '\\' && buf_[buf_.size() - 2] == '\x1b')) finish_string();
+    return;
+  }
+  if (buf_.size() == 1) {
+    if (byte == '[' || byte == 'O' || byte == '_' || byte == 'P' || byte == ']') {
+      buf_ += static_cast<char>(byte);
+    } else if (byte >= 32 && byte < 127) {
+      buf_.clear();
+      emit_key(Key{KeyCode::Alt, byte});
+    } else {  // Esc, then a control byte or another Esc: the Esc stood alone
+      buf_.clear();
+      emit_key(key(KeyCode::Esc));
+      start(byte);
+    }
+    return;
+  }
+  if (buf_[1] == 'O') {  // SS3: one final byte
+    buf_ += static_cast<char>(byte);
+    emit_key(key(lookup_sequence(buf_)));
+    buf_.clear();
+    return;
+  }
+  // CSI. The Linux console's F1-F5 put a second '[' before a final letter.
+  if (buf_ == "\x1b[[") {
+    buf_ += static_cast<char>(byte);
+    finish_csi();
+  } else if (buf_.size() == 2 && byte == '[') {
+    buf_ += '[';
+  } else if (byte >= 0x20 && byte <= 0x3F) {
+    buf_ += static_cast<char>(byte);
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    buf_ += static_cast<char>(byte);
+    finish_csi();
+  } else {  // a control byte cannot be inside a sequence: drop the sequence
+    buf_.clear();
+    emit_key(key(KeyCode::Other));
+    start(byte);
+  }
+}
+
+void KeyDecoder::finish_csi() {
+  const char marker = buf_.size() > 2 ? buf_[2] : 0;
+  if (marker == '?' || marker == '>' || marker == '<' || marker == '=') {
+    // A report from the terminal, not a key.
+    if (marker == '?' && buf_.back() == 'c')
+      events_.push_back(InputEvent{InputKind::DeviceAttributes, {}, buf_.substr(3, buf_.size() - 4)});
+  } else {
+    emit_key(key(lookup_sequence(buf_)));
+  }
+  buf_.clear();
+}
+
+void KeyDecoder::finish_string() {
+  const size_t terminator = buf_.back() == 7 ? 1 : 2;
+  if (buf_[1] == '_' && buf_.size() > 2 + terminator && buf_[2] == 'G')
+    events_.push_back(InputEvent{InputKind::KittyGraphics, {}, buf_.substr(3, buf_.size() - 3 - terminator)});
+  buf_.clear();
+}
+
+void KeyDecoder::flush() {
+  if (buf_ == "\x1b") {
+    emit_key(key(KeyCode::Esc));
+  } else if (buf_.size() == 2 && buf_[0] == '\x1b') {  // Alt+[ , Alt+O and friends
+    emit_key(Key{KeyCode::Alt, static_cast<uint8_t>(buf_[1])});
+  } else if (!in_string()) {  // a cut-off key sequence or character
+    emit_key(key(KeyCode::Other));
+  }
+  buf_.clear();
+}
+
+void KeyDecoder::elapse(int ms) {
+  if (buf_.empty()) return;
+  quiet_ms_ += ms;
+  if (ms_until_timeout() == 0) flush();
+}
+
+int KeyDecoder::ms_until_timeout() const {
+  if (buf_.empty()) return -1;
+  const int limit = in_string() ? kReplyQuietMs : kEscQuietMs;
+  return quiet_ms_ >= limit ? 0 : limit - quiet_ms_;
+}
+
+std::optional<InputEvent> KeyDecoder::next() {
+  if (events_.empty()) return std::nullopt;
+  InputEvent e = std::move(events_.front());
+  events_.pop_front();
+  return e;
+}
+
+}  // namespace vesk::term

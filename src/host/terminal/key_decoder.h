@@ -1,0 +1,61 @@
+// Terminal input bytes to key events. Fed bytes as they arrive and the time that
+// passes between them; a lone Esc becomes the Esc key only after a short quiet
+// period, because it also starts every key sequence. Answers to the start-up
+// queries (device attributes, kitty graphics) come out as their own events and
+// never as keys. No I/O and no clock: the caller reports elapsed time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/keys.h"
+
+namespace vesk::term {
+
+// How long an Esc waits for the rest of a sequence. Terminals send a sequence in
+// one write, so a few milliseconds suffice locally; over SSH bytes may straggle.
+inline constexpr int kEscQuietMs = 40;
+// Device replies (APC, DCS, OSC strings) are never typed, so they may take longer.
+inline constexpr int kReplyQuietMs = 1000;
+
+enum class InputKind : uint8_t {
+  Key,
+  Suspend,           // Ctrl+Z, which arrives as a byte because signals are off
+  Repaint,           // Ctrl+L
+  DeviceAttributes,  // CSI ? ... c; text holds the parameters
+  KittyGraphics,     // APC G ... ST; text holds what follows the G
+};
+
+struct InputEvent {
+  InputKind kind = InputKind::Key;
+  Key key;
+  std::string text;
+};
+
+class KeyDecoder {
+ public:
+  void feed(uint8_t byte);
+  void elapse(int ms);
+  // Milliseconds until an unfinished sequence is given up on; -1 when none waits.
+  int ms_until_timeout() const;
+  std::optional<InputEvent> next();
+  bool has_event() const { return !events_.empty(); }
+
+ private:
+  std::string buf_;
+  int quiet_ms_ = 0;
+  std::deque<InputEvent> events_;
+
+  void emit_key(Key k) { events_.push_back(InputEvent{InputKind::Key, k, {}}); }
+  void start(uint8_t byte);
+  void continue_escape(uint8_t byte);
+  void continue_utf8(uint8_t byte);
+  void finish_csi();
+  void finish_string();
+  void flush();
+  bool in_string() const;
+};
+
+}  // namespace vesk::term

@@ -1,0 +1,21 @@
+// What the terminal shows while it is too small for the screen the program needs.
+#pragma once
+
+#include <string>
+
+namespace vesk::term {
+
+struct TermSize {
+  int rows = 0;
+  int cols = 0;
+  int width_px = 0;  // 0 when the terminal does not say
+  int height_px = 0;
+};
+
+// A cleared screen with the needed and the actual size, centred, clipped to fit.
+std::string size_notice(int need_cols, int need_rows, TermSize have);
+
+// The xterm window-size request; terminals that do not allow it ignore it.
+std::string resize_request(int cols, int rows);
+
+}  // namespace vesk::term
