@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/main_loop.h"
@@ -30,10 +31,14 @@ bool env_set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// SDL_VIDEODRIVER names a driver on purpose (offscreen, kmsdrm): leave the
-// judgement to SDL then.
-bool display_named() {
-  return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
+// The video drivers for the displays the environment names. Left to itself SDL
+// would fall back to its offscreen driver and run with no window anyone sees.
+// SDL_VIDEODRIVER set by the user picks a driver on purpose and is left alone.
+std::string display_drivers() {
+  std::string drivers;
+  if (env_set("DISPLAY")) drivers = "x11";
+  if (env_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
 }
 
 }  // namespace
@@ -56,9 +61,13 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     }
   }
-  if (!display_named()) {
-    std::fputs("vesk-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
-    return kNoDisplayStatus;
+  if (!env_set("SDL_VIDEODRIVER")) {
+    const std::string drivers = display_drivers();
+    if (drivers.empty()) {
+      std::fputs("vesk-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+      return kNoDisplayStatus;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   SDL_SetMainReady();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -1,0 +1,294 @@
+// vesk-window as a person meets it: a real window on a virtual X display, keys
+// typed through the X server, and the window's pixels, scaled back, compared
+// with the same screens run on an in-memory console.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "design/design_state.h"
+#include "host/window/render_frame.h"
+#include "present/schematic.h"
+#include "support/script_host.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kWindowExe = fs::path(VESK_BIN_DIR) / "vesk-window";
+
+bool have_tool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process; killed when it goes out of scope unless it has ended.
+struct Child {
+  pid_t pid = -1;
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // The exit status, or nothing if it is still running after timeout.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (Clock::now() > end) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+};
+
+// Starts argv with env changes ("NAME=value" sets, "NAME" unsets); the
+// child's stdout goes to stdout_fd when given, its stderr to stderr_path.
+void spawn(Child& child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+           int stdout_fd = -1, const std::string& stderr_path = "/dev/null") {
+  child.pid = fork();
+  if (child.pid != 0) return;
+  for (const std::string& e : env) {
+    const size_t eq = e.find('=');
+    if (eq == std::string::npos) {
+      unsetenv(e.c_str());
+    } else {
+      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+  }
+  const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(err, 2);
+  dup2(stdout_fd >= 0 ? stdout_fd : err, 1);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The screen the program shows while it waits after the keys of `script`,
+// from a run on an in-memory console.
+Console screen_after(std::string_view script) {
+  Console con;
+  Program program;
+  program.drive_c = VESK_BUILD_DRIVE_C;
+  testing::ScriptHost host(script);
+  Console shown;
+  host.on_wait = [&shown](const Console& c, WaitKind) { shown = c; };
+  con.host = &host;
+  run_program(con, program);
+  return shown;
+}
+
+struct Screenshot {
+  int width_px = 0;
+  int height_px = 0;
+  std::vector<uint8_t> rgb;  // 3 bytes a pixel
+};
+
+// Runs a command through the shell and returns what it printed.
+std::string shell_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[65536];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Parses the binary PPM that `import` writes ("P6 w h 255", then RGB bytes).
+std::optional<Screenshot> parse_ppm(const std::string& data) {
+  std::istringstream in(data);
+  std::string magic;
+  Screenshot shot;
+  int max_value = 0;
+  if (!(in >> magic >> shot.width_px >> shot.height_px >> max_value) || magic != "P6" || max_value != 255) {
+    return std::nullopt;
+  }
+  in.get();  // the one blank before the pixels
+  const size_t size = static_cast<size_t>(shot.width_px) * shot.height_px * 3;
+  shot.rgb.resize(size);
+  if (!in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(size))) return std::nullopt;
+  return shot;
+}
+
+// Pixels of the window that differ from the frame scaled by the window's own
+// fit rule, with black around it; and the first of them.
+struct Difference {
+  int count = 0;
+  std::string first;
+};
+
+Difference compare(const Screenshot& shot, const std::vector<uint32_t>& frame, int frame_h_px) {
+  const FrameFit fit = fit_frame(shot.width_px, shot.height_px, kWidthPx, frame_h_px);
+  Difference diff;
+  for (int y = 0; y < shot.height_px; ++y) {
+    for (int x = 0; x < shot.width_px; ++x) {
+      const int fx = (x - fit.x_px) / fit.scale;
+      const int fy = (y - fit.y_px) / fit.scale;
+      const bool inside = x >= fit.x_px && y >= fit.y_px && fx < kWidthPx && fy < frame_h_px;
+      const uint32_t want = inside ? frame[static_cast<size_t>(fy) * kWidthPx + fx] : 0;
+      const uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * shot.width_px + x) * 3];
+      const uint32_t got = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+      if (got != want && diff.count++ == 0) {
+        std::ostringstream s;
+        s << "window pixel (" << x << ", " << y << ") is " << std::hex << got << ", want " << want;
+        diff.first = s.str();
+      }
+    }
+  }
+  return diff;
+}
+
+void write_ppm(const fs::path& path, int width_px, int height_px, const std::vector<uint32_t>& frame) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << width_px << " " << height_px << "\n255\n";
+  for (uint32_t px : frame) out.put(static_cast<char>(px >> 16)).put(static_cast<char>(px >> 8)).put(static_cast<char>(px));
+}
+
+bool schematic_is_drawn() {
+  Console con;
+  set_mode(con, ScreenMode::Graphics);
+  DesignState design;
+  design.polarity = "P";
+  draw_schematic(con, design);
+  return std::any_of(con.pixels.begin(), con.pixels.end(), [](uint8_t c) { return c != 0; });
+}
+
+// A virtual X display of its own, on a free display number.
+class WindowOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kWindowExe)) GTEST_SKIP() << "vesk-window is not built";
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (packages xvfb, xdotool, imagemagick)";
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    spawn(xvfb_, {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+
+  std::string x_command(const std::string& args) const { return "DISPLAY=" + display_ + " " + args + " 2>/dev/null"; }
+
+  std::string find_window() const {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+      const std::string id = shell_output(x_command("xdotool search --name '^vesk$'"));
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+  }
+
+  // Waits until the window shows `con` in either half of the blink cycle.
+  void expect_window_shows(const std::string& window_id, const Console& con, const char* what) {
+    std::vector<uint32_t> on;
+    std::vector<uint32_t> off;
+    render_frame(con, true, on);
+    render_frame(con, false, off);
+    const int height_px = frame_height_px(con);
+    Difference last;
+    std::optional<Screenshot> shot;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+      shot = parse_ppm(shell_output(x_command("import -window " + window_id + " -depth 8 ppm:-")));
+      if (shot) {
+        last = compare(*shot, on, height_px);
+        if (last.count == 0 || compare(*shot, off, height_px).count == 0) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const fs::path dir = ::testing::TempDir();
+    write_ppm(dir / (std::string(what) + ".expected.ppm"), kWidthPx, height_px, on);
+    shell_output(x_command("import -window " + window_id + " " + (dir / (std::string(what) + ".actual.png")).string()));
+    ADD_FAILURE() << what << ": " << last.count << " pixels differ; " << last.first << " (pictures in " << dir << ")";
+  }
+
+  std::string display_;
+  Child xvfb_;
+};
+
+TEST_F(WindowOnX, ShowsTheTitleAndSchematicScreensPixelForPixel) {
+  Child window;
+  spawn(window, {kWindowExe.string(), "--drive-c", VESK_BUILD_DRIVE_C},
+        {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"});
+  const std::string id = find_window();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  shell_output(x_command("xdotool windowfocus --sync " + id));
+
+  expect_window_shows(id, screen_after(""), "title");
+
+  if (schematic_is_drawn()) {
+    // Positive regulator, 20 V in, 12 V out, 1 A, 5 %; one Enter from the keypad.
+    shell_output(x_command("xdotool key --delay 15 Return 1 KP_Enter 2 0 Return 1 2 Return 1 Return 5 Return"));
+    expect_window_shows(id, screen_after("{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}"), "schematic");
+  }
+
+  // SDL turns SIGTERM into the same quit event as the window's close button.
+  kill(window.pid, SIGTERM);
+  EXPECT_EQ(window.wait_exit(std::chrono::seconds(3)), std::optional<int>(0));
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndFails) {
+  if (!fs::exists(kWindowExe)) GTEST_SKIP() << "vesk-window is not built";
+  const std::vector<std::vector<std::string>> envs = {
+      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+      {"DISPLAY=:59999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},  // no X server there
+  };
+  const fs::path err = fs::path(::testing::TempDir()) / "vesk-window-nodisplay.err";
+  for (const auto& env : envs) {
+    SCOPED_TRACE(env[0]);
+    Child window;
+    spawn(window, {kWindowExe.string()}, env, -1, err.string());
+    const std::optional<int> status = window.wait_exit(std::chrono::seconds(5));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    const std::string text = read_text(err);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("display"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vesk
