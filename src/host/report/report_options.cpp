@@ -1,0 +1,130 @@
+// The three report options in order: report, netlist file, simulation.
+#include "host/report/report_options.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "host/report/design_report.h"
+#include "host/report/report_format.h"
+#include "host/report/simulation_check.h"
+#include "host/report/spice_netlist.h"
+
+namespace vesk {
+namespace {
+
+constexpr const char* kErrorPrefix = "vesk: ";
+
+// The first line of ngspice's output that names an error, for a one-line reason.
+std::string first_error_line(const std::string& output) {
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    if (line.find("rror") != std::string::npos) return line;
+    start = end + 1;
+  }
+  return "no operating point in its output";
+}
+
+// A private file for --simulate without --spice; empty path on failure.
+std::filesystem::path make_temp_netlist(const std::string& text, std::string& error) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  std::string name = (dir / "vesk-XXXXXX.cir").string();
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = mkstemps(buffer.data(), 4);
+  if (fd < 0) {
+    error = std::string("cannot create a temporary netlist: ") + std::strerror(errno);
+    return {};
+  }
+  close(fd);
+  const std::filesystem::path path(buffer.data());
+  if (!write_text_file(path, text, error)) {
+    std::filesystem::remove(path, ec);
+    return {};
+  }
+  return path;
+}
+
+// Runs the simulation on path; 0 and the check written, or 1 and one line on err.
+int simulate(const DesignReport& report, const std::filesystem::path& path,
+             const ReportOptions& options, std::ostream& out, std::ostream& err,
+             nlohmann::json* json) {
+  const SpiceRun run = run_ngspice(path, options.timeout_ms, options.ngspice);
+  std::string problem;
+  std::optional<OperatingPoint> op;
+  if (run.status != SpiceRunStatus::Finished) {
+    problem = run.error;
+  } else {
+    op = parse_operating_point(run.output);
+    if (run.exit_status != 0 || !op) {
+      problem = options.ngspice + " failed (exit status " + std::to_string(run.exit_status) +
+                "): " + first_error_line(run.output);
+      op.reset();
+    }
+  }
+  if (!op) {
+    err << kErrorPrefix << problem << "\n";
+    if (json != nullptr) (*json)["simulation"] = {{"error", problem}};
+    return 1;
+  }
+  const SimulationCheck check = make_simulation_check(report, *op);
+  if (json != nullptr) {
+    (*json)["simulation"] = simulation_json(check);
+  } else {
+    out << simulation_text(check);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool any_report_option(const ReportOptions& options) {
+  return options.report || options.simulate || !options.spice_path.empty();
+}
+
+int run_report_options(const DesignState& design, const ReportOptions& options,
+                       std::ostream& out, std::ostream& err, nlohmann::json* json) {
+  const DesignReport report = make_design_report(design);
+  if (options.report) {
+    if (json != nullptr) {
+      (*json)["report"] = report_json(report);
+    } else {
+      out << report_text(report);
+    }
+  }
+  if (options.spice_path.empty() && !options.simulate) return 0;
+
+  const SpiceNetlist netlist = spice_netlist(design);
+  if (netlist.text.empty()) {
+    err << kErrorPrefix << "no SPICE netlist: " << netlist.error << "\n";
+    return 1;
+  }
+  std::string error;
+  if (!options.spice_path.empty()) {
+    if (!write_text_file(options.spice_path, netlist.text, error)) {
+      err << kErrorPrefix << error << "\n";
+      return 1;
+    }
+    return options.simulate ? simulate(report, options.spice_path, options, out, err, json) : 0;
+  }
+  const std::filesystem::path temp = make_temp_netlist(netlist.text, error);
+  if (temp.empty()) {
+    err << kErrorPrefix << error << "\n";
+    return 1;
+  }
+  const int status = simulate(report, temp, options, out, err, json);
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  return status;
+}
+
+}  // namespace vesk

@@ -1,0 +1,35 @@
+// What the batch design command does for --report, --spice FILE and --simulate,
+// in one call after the component list has been printed.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "design/design_state.h"
+#include "host/report/ngspice_run.h"
+
+namespace vesk {
+
+struct ReportOptions {
+  bool report = false;                // --report
+  std::filesystem::path spice_path;   // --spice FILE; empty when not given
+  bool simulate = false;              // --simulate
+  int timeout_ms = kNgspiceTimeoutMs;
+  std::string ngspice = "ngspice";    // the simulator's program name, looked up in PATH
+};
+
+bool any_report_option(const ReportOptions& options);
+
+// Text mode (json == nullptr): the report and the simulated check go to out.
+// JSON mode: fields "report" and "simulation" are added to *json instead.
+// Problems go to err, one line each. Returns 0, or 1 when the netlist could not
+// be written or the simulation did not give an operating point; the report is
+// written either way. Only the file the user named is written; --simulate alone
+// uses a private temporary file that is removed afterwards.
+int run_report_options(const DesignState& design, const ReportOptions& options,
+                       std::ostream& out, std::ostream& err, nlohmann::json* json);
+
+}  // namespace vesk

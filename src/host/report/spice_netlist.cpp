@@ -1,0 +1,91 @@
+// Writing the netlist. Every value comes from the design as a number we format
+// ourselves, so nothing the user typed reaches the file as text.
+#include "host/report/spice_netlist.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "host/report/transistor_ratings.h"
+
+namespace vesk {
+namespace {
+
+// The print line that ngspice_run parses; names must match its table.
+constexpr std::string_view kPrintLine = "print v(out) v(base) v(in) @q1[ic] @q1[ib] @d1[id]";
+// The zener's dynamic resistance: a few ohms, as small-power zeners show at tens of mA.
+constexpr double kZenerSeriesOhm = 0.5;
+
+std::string num(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+bool usable(double value) { return std::isfinite(value) && value > 0; }
+
+std::string transistor_model(const TransistorRating& t) {
+  return ".model " + std::string(t.part) + (t.pnp ? " PNP(" : " NPN(") + "IS=" + num(t.is_a) +
+         " BF=" + num(t.hfe_typical) + " VAF=" + num(t.vaf_v) + " IKF=" + num(t.ikf_a) +
+         " RB=" + num(t.rb_ohm) + " RE=" + num(t.re_ohm) + " RC=" + num(t.rc_ohm) +
+         " CJE=" + num(t.cje_f) + " CJC=" + num(t.cjc_f) + ")\n";
+}
+
+}  // namespace
+
+SpiceNetlist spice_netlist(const DesignState& design) {
+  const TransistorRating* t = find_transistor_rating(design.transistor);
+  if (t == nullptr) return {"", "no SPICE model for transistor \"" + design.transistor + "\""};
+  const double input_v = std::fabs(static_cast<double>(design.input_voltage));
+  const double output_v = std::fabs(static_cast<double>(design.output_voltage));
+  const double load_a = design.load_current;
+  const double zener_v = design.zener_voltage;
+  const double r1_ohm = design.standard_resistance;
+  if (!usable(input_v) || !usable(output_v) || !usable(load_a) || !usable(zener_v) ||
+      !usable(r1_ohm)) {
+    return {"", "the design has a zero, negative or missing value"};
+  }
+  const bool negative = design.polarity == "N";
+  const std::string sign = negative ? "-" : "";
+  const std::string zener_model = "DZENER";
+
+  std::string s;
+  s += "* vesk emitter-follower regulator, " + std::string(negative ? "negative" : "positive") +
+       ": " + sign + num(input_v) + " V in, " + sign + num(output_v) + " V out, " +
+       num(load_a) + " A load\n";
+  s += "V1 in 0 DC " + sign + num(input_v) + "\n";
+  s += "R1 in base " + num(r1_ohm) + "\n";
+  // The zener is reverse-biased: cathode towards the supply's polarity.
+  s += negative ? "D1 base 0 " + zener_model + "\n" : "D1 0 base " + zener_model + "\n";
+  s += "C1 out 0 " + num(kFilterCapacitanceF) + "\n";
+  s += "Q1 in base out " + std::string(t->part) + "\n";
+  s += "RLOAD out 0 " + num(output_v / load_a) + "\n";
+  // Breakdown current = the design's zener current, so BV holds at 50 mA.
+  s += ".model " + zener_model + " D(BV=" + num(zener_v) + " IBV=0.05 RS=" +
+       num(kZenerSeriesOhm) + ")\n";
+  s += transistor_model(*t);
+  s += ".op\n";
+  s += ".control\nop\n" + std::string(kPrintLine) + "\nquit\n.endc\n";
+  s += ".end\n";
+  return {s, ""};
+}
+
+bool write_text_file(const std::filesystem::path& path, std::string_view text,
+                     std::string& error) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) {
+    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vesk

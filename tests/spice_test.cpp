@@ -1,0 +1,329 @@
+// The SPICE netlist of a design, the ngspice child process and the simulated
+// check: the netlist of every transistor in both polarities runs in ngspice,
+// and the simulated output lands near the wanted one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/report/ngspice_run.h"
+#include "host/report/report_options.h"
+#include "host/report/simulation_check.h"
+#include "host/report/spice_netlist.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+DesignState design_of(const char* polarity, float input_v, float output_v, float load_a,
+                      float standard_ohm, const char* transistor) {
+  DesignState d;
+  d.polarity = polarity;
+  d.input_voltage = input_v;
+  d.output_voltage = output_v;
+  d.load_current = load_a;
+  d.zener_voltage = std::fabs(output_v) + 0.7f;
+  d.series_resistance = (std::fabs(input_v) - d.zener_voltage) / 0.05f;
+  d.standard_resistance = standard_ohm;
+  d.transistor = transistor;
+  return d;
+}
+
+// A folder of its own per test, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& ch : name) {
+      if (ch == '/') ch = '_';
+    }
+    dir_ = fs::path(::testing::TempDir()) / ("vesk_spice_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& dir() const { return dir_; }
+  fs::path write(const std::string& name, const std::string& text) const {
+    const fs::path path = dir_ / name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  // A stand-in for ngspice: a shell script made executable.
+  fs::path script(const std::string& name, const std::string& body) const {
+    const fs::path path = write(name, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+bool ngspice_present() {
+  Scratch scratch;
+  const SpiceRun run = run_ngspice(scratch.write("none.cir", "* empty\n.end\n"), 10000);
+  return run.status != SpiceRunStatus::NotInstalled;
+}
+
+#define SKIP_WITHOUT_NGSPICE() \
+  if (!ngspice_present()) GTEST_SKIP() << "ngspice is not installed (Debian package ngspice)"
+
+// ---- the netlist text ----
+
+TEST(SpiceNetlist, PositiveDesignWiresAnNpnFollowerAndAZenerToGround) {
+  const SpiceNetlist n = spice_netlist(design_of("P", 12, 5, 1, 120, "2N3055"));
+  ASSERT_TRUE(n.error.empty()) << n.error;
+  const std::string& s = n.text;
+  EXPECT_TRUE(has_line(s, "V1 in 0 DC 12")) << s;
+  EXPECT_TRUE(has_line(s, "R1 in base 120")) << s;
+  EXPECT_TRUE(has_line(s, "D1 0 base DZENER")) << s;  // cathode at the base
+  EXPECT_TRUE(has_line(s, "C1 out 0 0.0001")) << s;
+  EXPECT_TRUE(has_line(s, "Q1 in base out 2N3055")) << s;
+  EXPECT_TRUE(has_line(s, "RLOAD out 0 5")) << s;     // 5 V / 1 A
+  EXPECT_TRUE(has_line(s, ".model DZENER D(BV=5.7 IBV=0.05 RS=0.5)")) << s;
+  EXPECT_NE(s.find("\n.model 2N3055 NPN(IS="), std::string::npos) << s;
+  EXPECT_TRUE(has_line(s, ".op")) << s;
+  EXPECT_TRUE(s.ends_with(".endc\n.end\n")) << s;
+  for (const unsigned char ch : s) ASSERT_LT(ch, 0x80) << "netlist is plain ASCII";
+}
+
+TEST(SpiceNetlist, NegativeDesignReversesSupplyAndZenerAndUsesAPnp) {
+  const SpiceNetlist n = spice_netlist(design_of("N", -15, -5, 0.1f, 187, "2N5087"));
+  ASSERT_TRUE(n.error.empty()) << n.error;
+  EXPECT_TRUE(has_line(n.text, "V1 in 0 DC -15")) << n.text;
+  EXPECT_TRUE(has_line(n.text, "D1 base 0 DZENER")) << n.text;
+  EXPECT_TRUE(has_line(n.text, "RLOAD out 0 50")) << n.text;
+  EXPECT_NE(n.text.find("\n.model 2N5087 PNP(IS="), std::string::npos) << n.text;
+}
+
+TEST(SpiceNetlist, RefusesAPartWithoutAModelAndAnEmptyDesign) {
+  SpiceNetlist n = spice_netlist(design_of("P", 12, 5, 1, 120, "BC547"));
+  EXPECT_TRUE(n.text.empty());
+  EXPECT_NE(n.error.find("BC547"), std::string::npos);
+  n = spice_netlist(design_of("P", 12, 5, 0, 120, "2N3055"));
+  EXPECT_TRUE(n.text.empty());
+  n = spice_netlist(DesignState{});
+  EXPECT_TRUE(n.text.empty());
+}
+
+// ---- reading ngspice's output ----
+
+constexpr const char* kNgspiceOutput =
+    "\nNote: No compatibility mode selected!\n\n\n"
+    "Circuit: * vesk emitter-follower regulator, positive: 12 V in, 5 V out, 1 A load\n\n"
+    "Doing analysis at TEMP = 27.000000 and TNOM = 27.000000\n\n\n"
+    "No. of Data Rows : 1\n"
+    "v(out) = 5.005402e+00\n"
+    "v(base) = 5.703413e+00\n"
+    "v(in) = 1.200000e+01\n"
+    "@q1[ic] = 9.798067e-01\n"
+    "@q1[ib] = 2.127380e-02\n"
+    "@d1[id] = -3.12144e-02\n"
+    "ngspice-39 done\n";
+
+TEST(NgspiceOutput, ReadsThePrintedOperatingPoint) {
+  const auto op = parse_operating_point(kNgspiceOutput);
+  ASSERT_TRUE(op);
+  EXPECT_DOUBLE_EQ(op->output_v, 5.005402);
+  EXPECT_DOUBLE_EQ(op->base_v, 5.703413);
+  EXPECT_DOUBLE_EQ(op->input_v, 12);
+  EXPECT_DOUBLE_EQ(op->collector_current_a, 0.9798067);
+  EXPECT_DOUBLE_EQ(op->base_current_a, 0.0212738);
+  EXPECT_DOUBLE_EQ(op->zener_current_a, -0.0312144);
+}
+
+TEST(NgspiceOutput, AMissingOrUnreadableValueGivesNoOperatingPoint) {
+  std::string output = kNgspiceOutput;
+  output.erase(output.find("@q1[ib]"), std::string("@q1[ib] = 2.127380e-02\n").size());
+  EXPECT_FALSE(parse_operating_point(output));
+  output = kNgspiceOutput;
+  output.replace(output.find("5.005402e+00"), 12, "nothing");
+  EXPECT_FALSE(parse_operating_point(output));
+  EXPECT_FALSE(parse_operating_point("Error: no such vector v(out)\n"));
+}
+
+TEST(NgspiceOutput, CheckSetsSimulatedBesideComputed) {
+  const auto op = parse_operating_point(kNgspiceOutput);
+  ASSERT_TRUE(op);
+  const SimulationCheck c =
+      make_simulation_check(make_design_report(design_of("P", 12, 5, 1, 120, "2N3055")), *op);
+  EXPECT_DOUBLE_EQ(c.computed_output_v, 5);
+  EXPECT_DOUBLE_EQ(c.simulated_output_v, 5.005402);
+  EXPECT_DOUBLE_EQ(c.computed_dissipation_w, 7);
+  // Vce x Ic + Vbe x Ib
+  EXPECT_NEAR(c.simulated_dissipation_w, 6.994598 * 0.9798067 + 0.698011 * 0.0212738, 1e-9);
+  EXPECT_NE(simulation_text(c).find("difference +5.4 mV"), std::string::npos) << simulation_text(c);
+}
+
+// ---- the child process ----
+
+TEST(NgspiceProcess, AMissingProgramIsReportedAsNotInstalled) {
+  Scratch scratch;
+  const SpiceRun run =
+      run_ngspice(scratch.write("a.cir", "* a\n.end\n"), 5000, "vesk-test-no-such-ngspice");
+  EXPECT_EQ(run.status, SpiceRunStatus::NotInstalled);
+  EXPECT_NE(run.error.find("not installed"), std::string::npos);
+}
+
+TEST(NgspiceProcess, ArgumentsReachTheProgramAsTheyAreWithNoShell) {
+  Scratch scratch;
+  const fs::path echo = scratch.script("echo-args", "for a in \"$@\"; do echo \"[$a]\"; done");
+  const SpiceRun run = run_ngspice("-odd name; $(touch x) `y`.cir", 5000, echo.string());
+  ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
+  EXPECT_EQ(run.exit_status, 0);
+  // A leading dash is kept from reading as an option.
+  EXPECT_EQ(run.output, "[-b]\n[./-odd name; $(touch x) `y`.cir]\n");
+}
+
+TEST(NgspiceProcess, AHungChildIsKilledAtTheDeadline) {
+  Scratch scratch;
+  const fs::path hang = scratch.script("hang", "exec sleep 30");
+  const SpiceRun run = run_ngspice("a.cir", 200, hang.string());
+  EXPECT_EQ(run.status, SpiceRunStatus::TimedOut);
+  EXPECT_NE(run.error.find("did not finish"), std::string::npos);
+}
+
+TEST(NgspiceProcess, ExitStatusAndOutputOfAFailingChildAreKept) {
+  Scratch scratch;
+  const fs::path fail = scratch.script("fail", "echo 'Error: bad netlist' >&2; exit 3");
+  const SpiceRun run = run_ngspice("a.cir", 5000, fail.string());
+  ASSERT_EQ(run.status, SpiceRunStatus::Finished);
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_EQ(run.output, "Error: bad netlist\n");
+}
+
+// ---- real ngspice runs ----
+
+struct SimCase {
+  const char* name;
+  DesignState design;
+};
+
+class NgspiceDesigns : public ::testing::TestWithParam<SimCase> {};
+
+// The simulated output is the zener voltage less the model's base-emitter drop
+// at the load current, where the calculation assumes 0.7 V. The models give
+// 0.6 to 0.9 V across the parts and currents they are chosen for, and the zener
+// sits within tens of millivolts of BV at the 45-55 mA that standard values of
+// R1 give, so the output lands within 0.3 V of the wanted one whenever the
+// transistor's base current leaves the zener in breakdown.
+constexpr double kOutputToleranceV = 0.3;
+
+TEST_P(NgspiceDesigns, RunsAndRegulatesNearTheWantedOutput) {
+  SKIP_WITHOUT_NGSPICE();
+  const SimCase& c = GetParam();
+  Scratch scratch;
+  const SpiceNetlist netlist = spice_netlist(c.design);
+  ASSERT_TRUE(netlist.error.empty()) << netlist.error;
+  const SpiceRun run = run_ngspice(scratch.write("design.cir", netlist.text), kNgspiceTimeoutMs);
+  ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  const auto op = parse_operating_point(run.output);
+  ASSERT_TRUE(op) << run.output;
+  EXPECT_NEAR(op->output_v, c.design.output_voltage, kOutputToleranceV) << run.output;
+  EXPECT_NEAR(op->input_v, c.design.input_voltage, 1e-6);
+  // Collector current near the load current, emitter current less base current.
+  EXPECT_NEAR(std::fabs(op->collector_current_a), c.design.load_current,
+              0.1 * c.design.load_current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTransistorBothPolarities, NgspiceDesigns,
+    ::testing::Values(SimCase{"P_2N3903", design_of("P", 15, 5, 0.001f, 187, "2N3903")},
+                      SimCase{"P_2N3054", design_of("P", 12, 9, 0.5f, 47, "2N3054")},
+                      SimCase{"P_2N3055", design_of("P", 12, 5, 1, 120, "2N3055")},
+                      SimCase{"N_2N5087", design_of("N", -15, -5, 0.02f, 187, "2N5087")},
+                      SimCase{"N_2N6107", design_of("N", -24, -12, 0.5f, 226, "2N6107")}),
+    [](const ::testing::TestParamInfo<SimCase>& info) { return std::string(info.param.name); });
+
+TEST(NgspiceCheck, BaseCurrentThatStarvesTheZenerShowsAsAFallingOutput) {
+  SKIP_WITHOUT_NGSPICE();
+  // 5 A through a 2N3055 of hFE 45 needs over 100 mA of base current; R1
+  // supplies about 50 mA, so the report warns and the simulation agrees.
+  const DesignState d = design_of("P", 30, 12, 5, 348, "2N3055");
+  const DesignReport report = make_design_report(d);
+  ASSERT_TRUE(report.q1.starves_zener);
+  Scratch scratch;
+  const SpiceRun run = run_ngspice(scratch.write("d.cir", spice_netlist(d).text), kNgspiceTimeoutMs);
+  ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
+  const auto op = parse_operating_point(run.output);
+  ASSERT_TRUE(op) << run.output;
+  EXPECT_LT(op->output_v, 12 - 1.0);
+  EXPECT_LT(std::fabs(op->zener_current_a), 0.001);
+}
+
+// ---- the three options together ----
+
+TEST(ReportOptions, WithoutNgspiceTheReportStillComesAndOneLineSaysWhy) {
+  Scratch scratch;
+  ReportOptions options;
+  options.report = true;
+  options.simulate = true;
+  options.spice_path = scratch.dir() / "design.cir";
+  options.ngspice = "vesk-test-no-such-ngspice";
+  std::ostringstream out, err;
+  const DesignState d = design_of("P", 12, 5, 1, 120, "2N3055");
+  EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
+  EXPECT_NE(out.str().find("Design report: positive regulator"), std::string::npos);
+  EXPECT_EQ(err.str(), "vesk: vesk-test-no-such-ngspice is not installed (Debian package ngspice)\n");
+  EXPECT_EQ(read_file(options.spice_path), spice_netlist(d).text);
+}
+
+TEST(ReportOptions, AnUnwritableNetlistPathFailsWithOneLine) {
+  Scratch scratch;
+  ReportOptions options;
+  options.spice_path = scratch.dir() / "no-such-folder" / "design.cir";
+  std::ostringstream out, err;
+  EXPECT_EQ(run_report_options(design_of("P", 12, 5, 1, 120, "2N3055"), options, out, err, nullptr), 1);
+  EXPECT_TRUE(out.str().empty());
+  const std::string message = err.str();
+  EXPECT_NE(message.find("cannot write"), std::string::npos);
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST(ReportOptions, SimulateAloneLeavesNoFileBehindAndFillsTheJson) {
+  SKIP_WITHOUT_NGSPICE();
+  Scratch scratch;
+  setenv("TMPDIR", scratch.dir().c_str(), 1);
+  ReportOptions options;
+  options.report = true;
+  options.simulate = true;
+  std::ostringstream out, err;
+  nlohmann::json json = {{"polarity", "N"}};
+  const int status = run_report_options(design_of("N", -24, -12, 0.5f, 226, "2N6107"), options,
+                                        out, err, &json);
+  unsetenv("TMPDIR");
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(json["polarity"], "N");  // fields are only added
+  EXPECT_EQ(json["report"]["transistor"]["part"], "2N6107");
+  EXPECT_NEAR(json["simulation"]["simulated_output_v"].get<double>(), -12, kOutputToleranceV);
+  EXPECT_TRUE(fs::is_empty(scratch.dir()));
+}
+
+}  // namespace
+}  // namespace vesk
