@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,11 @@ struct AnswerCase {
   float stored;        // what the question's field holds afterwards
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.polarity << " question " << c.question << " answer \"" << c.answer << "\"";
+  if (c.question >= 2) *os << " after supply " << c.supply;
+}
+
 // Earlier questions answered with values every screen accepts.
 std::string earlier_answers(const AnswerCase& c) {
   const bool n = std::string_view(c.polarity) == "N";
@@ -260,6 +266,7 @@ TEST_P(EntryAnswer, MessageBeepScreenAndField) {
     EXPECT_EQ(run.waits.size(), q + (c.question < 4 ? 2 : 1));
     EXPECT_EQ(cells_text(run.con, label_row, at.answer_col[q], std::string_view(c.answer).size()), c.answer)
         << "the accepted answer stays in its field";
+    EXPECT_TRUE(all_in_colors(run.con, label_row, at.answer_col[q], std::string_view(c.answer).size(), kWhiteOnBlue));
     return;
   }
 
