@@ -106,8 +106,18 @@ char32_t line_char(const CellPixels& c, Arms arms) {
   // The ideal wires: each arm from its edge to the meeting point.
   CellPixels ideal;
   auto lit = [&](int x, int y) { ideal.px[y * kW + x] = 1; };
-  const int jx = has_v ? xv : (left && right ? 0 : (left ? kW - 1 : 0));
-  const int jy = has_h ? yh : (top && bottom ? 0 : (top ? kH - 1 : 0));
+  // Without a crossing wire the meeting point is where the one wire ends.
+  int jx = xv, jy = yh;
+  if (!has_v) {
+    jx = right ? kW - 1 : 0;
+    for (int x = 0; x < kW; ++x)
+      if (c.on(x, yh)) jx = right ? std::min(jx, x) : std::max(jx, x);
+  }
+  if (!has_h) {
+    jy = bottom ? kH - 1 : 0;
+    for (int y = 0; y < kH; ++y)
+      if (c.on(xv, y)) jy = bottom ? std::min(jy, y) : std::max(jy, y);
+  }
   if (left) for (int x = 0; x <= (right ? kW - 1 : jx); ++x) lit(x, yh);
   if (right) for (int x = (left ? 0 : jx); x < kW; ++x) lit(x, yh);
   if (top) for (int y = 0; y <= (bottom ? kH - 1 : jy); ++y) lit(xv, y);
@@ -210,6 +220,7 @@ Frame graphics_cells_frame(const Console& con) {
   f.cursor_row = std::clamp(con.row, 1, kGraphicsRows);
   f.cursor_col = std::clamp(con.col, 1, kCols);
   f.cursor_shape = con.insert_mode ? CursorShape::Block : CursorShape::Underline;
+  f.typing_pen = Pen{static_cast<uint8_t>(con.fg & 15), 0, false};
   return f;
 }
 

@@ -32,17 +32,19 @@ class Writer {
   }
 
   void put(const ScreenCell& cell) {
-    if (!pen_known_ || cell.pen != st_.pen) {
-      out += sgr_for(cell.pen, mode_.colors);
-      st_.pen = cell.pen;
-      pen_known_ = true;
-    }
+    set_pen(cell.pen);
     append_utf8(out, cell.ch);
     // After column 80 the terminal waits to wrap; never rely on where that leaves it.
     if (++st_.col > kCols) st_.row = st_.col = 0;
   }
 
   void set_pen_known(bool known) { pen_known_ = known; }
+  void set_pen(Pen pen) {
+    if (pen_known_ && pen == st_.pen) return;
+    out += sgr_for(pen, mode_.colors);
+    st_.pen = pen;
+    pen_known_ = true;
+  }
 
  private:
   TermState& st_;
@@ -100,6 +102,7 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
     for (int row = 1; row <= next.rows; ++row) draw_row(w, next, full ? nullptr : &shadow.shown, row);
 
   if (next.cursor_visible) {
+    if (big) w.set_pen(next.typing_pen);
     w.move_to(next.cursor_row, next.cursor_col);
     if (mode.cursor_shapes && (!shadow.known || st.shape != next.cursor_shape || !shadow.cursor_on)) {
       w.out += next.cursor_shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";

@@ -26,6 +26,9 @@ struct Frame {
   int cursor_row = 1;  // 1-based, always within the frame
   int cursor_col = 1;
   CursorShape cursor_shape = CursorShape::Underline;
+  // The colours the next typed character will be written in: a big frame leaves
+  // the terminal's pen there, so typing then needs no colour change.
+  Pen typing_pen;
 
   ScreenCell& at(int row, int col) { return cells[(row - 1) * kCols + (col - 1)]; }
   const ScreenCell& at(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }

@@ -20,6 +20,7 @@ Frame text_frame(const Console& con) {
   f.cursor_row = std::clamp(con.row, 1, kTextRows);
   f.cursor_col = std::clamp(con.col, 1, kCols);
   f.cursor_shape = con.insert_mode ? CursorShape::Block : CursorShape::Underline;
+  f.typing_pen = Pen{static_cast<uint8_t>(con.fg & 15), static_cast<uint8_t>(con.bg & 7), con.fg >= 16};
   return f;
 }
 
