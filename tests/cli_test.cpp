@@ -1,0 +1,333 @@
+// The vesk command line as a process: options and their errors, the batch
+// design against the interactive pass, its picture against the headless
+// runner's, and the installed tree and Debian package running on their own.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "host/png_writer.h"
+#include "support/run_process.h"
+
+namespace vesk::testing {
+namespace {
+
+using nlohmann::json;
+
+const std::string kBinDir = VESK_BIN_DIR;
+const std::string kVesk = kBinDir + "/vesk";
+const std::string kHeadless = kBinDir + "/vesk-headless";
+const std::filesystem::path kBuildDir = std::filesystem::path(VESK_BIN_DIR).parent_path();
+
+// The build's tables, unless the case names a folder itself.
+std::vector<std::string> with_drive(std::vector<std::string> args) {
+  for (const std::string& a : args) {
+    if (a.rfind("--drive-c", 0) == 0) return args;
+  }
+  args.insert(args.begin() + (args.empty() || args[0] != "design" ? 0 : 1), {"--drive-c", VESK_BUILD_DRIVE_C});
+  return args;
+}
+
+struct CommandCase {
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // exact standard output, or "*" for any
+  std::string err;  // exact first line of standard error ("" for none)
+};
+
+void check_case(const std::string& program, const CommandCase& c) {
+  SCOPED_TRACE("vesk " + ::testing::PrintToString(c.args));
+  const ProcessResult r = run_process(program, with_drive(c.args));
+  EXPECT_EQ(r.status, c.status);
+  if (c.out != "*") {
+    EXPECT_EQ(r.out, c.out);
+  }
+  const std::vector<std::string> err = lines_of(r.err);
+  EXPECT_EQ(err.empty() ? "" : err[0], c.err);
+}
+
+const char* const kPanel20_12_1 =
+    "R1      147 \u03A9\n"
+    "C1      100 uf\n"
+    "Q1      2N3055\n"
+    "D1      12.7 V, 50 ma\n"
+    "DCin    20 Vdc\n"
+    "DCout   12 Vdc\n"
+    "Load    1 amps\n";
+
+TEST(CommandLine, GoodCommandsPrintTheirResult) {
+  const CommandCase cases[] = {
+      {{"--version"}, 0, "vesk 1.0.0\n", ""},
+      {{"design", "--positive", "--input", "20", "--output", "12", "--current", "1"}, 0, kPanel20_12_1, ""},
+      // Options in any order, with "=" and before the command.
+      {{"--drive-c=" VESK_BUILD_DRIVE_C, "design", "--current=1", "--output", "12", "--input", "20", "--positive"},
+       0, kPanel20_12_1, ""},
+      {{"design", "--negative", "--input=-20", "--output", "-12", "--current", "1", "--tolerance", "5"}, 0,
+       "R1      150 \u03A9\nC1      100 uf\nQ1      2N6107\nD1      12.7 V, 50 ma\nDCin   -20 Vdc\n"
+       "DCout  -12 Vdc\nLoad    1 amps\n",
+       ""},
+      // Read like a typed answer: blanks, trailing text, a quoted value.
+      {{"design", "--positive", "--input", "  20V", "--output", "\"12\"", "--current", "1 A"}, 0, kPanel20_12_1, ""},
+  };
+  for (const CommandCase& c : cases) check_case(kVesk, c);
+
+  const ProcessResult help = run_process(kVesk, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"--window", "--drive-c", "--colors", "--graphics", "--version", "design", "VESK_DRIVE_C"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const ProcessResult design_help = run_process(kVesk, {"design", "--help"});
+  EXPECT_EQ(design_help.status, 0);
+  for (const char* word : {"--positive", "--negative", "--input", "--output", "--current", "--tolerance", "--json",
+                           "--png"}) {
+    EXPECT_NE(design_help.out.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(CommandLine, BadAndConflictingOptionsGiveOneLineAndStatusTwo) {
+  const char* const kHint = " (see vesk --help)";
+  const std::vector<CommandCase> cases = {
+      {{"--frobnicate"}, 2, "", std::string("vesk: The following argument was not expected: --frobnicate") + kHint},
+      {{"extra"}, 2, "", std::string("vesk: The following argument was not expected: extra") + kHint},
+      {{"design", "--positive", "--input", "20", "--output", "12", "--current", "1", "--bogus"}, 2, "",
+       std::string("vesk: The following argument was not expected: --bogus") + kHint},
+      {{"--colors", "8"}, 2, "", std::string("vesk: --colors: 8 not in {auto,16,256,truecolor}") + kHint},
+      {{"--graphics=ascii"}, 2, "", std::string("vesk: --graphics: ascii not in {auto,sixel,kitty,cells}") + kHint},
+      {{"--window", "--colors", "16"}, 2, "", std::string("vesk: --window excludes --colors") + kHint},
+      {{"design", "--positive", "--negative", "--input", "20", "--output", "12", "--current", "1"}, 2, "",
+       std::string("vesk: --positive excludes --negative") + kHint},
+      {{"design", "--window", "--positive", "--input", "20", "--output", "12", "--current", "1"}, 2, "",
+       std::string("vesk: --window does not go with design") + kHint},
+      {{"design", "--input", "20", "--output", "12", "--current", "1"}, 2, "",
+       std::string("vesk: design needs --positive or --negative") + kHint},
+      {{"design", "--positive", "--input", "20", "--output", "12"}, 2, "",
+       std::string("vesk: design needs --current") + kHint},
+      {{"design", "--positive", "--output", "12", "--current", "1", "--input"}, 2, "",
+       std::string("vesk: --input: 1 required V missing") + kHint},
+  };
+  for (const CommandCase& c : cases) {
+    check_case(kVesk, c);
+    const ProcessResult r = run_process(kVesk, with_drive(c.args));
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+  }
+}
+
+TEST(CommandLine, AnswersTheEntryScreenRefusesAreRefusedWithItsMessage) {
+  struct Refusal {
+    const char* polarity;
+    const char* input;
+    const char* output;
+    const char* current;
+    const char* message;
+    const char* option;
+  };
+  const Refusal cases[] = {
+      {"--positive", "0", "12", "1", "Input voltage can't be 0.", "--input '0'"},
+      {"--positive", "abc", "12", "1", "Input voltage can't be 0.", "--input 'abc'"},
+      {"--positive", "-5", "12", "1", "Must be a positive value.", "--input '-5'"},
+      {"--positive", "60.1", "12", "1", "Input voltage can't be more then 60 Vdc.", "--input '60.1'"},
+      {"--positive", "12", "9.5", "1", "Should be at least 3 volts less then supply voltage.", "--output '9.5'"},
+      {"--positive", "12", "-5", "1", "Must be a positive value.", "--output '-5'"},
+      {"--positive", "20", "12", "15.01", "Current can't be more then 15.", "--current '15.01'"},
+      {"--positive", "20", "12", "", "Current can't be 0.", "--current ''"},
+      {"--negative", "-70.5", "-12", "1", "Input voltage can't be more then -70 Vdc.", "--input '-70.5'"},
+      {"--negative", "5", "-12", "1", "Must be a negitive value.", "--input '5'"},
+      {"--negative", "-12", "-9.5", "1", "Should be at least 3 volts less then supply voltage.", "--output '-9.5'"},
+      {"--negative", "-12", "5", "1", "Must be a negitive value.", "--output '5'"},
+      {"--negative", "-20", "-12", "7.5", "Current can't be more then 7.", "--current '7.5'"},
+      {"--negative", "-20", "-12", "-1", "Must be a positive value.", "--current '-1'"},
+      // What read_line itself refuses, and a menu request.
+      {"--positive", "20", "12", "1,5", "Redo from start", "--current '1,5'"},
+      {"--positive", "Menu", "12", "1", "An answer beginning with M asks for the MAIN MENU.", "--input 'Menu'"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(std::string(c.polarity) + " " + c.input + " " + c.output + " " + c.current);
+    const ProcessResult r = run_process(kVesk, with_drive({"design", c.polarity, "--input", c.input, "--output",
+                                                           c.output, "--current", c.current}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(c.message) + "\nvesk design: " + c.option + " refused\n");
+  }
+}
+
+TEST(CommandLine, FatalStopsEndWithTheProgramsMessageAndStatus255) {
+  ScratchDir empty_drive;
+  const ProcessResult table =
+      run_process(kVesk, {"design", "--drive-c", empty_drive.path().string(), "--positive", "--input", "20",
+                          "--output", "12", "--current", "1"});
+  EXPECT_EQ(table.status, 255);
+  EXPECT_EQ(table.out, "");
+  EXPECT_TRUE(std::regex_match(table.err, std::regex(".+ in module MOBRAVIK at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
+      << table.err;
+
+  // The interactive program shows the same line on its fatal-stop screen.
+  const ProcessResult screen = run_process(
+      kHeadless, {"--drive-c", empty_drive.path().string(), "--keys", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x"});
+  EXPECT_NE(screen.out.find(table.err.substr(0, table.err.size() - 1)), std::string::npos);
+
+  const ProcessResult overflow = run_process(
+      kVesk, with_drive({"design", "--positive", "--input", "1e999", "--output", "12", "--current", "1"}));
+  EXPECT_EQ(overflow.status, 255);
+  EXPECT_TRUE(std::regex_match(overflow.err,
+                               std::regex("Overflow in module MOBRAVIK at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
+      << overflow.err;
+}
+
+struct Design {
+  const char* polarity;  // "P" or "N"
+  const char* input;
+  const char* output;
+  const char* current;
+  const char* tolerance;  // nullptr: Enter alone
+};
+
+const Design kDesigns[] = {
+    {"P", "20", "12", "1", nullptr},       {"P", "60", "5", "15", "5"},
+    {"P", "12", "9", ".001", "10"},        {"P", "12.5", "3.3", "0.5", "7"},
+    {"P", "15V", "1e1", "&H1", "1"},       {"P", "24", "5.1", "0.0005", "5"},
+    {"N", "-20", "-12", "1", nullptr},     {"N", "-70", "-5", "7", "5"},
+    {"N", "-15", "-5", ".2", "10"},        {"N", "-9", "-6", "0.21", "abc"},
+};
+
+// The design record at the panel's wait of the interactive pass.
+json interactive_design(const Design& d) {
+  std::string keys = std::string("{Enter}") + (d.polarity[0] == 'P' ? "1" : "2") + "{Enter}" + d.input + "{Enter}" +
+                     d.output + "{Enter}" + d.current + "{Enter}" + (d.tolerance ? d.tolerance : "") + "{Enter}";
+  const ProcessResult r = run_process(kHeadless, {"--drive-c", VESK_BUILD_DRIVE_C, "--keys", keys});
+  EXPECT_EQ(r.status, 3);
+  const std::vector<std::string> lines = lines_of(r.out);
+  if (lines.size() < 2) return json();
+  const json panel = json::parse(lines[lines.size() - 2]);
+  EXPECT_EQ(panel["mode"], "graphics");
+  return panel["design"];
+}
+
+std::vector<std::string> design_args(const Design& d) {
+  std::vector<std::string> args = {"design",
+                                   d.polarity[0] == 'P' ? "--positive" : "--negative",
+                                   std::string("--input=") + d.input,
+                                   std::string("--output=") + d.output,
+                                   std::string("--current=") + d.current};
+  if (d.tolerance) args.push_back(std::string("--tolerance=") + d.tolerance);
+  return with_drive(args);
+}
+
+TEST(BatchDesign, JsonEqualsTheInteractivePassDesignState) {
+  for (const Design& d : kDesigns) {
+    SCOPED_TRACE(::testing::PrintToString(design_args(d)));
+    std::vector<std::string> args = design_args(d);
+    args.push_back("--json");
+    const ProcessResult r = run_process(kVesk, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(lines_of(r.out).size(), 1u);
+    const json batch = json::parse(r.out);
+    EXPECT_EQ(batch, interactive_design(d));
+    EXPECT_EQ(batch["back_to_menu"], false);
+    EXPECT_FALSE(batch["transistor"].get<std::string>().empty());
+  }
+}
+
+TEST(BatchDesign, PngEqualsTheHeadlessRunnersPictureOfThePanel) {
+  for (const Design& d : {kDesigns[0], kDesigns[6]}) {
+    ScratchDir dir;
+    const std::filesystem::path png = dir / "schematic.png";
+    std::ofstream(png) << "an older picture the user named";
+    std::vector<std::string> args = design_args(d);
+    args.insert(args.end(), {"--png", png.string()});
+    const ProcessResult r = run_process(kVesk, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::filesystem::create_directory(dir / "headless");
+    std::string keys = std::string("{Enter}") + (d.polarity[0] == 'P' ? "1" : "2") + "{Enter}" + d.input +
+                       "{Enter}" + d.output + "{Enter}" + d.current + "{Enter}{Enter}";
+    run_process(kHeadless,
+                {"--drive-c", VESK_BUILD_DRIVE_C, "--png-dir", (dir / "headless").string(), "--keys", keys});
+    IndexedImage batch, interactive;
+    std::string error;
+    ASSERT_TRUE(read_png_indexed(png, batch, &error)) << error;
+    ASSERT_TRUE(read_png_indexed(dir / "headless" / "0007.png", interactive, &error)) << error;
+    EXPECT_TRUE(batch.pixels == interactive.pixels);
+    // Only the named file was written.
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"schematic.png", "headless"}));
+  }
+}
+
+TEST(BatchDesign, PngNeverGoesOverAFolderOrIntoAMissingOne) {
+  ScratchDir dir;
+  std::vector<std::string> args = design_args(kDesigns[0]);
+  args.insert(args.end(), {"--png", dir.path().string()});
+  const ProcessResult folder = run_process(kVesk, args);
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.err, "vesk: --png: '" + dir.path().string() + "' is a folder, not a file (see vesk --help)\n");
+
+  args.back() = (dir / "missing" / "x.png").string();
+  const ProcessResult missing = run_process(kVesk, args);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("x.png"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Installs the build into a scratch prefix and runs the programs from there,
+// with no hint of where the build tree is.
+TEST(Install, InstalledTreeRunsFromItsOwnPrefix) {
+  const std::string cmake = cmake_cache_value(kBuildDir, "CMAKE_COMMAND");
+  ASSERT_FALSE(cmake.empty());
+  ScratchDir prefix;
+  const ProcessResult install =
+      run_process(cmake, {"--install", kBuildDir.string(), "--prefix", prefix.path().string()});
+  ASSERT_EQ(install.status, 0) << install.err;
+  for (const char* file : {"bin/vesk", "bin/vesk-headless", "share/man/man1/vesk.1.gz",
+                           "share/applications/vesk.desktop", "share/vesk/drive_c/MOBRAVIK/1RESARY.DAT",
+                           "share/vesk/drive_c/MOBRAVIK/5RESARY.DAT", "share/vesk/drive_c/MOBRAVIK/10RESARY.DAT"}) {
+    EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
+  }
+  const ProcessResult pass = run_process((prefix / "bin/vesk-headless").string(),
+                                         {"--keys", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}{Enter}3{Enter}"},
+                                         {"VESK_DRIVE_C"});
+  EXPECT_EQ(pass.status, 0) << pass.err;
+  EXPECT_NE(pass.out.find("\"standard_resistance\":147,"), std::string::npos);
+  const ProcessResult batch = run_process(
+      (prefix / "bin/vesk").string(), {"design", "--positive", "--input", "20", "--output", "12", "--current", "1"},
+      {"VESK_DRIVE_C"});
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.out, kPanel20_12_1);
+}
+
+TEST(Install, DebianPackageHasItsDependsAndRunsWhenUnpacked) {
+  const std::string cpack = cmake_cache_value(kBuildDir, "CMAKE_CPACK_COMMAND");
+  if (cpack.empty() || !std::filesystem::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "no cpack or dpkg-deb";
+  ScratchDir out;
+  const ProcessResult pack =
+      run_process(cpack, {"--config", (kBuildDir / "CPackConfig.cmake").string(), "-B", out.path().string()});
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  std::filesystem::path deb;
+  for (const auto& e : std::filesystem::directory_iterator(out.path())) {
+    if (e.path().extension() == ".deb") deb = e.path();
+  }
+  ASSERT_FALSE(deb.empty());
+  const ProcessResult depends = run_process("/usr/bin/dpkg-deb", {"-f", deb.string(), "Depends"});
+  EXPECT_NE(depends.out.find("libc6"), std::string::npos) << depends.out;
+  EXPECT_NE(depends.out.find("libstdc++6"), std::string::npos) << depends.out;
+  EXPECT_NE(depends.out.find("libpng16-16"), std::string::npos) << depends.out;
+
+  const ProcessResult unpack = run_process("/usr/bin/dpkg-deb", {"-x", deb.string(), (out / "root").string()});
+  ASSERT_EQ(unpack.status, 0) << unpack.err;
+  EXPECT_TRUE(std::filesystem::exists(out / "root/usr/share/man/man1/vesk.1.gz"));
+  EXPECT_TRUE(std::filesystem::exists(out / "root/usr/share/doc/vesk/copyright"));
+  const ProcessResult pass = run_process((out / "root/usr/bin/vesk-headless").string(),
+                                         {"--keys", "{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}{Enter}3{Enter}"},
+                                         {"VESK_DRIVE_C"});
+  EXPECT_EQ(pass.status, 0) << pass.err;
+  EXPECT_NE(pass.out.find("\"standard_resistance\":150,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vesk::testing
