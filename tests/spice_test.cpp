@@ -289,7 +289,7 @@ TEST(ReportOptions, WithoutNgspiceTheReportStillComesAndOneLineSaysWhy) {
   const DesignState d = design_of("P", 12, 5, 1, 120, "2N3055");
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
   EXPECT_NE(out.str().find("Design report: positive regulator"), std::string::npos);
-  EXPECT_EQ(err.str(), "vesk: vesk-test-no-such-ngspice is not installed (Debian package ngspice)\n");
+  EXPECT_EQ(err.str(), "vesk design: vesk-test-no-such-ngspice is not installed (Debian package ngspice)\n");
   EXPECT_EQ(read_file(options.spice_path), spice_netlist(d).text);
 }
 

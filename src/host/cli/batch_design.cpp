@@ -1,6 +1,7 @@
 #include "host/cli/batch_design.h"
 
 #include <cstdio>
+#include <iostream>
 #include <system_error>
 
 #include "app/entry_rules.h"
@@ -61,9 +62,19 @@ void print_panel(const BatchHost& host) {
   for (const std::string& row : host.panel_rows()) std::printf("%s\n", row.c_str());
 }
 
-void print_json(const DesignState& design) {
+void print_json(const DesignState& design, const nlohmann::json& report_fields) {
   std::string out;
   append_design_json(out, design);
+  // The report's fields follow the design record's own.
+  if (!report_fields.empty()) {
+    out.pop_back();
+    for (const auto& field : report_fields.items()) {
+      out += ',';
+      append_json_string(out, field.key());
+      out += ':' + field.value().dump();
+    }
+    out += '}';
+  }
   std::printf("%s\n", out.c_str());
 }
 
@@ -82,6 +93,9 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       ->type_name("T");
   cmd->add_flag("--json", o.json, "print the design record as one JSON object");
   cmd->add_option("--png", o.png, "write the finished schematic screen as a PNG picture")->type_name("FILE");
+  cmd->add_flag("--report", o.report.report, "print each part's dissipation and ratings, with warnings");
+  cmd->add_option("--spice", o.report.spice_path, "write a SPICE netlist of the circuit")->type_name("FILE");
+  cmd->add_flag("--simulate", o.report.simulate, "check the design with ngspice's operating point");
   return cmd;
 }
 
@@ -94,6 +108,12 @@ std::string check_design_options(const BatchDesignOptions& o) {
     if (o.png->empty()) return "--png needs a file name";
     std::error_code ec;
     if (std::filesystem::is_directory(*o.png, ec)) return "--png: '" + *o.png + "' is a folder, not a file";
+  }
+  if (!o.report.spice_path.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.report.spice_path, ec)) {
+      return "--spice: '" + o.report.spice_path.string() + "' is a folder, not a file";
+    }
   }
   return "";
 }
@@ -137,12 +157,14 @@ int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& d
     std::fprintf(stderr, "vesk design: %s\n", host.png_error().c_str());
     return kDesignWriteFailed;
   }
-  if (o.json) {
-    print_json(design);
-  } else {
-    print_panel(host);
-  }
-  return 0;
+  if (!o.json) print_panel(host);
+  nlohmann::json report_fields = nlohmann::json::object();
+  const int report_status = any_report_option(o.report)
+                                ? run_report_options(design, o.report, std::cout, std::cerr,
+                                                     o.json ? &report_fields : nullptr)
+                                : 0;
+  if (o.json) print_json(design, report_fields);
+  return report_status;
 }
 
 }  // namespace vesk

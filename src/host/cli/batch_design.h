@@ -9,6 +9,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/report/report_options.h"
+
 namespace vesk {
 
 struct BatchDesignOptions {
@@ -24,6 +26,7 @@ struct BatchDesignOptions {
   std::optional<std::string> png;
   // Further outputs of the design command are added here, registered in
   // add_design_command and handled at the end of run_batch_design.
+  ReportOptions report;  // --report, --spice FILE, --simulate
 };
 
 // Registers the "design" subcommand and its options on `app`.

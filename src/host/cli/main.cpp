@@ -24,11 +24,12 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Batch design:\n"
     "  vesk design --positive|--negative --input V --output V --current A [--tolerance T]\n"
-    "              [--json] [--png FILE]\n"
+    "              [--json] [--png FILE] [--report] [--spice FILE] [--simulate]\n"
     "\n"
     "Environment: VESK_DRIVE_C names the folder that stands for drive C: when --drive-c is not given.\n"
     "Exit status: 0 on a normal end, 255 after a fatal stop, 2 for a bad command line or a refused\n"
-    "value, 1 when a file could not be written or a front end could not start.";
+    "value, 1 when a file could not be written, the simulation did not run or a front end could not\n"
+    "start.";
 
 int command_line_error(const std::string& what) {
   std::fprintf(stderr, "vesk: %s (see vesk --help)\n", what.c_str());

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "host/report/report_format.h"
 
@@ -53,8 +54,10 @@ void transistor_warnings(const DesignReport& r, std::vector<std::string>& out) {
                   format_quantity(q.rating->vceo_v, "V"));
   }
   if (q.starves_zener) {
-    out.push_back(name + "needs " + format_quantity(q.base_current_a, "A") +
-                  " of base current at its minimum hFE, no less than the " +
+    char hfe[32];
+    std::snprintf(hfe, sizeof hfe, "%g", q.rating->hfe_min);
+    out.push_back(name + "at its minimum hFE of " + hfe + " it needs " +
+                  format_quantity(q.base_current_a, "A") + " of base current, no less than the " +
                   format_quantity(r.r1.current_a, "A") +
                   " R1 supplies: the zener drops out and the output falls at full load");
   }

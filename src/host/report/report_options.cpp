@@ -17,7 +17,7 @@
 namespace vesk {
 namespace {
 
-constexpr const char* kErrorPrefix = "vesk: ";
+constexpr const char* kErrorPrefix = "vesk design: ";
 
 // The first line of ngspice's output that names an error, for a one-line reason.
 std::string first_error_line(const std::string& output) {

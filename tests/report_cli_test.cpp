@@ -1,0 +1,87 @@
+// "vesk design" with --report, --spice and --simulate, run as a process: the
+// report follows the component list, the JSON record only gains fields, and the
+// netlist goes to the named file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/report/ngspice_run.h"
+#include "support/run_process.h"
+
+namespace vesk {
+namespace {
+
+using testing::ProcessResult;
+using testing::run_process;
+using testing::ScratchDir;
+
+const std::string kVesk = std::string(VESK_BIN_DIR) + "/vesk";
+
+ProcessResult design(std::vector<std::string> extra) {
+  std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design", "--positive",
+                                "--input", "12", "--output", "5", "--current", "1",
+                                "--tolerance", "10"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return run_process(kVesk, args);
+}
+
+TEST(ReportCommand, ReportFollowsTheComponentList) {
+  const ProcessResult plain = design({});
+  const ProcessResult r = design({"--report"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  ASSERT_EQ(r.out.rfind(plain.out, 0), 0u) << "component list first, unchanged";
+  const std::string report = r.out.substr(plain.out.size());
+  EXPECT_EQ(report.rfind("Design report: positive regulator, 12 V in, 5 V out, 1 A load\n", 0), 0u)
+      << report;
+  EXPECT_NE(report.find("  dissipation   7 W = (|Vin| - |Vout|) x I load"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Q1 2N3055: needs a heat sink"), std::string::npos) << report;
+}
+
+TEST(ReportCommand, JsonGainsReportFieldsAndKeepsEveryDesignField) {
+  const ProcessResult plain = design({"--json"});
+  const ProcessResult r = design({"--json", "--report"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json before = nlohmann::json::parse(plain.out);
+  const nlohmann::json after = nlohmann::json::parse(r.out);
+  for (const auto& field : before.items()) EXPECT_EQ(after[field.key()], field.value()) << field.key();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after["report"]["transistor"]["part"], "2N3055");
+  EXPECT_DOUBLE_EQ(after["report"]["resistor"]["resistance_ohm"].get<double>(), 120);
+}
+
+TEST(ReportCommand, SpiceWritesTheNamedFileAndPrintsNothingMore) {
+  ScratchDir dir;
+  const std::string path = (dir / "regulator.cir").string();
+  const ProcessResult plain = design({});
+  const ProcessResult r = design({"--spice", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, plain.out);
+  const std::string netlist = testing::read_whole_file(path);
+  EXPECT_NE(netlist.find("\nR1 in base 120\n"), std::string::npos) << netlist;
+  EXPECT_NE(netlist.find("\nQ1 in base out 2N3055\n"), std::string::npos) << netlist;
+
+  const ProcessResult folder = design({"--spice", dir.path().string()});
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("is a folder"), std::string::npos) << folder.err;
+}
+
+TEST(ReportCommand, SimulateSetsNgspiceBesideTheCalculation) {
+  ScratchDir dir;
+  if (run_ngspice(dir / "none.cir", 10000).status == SpiceRunStatus::NotInstalled) {
+    GTEST_SKIP() << "ngspice is not installed (Debian package ngspice)";
+  }
+  const ProcessResult r = design({"--simulate"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Simulated check (ngspice operating point)\n  output        computed 5 V, "
+                       "simulated "),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace vesk
