@@ -8,6 +8,7 @@
 #include "app/entry_rules.h"
 #include "app/entry_value.h"
 #include "app/screens.h"
+#include "app/write_at.h"
 #include "console/line_entry.h"
 #include "console/number_parse.h"
 
@@ -66,11 +67,6 @@ constexpr EntryScreenText kPositiveScreen = {
 
 constexpr EntryScreenText kNegativeScreen = {
     "N", 13, "                   NEGITIVE REGULATION                   ", {40, 51, 55, 48}};
-
-void write_at(Console& con, int row, int col, const std::string& text) {
-  move_cursor(con, row, col);
-  write_line(con, text);
-}
 
 void draw_entry_frame(Console& con, const EntryScreenText& screen) {
   set_mode(con, ScreenMode::Text);

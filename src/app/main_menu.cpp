@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/screens.h"
+#include "app/write_at.h"
 #include "console/line_entry.h"
 
 namespace vesk {
@@ -20,11 +21,6 @@ constexpr const char* kMenuLines[] = {
 };
 constexpr const char* kSelectionError = "You must select 1, 2, or 3 from the MAIN MENU";
 constexpr const char* kReturnPrompt = "Press <ENTER> to return to the MAIN MENU.";
-
-void write_at(Console& con, int row, int col, const std::string& text) {
-  move_cursor(con, row, col);
-  write_line(con, text);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/screens.h"
+#include "app/write_at.h"
 #include "console/line_entry.h"
 
 namespace vesk {
@@ -22,11 +23,6 @@ constexpr const char* kDescription[] = {
 };
 constexpr const char* kPressEnter =
     "                            Press <ENTER> to continue.                          ";
-
-void write_at(Console& con, int row, int col, const std::string& text) {
-  move_cursor(con, row, col);
-  write_line(con, text);
-}
 
 // A double-line frame from column 20 to 62 between two rows.
 void draw_box(Console& con, int top, int bottom) {
