@@ -178,6 +178,21 @@ TEST(CommandLine, FatalStopsEndWithTheProgramsMessageAndStatus255) {
       << overflow.err;
 }
 
+TEST(CommandLine, WindowStartsTheWindowProgramBesideItWithTheDriveFolder) {
+  // A copy of vesk beside a stand-in that echoes what it was given.
+  ScratchDir bin;
+  std::filesystem::copy_file(kVesk, bin / "vesk");
+  const ProcessResult missing = run_process((bin / "vesk").string(), {"--window"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "vesk: cannot start " + (bin / "vesk-window").string() + ": No such file or directory\n");
+
+  std::ofstream(bin / "vesk-window") << "#!/bin/sh\necho \"$@\"\n";
+  std::filesystem::permissions(bin / "vesk-window", std::filesystem::perms::owner_all);
+  const ProcessResult started = run_process((bin / "vesk").string(), {"--window", "--drive-c", "/my drive c"});
+  EXPECT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(started.out, "--drive-c /my drive c\n");
+}
+
 struct Design {
   const char* polarity;  // "P" or "N"
   const char* input;
