@@ -63,6 +63,12 @@ TEST_P(ReportFigures, MatchHandWorkedValues) {
     EXPECT_EQ(w.rfind("Q1 " + c.design.transistor + ": ", 0), 0u) << w;
   }
   const std::string text = report_text(r);
+  // Voltages carry the design's sign, as the component list shows them.
+  EXPECT_EQ(text.rfind(c.design.polarity == std::string("N") ? "Design report: negative regulator, -"
+                                                             : "Design report: positive regulator, ",
+                       0),
+            0u)
+      << text;
   EXPECT_EQ(text.find("No part is over its rating.") != std::string::npos, problems == 0);
   for (const unsigned char ch : text) ASSERT_LT(ch, 0x80) << "report text is plain ASCII";
 }

@@ -120,7 +120,7 @@ TEST(SpiceNetlist, NegativeDesignReversesSupplyAndZenerAndUsesAPnp) {
   EXPECT_NE(n.text.find("\n.model 2N5087 PNP(IS="), std::string::npos) << n.text;
 }
 
-TEST(SpiceNetlist, RefusesAPartWithoutAModelAndAnEmptyDesign) {
+TEST(SpiceNetlist, RefusesDesignsItCannotWireUp) {
   SpiceNetlist n = spice_netlist(design_of("P", 12, 5, 1, 120, "BC547"));
   EXPECT_TRUE(n.text.empty());
   EXPECT_NE(n.error.find("BC547"), std::string::npos);
@@ -128,6 +128,12 @@ TEST(SpiceNetlist, RefusesAPartWithoutAModelAndAnEmptyDesign) {
   EXPECT_TRUE(n.text.empty());
   n = spice_netlist(DesignState{});
   EXPECT_TRUE(n.text.empty());
+  // The follower only works with the transistor type of its polarity.
+  n = spice_netlist(design_of("P", 12, 5, 0.1f, 120, "2N5087"));
+  EXPECT_TRUE(n.text.empty());
+  EXPECT_NE(n.error.find("needs an NPN"), std::string::npos) << n.error;
+  n = spice_netlist(design_of("N", -12, -5, 1, 120, "2N3055"));
+  EXPECT_NE(n.error.find("needs a PNP"), std::string::npos) << n.error;
 }
 
 // ---- reading ngspice's output ----
@@ -177,6 +183,8 @@ TEST(NgspiceOutput, CheckSetsSimulatedBesideComputed) {
   // Vce x Ic + Vbe x Ib
   EXPECT_NEAR(c.simulated_dissipation_w, 6.994598 * 0.9798067 + 0.698011 * 0.0212738, 1e-9);
   EXPECT_NE(simulation_text(c).find("difference +5.4 mV"), std::string::npos) << simulation_text(c);
+  EXPECT_TRUE(c.output_within_tolerance);
+  EXPECT_EQ(simulation_text(c).find("Warning"), std::string::npos);
 }
 
 // ---- the child process ----
@@ -225,14 +233,9 @@ struct SimCase {
 
 class NgspiceDesigns : public ::testing::TestWithParam<SimCase> {};
 
-// The simulated output is the zener voltage less the model's base-emitter drop
-// at the load current, where the calculation assumes 0.7 V. The models give
-// 0.6 to 0.9 V across the parts and currents they are chosen for, and the zener
-// sits within tens of millivolts of BV at the 45-55 mA that standard values of
-// R1 give, so the output lands within 0.3 V of the wanted one whenever the
-// transistor's base current leaves the zener in breakdown.
-constexpr double kOutputToleranceV = 0.3;
-
+// The simulated output is the zener voltage less the model's base-emitter drop,
+// so it lands within kOutputToleranceV of the wanted one (the reason stands
+// beside the constant) whenever the base current leaves the zener in breakdown.
 TEST_P(NgspiceDesigns, RunsAndRegulatesNearTheWantedOutput) {
   SKIP_WITHOUT_NGSPICE();
   const SimCase& c = GetParam();
@@ -274,6 +277,9 @@ TEST(NgspiceCheck, BaseCurrentThatStarvesTheZenerShowsAsAFallingOutput) {
   ASSERT_TRUE(op) << run.output;
   EXPECT_LT(op->output_v, 12 - 1.0);
   EXPECT_LT(std::fabs(op->zener_current_a), 0.001);
+  const SimulationCheck check = make_simulation_check(report, *op);
+  EXPECT_FALSE(check.output_within_tolerance);
+  EXPECT_NE(simulation_text(check).find("does not hold its output"), std::string::npos);
 }
 
 // ---- the three options together ----

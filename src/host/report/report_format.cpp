@@ -98,10 +98,11 @@ std::string format_rating_w(double rating_w) {
 }
 
 std::string report_text(const DesignReport& r) {
+  const double sign = r.negative ? -1 : 1;
   std::string out = std::string("Design report: ") + (r.negative ? "negative" : "positive") +
-                    " regulator, " + format_quantity(r.input_v, "V") + " in, " +
-                    format_quantity(r.output_v, "V") + " out, " + format_quantity(r.load_a, "A") +
-                    " load\n";
+                    " regulator, " + format_quantity(sign * r.input_v, "V") + " in, " +
+                    format_quantity(sign * r.output_v, "V") + " out, " +
+                    format_quantity(r.load_a, "A") + " load\n";
   out += transistor_section(r);
   out += "D1 zener " + format_quantity(r.d1.voltage_v, "V") + "\n";
   out += line("dissipation", format_quantity(r.d1.dissipation_w, "W") + " = Vz x 50 mA; " +

@@ -35,6 +35,8 @@ SimulationCheck make_simulation_check(const DesignReport& report, const Operatin
   c.simulated_dissipation_w =
       c.simulated_vce_v * c.simulated_collector_a + vbe_v * std::fabs(op.base_current_a);
   c.simulated_zener_a = std::fabs(op.zener_current_a);
+  c.output_within_tolerance =
+      std::fabs(c.simulated_output_v - c.computed_output_v) <= kOutputToleranceV;
   return c;
 }
 
@@ -45,6 +47,11 @@ std::string simulation_text(const SimulationCheck& c) {
   out += "  Q1            Vce " + format_quantity(c.simulated_vce_v, "V") + ", Ic " +
          format_quantity(c.simulated_collector_a, "A") + "; zener current " +
          format_quantity(c.simulated_zener_a, "A") + "\n";
+  if (!c.output_within_tolerance) {
+    out += "  Warning: the simulated output is more than " +
+           format_quantity(kOutputToleranceV, "V") +
+           " from the wanted one; the design does not hold its output at full load\n";
+  }
   return out;
 }
 
@@ -59,6 +66,7 @@ nlohmann::json simulation_json(const SimulationCheck& c) {
       {"simulated_vce_v", c.simulated_vce_v},
       {"simulated_collector_current_a", c.simulated_collector_a},
       {"simulated_zener_current_a", c.simulated_zener_a},
+      {"output_within_tolerance", c.output_within_tolerance},
   };
 }
 

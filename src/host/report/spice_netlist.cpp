@@ -47,7 +47,13 @@ SpiceNetlist spice_netlist(const DesignState& design) {
       !usable(r1_ohm)) {
     return {"", "the design has a zero, negative or missing value"};
   }
+  if (design.polarity != "P" && design.polarity != "N") return {"", "the design has no polarity"};
   const bool negative = design.polarity == "N";
+  if (t->pnp != negative) {
+    return {"", "transistor " + design.transistor + " is " + (t->pnp ? "PNP" : "NPN") + "; a " +
+                    (negative ? "negative" : "positive") + " regulator needs " +
+                    (negative ? "a PNP" : "an NPN")};
+  }
   const std::string sign = negative ? "-" : "";
   const std::string zener_model = "DZENER";
 
