@@ -1,0 +1,318 @@
+// vesk as a process in a real terminal: tmux shows what it drew, which must be
+// the console state the same keys give in memory; every way out must leave the
+// terminal as it was; and a terminal that answers the graphics query gets pixels.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "console/cp437.h"
+#include "console/graphics.h"
+#include "console/host.h"
+#include "console/key_script.h"
+#include "host/terminal/cell_fallback.h"
+#include "support/pixel_decoders.h"
+#include "support/tmux_session.h"
+#include "support/vterm_replay.h"
+
+namespace vesk {
+namespace {
+
+using testing::TmuxSession;
+
+const std::string kVesk = std::string(VESK_BIN_DIR) + "/vesk";
+const std::string kDriveC = VESK_BUILD_DRIVE_C;
+
+// Runs the program in memory and keeps the console as it was at the last wait.
+class SnapshotHost : public Host {
+ public:
+  explicit SnapshotHost(std::vector<Key> keys) : keys_(std::move(keys)) {}
+  Key read_key(const Console& con) override {
+    last = con;
+    if (next_ >= keys_.size()) throw ProgramExit{3};
+    return keys_[next_++];
+  }
+  Console last;
+
+ private:
+  std::vector<Key> keys_;
+  size_t next_ = 0;
+};
+
+Console console_after(std::string_view script) {
+  std::string error;
+  SnapshotHost host(*parse_key_script(script, &error));
+  Console con;
+  con.host = &host;
+  Program program;
+  program.drive_c = kDriveC;
+  run_program(con, program);
+  return host.last;
+}
+
+// What tmux shows, replayed into libvterm so that colours can be compared.
+std::unique_ptr<testing::VtermScreen> shown(const TmuxSession& t, int rows) {
+  std::string text = t.screen_with_colors();
+  std::string joined;
+  int line = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      if (++line >= rows) break;
+      joined += "\r\n";
+    } else {
+      joined += c;
+    }
+  }
+  auto vt = std::make_unique<testing::VtermScreen>(rows, kCols);
+  vt->feed(joined);
+  return vt;
+}
+
+void expect_text_screen(const TmuxSession& t, const Console& con) {
+  const auto vt = shown(t, kTextRows);
+  int bad = 0;
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int col = 1; col <= kCols; ++col) {
+      const Cell c = con.at(row, col);
+      const testing::ShownCell s = vt->cell(row, col);
+      if (s.ch != kCp437ToUnicode[c.glyph] || s.fg_rgb != kPalette[cell_fg(c)] ||
+          s.bg_rgb != kPalette[cell_bg(c)]) {
+        if (++bad <= 5)
+          ADD_FAILURE() << "row " << row << " col " << col << ": shows U+" << std::hex << uint32_t(s.ch) << " "
+                        << s.fg_rgb << "/" << s.bg_rgb << ", console has " << int(c.glyph) << " attr "
+                        << int(c.attr);
+      }
+    }
+  if (bad > 0) ADD_FAILURE() << bad << " cells differ; the screen:\n" << t.screen();
+}
+
+class TerminalProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+    stty_file_ = std::filesystem::temp_directory_path() /
+                 ("vesk-stty-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override { std::filesystem::remove(stty_file_); }
+
+  // The program with its status and the terminal modes written down after it ends.
+  std::string command(const std::string& args) const {
+    return "stty -a > " + stty_file_.string() + ".before; " + kVesk + " --drive-c " + kDriveC + " " + args +
+           "; echo EXIT=$?; stty -a > " + stty_file_.string();
+  }
+
+  // After the program: the main screen, a visible cursor and the same tty modes.
+  void expect_restored(const TmuxSession& t, const std::string& exit_line) {
+    ASSERT_TRUE(t.wait_for(exit_line)) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0\n");
+    EXPECT_EQ(t.format("#{cursor_flag}"), "1\n");
+    std::ifstream before(stty_file_.string() + ".before"), after(stty_file_);
+    const std::string b((std::istreambuf_iterator<char>(before)), {}), a((std::istreambuf_iterator<char>(after)), {});
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    std::filesystem::remove(stty_file_.string() + ".before");
+  }
+
+  std::filesystem::path stty_file_;
+};
+
+TEST_F(TerminalProcess, TitleScreenShowsTheConsoleAndSelection3Restores) {
+  TmuxSession t(command("--colors=truecolor"), 80, 30);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  expect_text_screen(t, console_after(""));
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Selection is"));
+  t.send_text("3");
+  t.send_keys("Enter");
+  expect_restored(t, "EXIT=0");
+}
+
+TEST_F(TerminalProcess, EntryScreenWithAnErrorMessage) {
+  TmuxSession t(command("--colors=truecolor"), 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  t.send_keys("Enter 1 Enter 0 Enter");
+  ASSERT_TRUE(t.wait_for("Input voltage can't be 0.")) << t.screen();
+  expect_text_screen(t, console_after("{Enter}1{Enter}0{Enter}"));
+}
+
+TEST_F(TerminalProcess, SchematicInCharacterCells) {
+  TmuxSession t(command("--colors=truecolor --graphics=cells"), 80, 30);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  t.send_keys("Enter 1 Enter 12 Enter 5 Enter 1 Enter 5 Enter");
+  ASSERT_TRUE(t.wait_for("return to the MAIN MENU")) << t.screen();
+  const Console con = console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}");
+  ASSERT_EQ(con.mode, ScreenMode::Graphics);
+  const term::Frame want = term::graphics_cells_frame(con);
+  const auto vt = shown(t, kGraphicsRows);
+  int bad = 0;
+  for (int row = 1; row <= kGraphicsRows; ++row)
+    for (int col = 1; col <= kCols; ++col) {
+      const term::ScreenCell w = want.at(row, col);
+      const testing::ShownCell s = vt->cell(row, col);
+      if (s.ch != w.ch || s.fg_rgb != kPalette[w.pen.fg] || s.bg_rgb != kPalette[w.pen.bg]) ++bad;
+    }
+  EXPECT_EQ(bad, 0) << t.screen();
+  // The parts of the drawing read as a diagram.
+  const std::string text = t.screen();
+  EXPECT_NE(text.find("\u2500\u2500\u2500\u2500"), std::string::npos);
+  EXPECT_NE(text.find("2N3055"), std::string::npos);
+}
+
+TEST_F(TerminalProcess, SigtermMidEntryRestoresTheTerminal) {
+  TmuxSession t(command(""), 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  t.send_keys("Enter 1 Enter");
+  ASSERT_TRUE(t.wait_for("Input voltage"));
+  t.send_text("12");
+  const int pid = t.child_pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  expect_restored(t, "EXIT=143");
+}
+
+TEST_F(TerminalProcess, BreakKeyEndsWithStatus0AndRestores) {
+  TmuxSession t(command(""), 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  t.send_keys("Enter 1 Enter");
+  ASSERT_TRUE(t.wait_for("Input voltage"));
+  t.send_text("12");
+  t.send_keys("C-c");
+  ASSERT_TRUE(t.wait_for("Hit any key to return to system")) << t.screen();
+  EXPECT_NE(t.screen().find("12*Break*"), std::string::npos);
+  // Keys typed during the short pause are discarded; wait it out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  t.send_text("x");
+  expect_restored(t, "EXIT=0");
+}
+
+TEST_F(TerminalProcess, HangUpEndsTheProgram) {
+  TmuxSession t(command(""), 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  const int pid = t.child_pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGHUP);
+  expect_restored(t, "EXIT=129");
+}
+
+TEST_F(TerminalProcess, CrashSignalRestoresTheTerminal) {
+  TmuxSession t(command(""), 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  const int pid = t.child_pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGSEGV);
+  expect_restored(t, "EXIT=139");
+}
+
+TEST_F(TerminalProcess, TooSmallTerminalShowsANoticeUntilItFits) {
+  TmuxSession t(command(""), 80, 24);
+  ASSERT_TRUE(t.wait_for("needs a terminal of 80 x 25")) << t.screen();
+  t.tmux("resize-window -t 0 -x 80 -y 25");
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+}
+
+TEST(TerminalNotATty, PointsToTheHeadlessRunner) {
+  if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+  const std::string err = testing::run_capture(kVesk + " < /dev/null 2>&1 >/dev/null; echo status=$?");
+  EXPECT_NE(err.find("vesk-headless"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // one line, then the status
+  EXPECT_EQ(err.find("status=0"), std::string::npos) << err;
+}
+
+// A terminal of our own on a pty that answers the start-up query as a sixel or
+// kitty terminal would, then reads the picture the program sends.
+std::string run_on_answering_pty(const std::string& answer, const std::string& picture_start) {
+  int master = -1;
+  winsize ws{};
+  ws.ws_row = 40;
+  ws.ws_col = 100;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    unsetenv("TMUX");
+    unsetenv("STY");
+    setenv("TERM", "xterm-256color", 1);
+    execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  bool answered = false, typed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 50) > 0) {
+      char buf[65536];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    if (!answered && out.find("\x1b[c") != std::string::npos) {
+      answered = true;
+      [[maybe_unused]] ssize_t w = write(master, answer.data(), answer.size());
+    }
+    if (answered && !typed && out.find("Press <ENTER>") != std::string::npos) {
+      typed = true;
+      const std::string keys = "\r1\r12\r5\r1\r5\r";
+      [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
+    }
+    const size_t start = out.find(picture_start);
+    if (start != std::string::npos && out.find("\x1b\\", start) != std::string::npos &&
+        out.find("m=0;", start) != std::string::npos)
+      break;
+    if (start != std::string::npos && picture_start[1] == 'P' && out.find("\x1b\\", start) != std::string::npos)
+      break;
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return out;
+}
+
+Console schematic_console() { return console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}"); }
+
+TEST(TerminalPixels, SixelTerminalGetsTheSchematicAsSixels) {
+  if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+  const std::string out = run_on_answering_pty("\x1b[?62;4;22c", "\x1bP0;1q");
+  const auto pic = testing::decode_sixel(out.substr(out.find("\x1bP0;1q") == std::string::npos ? 0 : out.find("\x1bP0;1q")));
+  ASSERT_TRUE(pic.ok) << "no sixel picture arrived";
+  ASSERT_EQ(pic.width_px, kWidthPx);
+  ASSERT_EQ(pic.height_px, kHeightPx);
+  const Console con = schematic_console();
+  int bad = 0;
+  for (int i = 0; i < kWidthPx * kHeightPx; ++i) {
+    const unsigned want = kPalette[con.pixels[static_cast<size_t>(i)]];
+    for (int shift : {16, 8, 0})
+      if (std::abs(int(pic.rgb[i] >> shift & 0xFF) - int(want >> shift & 0xFF)) > 2) ++bad;
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+TEST(TerminalPixels, KittyTerminalGetsTheExactSchematic) {
+  if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+  const std::string out = run_on_answering_pty("\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T");
+  const auto pic = testing::decode_kitty(out);
+  ASSERT_TRUE(pic.ok) << "no kitty picture arrived";
+  const Console con = schematic_console();
+  ASSERT_EQ(pic.rgb.size(), con.pixels.size());
+  int bad = 0;
+  for (size_t i = 0; i < con.pixels.size(); ++i) bad += pic.rgb[i] != kPalette[con.pixels[i]];
+  EXPECT_EQ(bad, 0);
+  // The answers were read as answers: no stray characters typed into the title screen.
+  EXPECT_EQ(out.find("i=31;OK", out.find("\x1b[c") + 3), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vesk
