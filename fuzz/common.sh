@@ -55,9 +55,9 @@ fuzz_report() {
     fr_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fr_log")
     fr_rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$fr_log")
     fr_files=$(ls "$1/$t/corpus" | wc -l)
-    fr_bytes=$(du -sk "$1/$t/corpus" | cut -f1)
+    fr_bytes=$(cat "$1/$t/corpus"/* 2>/dev/null | wc -c)
     fr_found=$(ls "$1/$t" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' | tr '\n' ' ' || true)
-    echo "$t: ${fr_runs:-?} runs, ${fr_rate:-?} exec/s, corpus $fr_files files (${fr_bytes} KiB)${fr_found:+, FOUND: $fr_found}"
+    echo "$t: ${fr_runs:-?} runs, ${fr_rate:-?} exec/s, corpus $fr_files inputs, $fr_bytes bytes${fr_found:+, FOUND: $fr_found}"
     if [ -n "$fr_found" ] || ! grep -q '^Done ' "$fr_log"; then
       fr_status=1
       tail -n 30 "$fr_log"
