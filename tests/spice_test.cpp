@@ -199,12 +199,16 @@ TEST(NgspiceProcess, AMissingProgramIsReportedAsNotInstalled) {
 
 TEST(NgspiceProcess, ArgumentsReachTheProgramAsTheyAreWithNoShell) {
   Scratch scratch;
-  const fs::path echo = scratch.script("echo-args", "for a in \"$@\"; do echo \"[$a]\"; done");
+  const fs::path echo = scratch.script(
+      "echo-args", "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"");
+  // A user's locale must not turn ngspice's decimal points into commas.
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
   const SpiceRun run = run_ngspice("-odd name; $(touch x) `y`.cir", 5000, echo.string());
+  unsetenv("LC_ALL");
   ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
   EXPECT_EQ(run.exit_status, 0);
   // A leading dash is kept from reading as an option.
-  EXPECT_EQ(run.output, "[-b]\n[./-odd name; $(touch x) `y`.cir]\n");
+  EXPECT_EQ(run.output, "[-b]\n[./-odd name; $(touch x) `y`.cir]\nLC_ALL=C\n");
 }
 
 TEST(NgspiceProcess, AHungChildIsKilledAtTheDeadline) {

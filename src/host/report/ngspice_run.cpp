@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+extern char** environ;
+
 namespace vesk {
 namespace {
 
@@ -49,12 +51,24 @@ std::string path_argument(const std::filesystem::path& netlist) {
   return text;
 }
 
-[[noreturn]] void exec_child(const std::vector<char*>& argv, int out_fd, int error_fd) {
+// The caller's environment with LC_ALL=C, so that ngspice prints numbers with
+// a decimal point whatever the user's locale.
+std::vector<std::string> child_environment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) env.emplace_back(*entry);
+  }
+  env.emplace_back("LC_ALL=C");
+  return env;
+}
+
+[[noreturn]] void exec_child(const std::vector<char*>& argv, const std::vector<char*>& envp,
+                             int out_fd, int error_fd) {
   const int null_fd = open("/dev/null", O_RDONLY);
   if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
   dup2(out_fd, STDOUT_FILENO);
   dup2(out_fd, STDERR_FILENO);
-  execvp(argv[0], argv.data());
+  execvpe(argv[0], argv.data(), envp.data());
   const int failure = errno;
   (void)!write(error_fd, &failure, sizeof failure);
   _exit(127);
@@ -100,6 +114,10 @@ SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
   std::string batch_arg = "-b";
   const std::vector<char*> argv{program_arg.data(), batch_arg.data(), netlist_arg.data(),
                                 nullptr};
+  std::vector<std::string> env_text = child_environment();
+  std::vector<char*> envp;
+  for (std::string& entry : env_text) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   int out_pipe[2];
   int error_pipe[2];
@@ -114,7 +132,7 @@ SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
     return run;
   }
   const pid_t pid = fork();
-  if (pid == 0) exec_child(argv, out_pipe[1], error_pipe[1]);
+  if (pid == 0) exec_child(argv, envp, out_pipe[1], error_pipe[1]);
   int read_fd = out_pipe[0];
   close(out_pipe[1]);
   close(error_pipe[1]);
