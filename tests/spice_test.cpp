@@ -303,6 +303,26 @@ TEST(ReportOptions, WithoutNgspiceTheReportStillComesAndOneLineSaysWhy) {
   EXPECT_EQ(read_file(options.spice_path), spice_netlist(d).text);
 }
 
+TEST(ReportOptions, ASimulationWithoutAnOperatingPointFailsWithNgspicesReason) {
+  Scratch scratch;
+  ReportOptions options;
+  options.simulate = true;
+  std::ostringstream out, err;
+  const DesignState d = design_of("P", 12, 5, 1, 120, "2N3055");
+  options.ngspice =
+      scratch.script("no-convergence", "echo 'Note: starting'; echo 'Error: singular matrix'").string();
+  EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
+                           " gave no operating point: Error: singular matrix\n");
+
+  err.str("");
+  options.ngspice = scratch.script("crash", "echo 'Error: out of memory'; exit 2").string();
+  EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
+  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
+                           " failed (exit status 2): Error: out of memory\n");
+}
+
 TEST(ReportOptions, AnUnwritableNetlistPathFailsWithOneLine) {
   Scratch scratch;
   ReportOptions options;

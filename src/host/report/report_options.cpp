@@ -29,7 +29,7 @@ std::string first_error_line(const std::string& output) {
     if (line.find("rror") != std::string::npos) return line;
     start = end + 1;
   }
-  return "no operating point in its output";
+  return "no error message in its output";
 }
 
 // A private file for --simulate without --spice; empty path on failure.
@@ -65,10 +65,13 @@ int simulate(const DesignReport& report, const std::filesystem::path& path,
     problem = run.error;
   } else {
     op = parse_operating_point(run.output);
-    if (run.exit_status != 0 || !op) {
+    if (run.exit_status != 0) {
       problem = options.ngspice + " failed (exit status " + std::to_string(run.exit_status) +
                 "): " + first_error_line(run.output);
       op.reset();
+    } else if (!op) {
+      // A circuit that does not converge still ends with status 0.
+      problem = options.ngspice + " gave no operating point: " + first_error_line(run.output);
     }
   }
   if (!op) {

@@ -22,7 +22,7 @@ constexpr std::array<TransistorRating, 5> kRatings{{
      1e-14, 80.0, 0.1, 8e-12, 4e-12, 10.0, 0.5, 1.0,
      "ON Semiconductor data sheet 2N3903/D"},
     // RCA 2N3054 data sheet (second-sourced by Motorola in its power transistor
-    // data book): VCEO(sus) 55 V, IC 4 A, PT 25 W at TC 25 C, hFE 25 to 150 at
+    // data book): VCEO(sus) 55 V, IC 4 A, PT 25 W at TC 25 C, hFE 25 min at
     // IC 0.5 A / VCE 4 V, TO-66 (JEDEC TO-213AA). No free-air rating: estimate
     // (200 C - 25 C) / 60 C/W.
     {"2N3054", false, "TO-66", 55.0, 4.0, 25.0, 2.9, true, 25.0, 0.5, 60.0,
