@@ -36,4 +36,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) works out the library packages the programs need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The design report's circuit check runs ngspice when it is there.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS ngspice)
 include(CPack)
