@@ -91,10 +91,27 @@ void TerminalHost::drain_events() {
         painter_.invalidate();
         needs_paint_ = true;
         break;
-      case InputKind::DeviceAttributes: note_device_attributes(probe_, ev->text); break;
-      case InputKind::KittyGraphics: note_kitty_reply(probe_, ev->text); break;
+      case InputKind::DeviceAttributes:
+        note_device_attributes(probe_, ev->text);
+        late_answer();
+        break;
+      case InputKind::KittyGraphics:
+        note_kitty_reply(probe_, ev->text);
+        late_answer();
+        break;
     }
   }
+}
+
+// An answer that came after the graphics screen had to settle for cells (a slow
+// link) still counts from the next frame on.
+void TerminalHost::late_answer() {
+  if (!graphics_decided_) return;
+  const GraphicsOutput output = choose_graphics(choice_.forced, choice_.multiplexed, probe_);
+  if (output == painter_.graphics()) return;
+  painter_.set_graphics(output);
+  painter_.invalidate();
+  needs_paint_ = true;
 }
 
 std::optional<Key> TerminalHost::take_key() {

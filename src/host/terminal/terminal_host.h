@@ -60,6 +60,7 @@ class TerminalHost final : public Host {
   void suspend();
   void resumed();
   void drain_events();
+  void late_answer();
   std::optional<Key> take_key();
   void repaint(const Console& con);
   void decide_graphics(const Console& con);
