@@ -149,6 +149,21 @@ TEST_F(TerminalProcess, EntryScreenWithAnErrorMessage) {
   expect_text_screen(t, console_after("{Enter}1{Enter}0{Enter}"));
 }
 
+TEST_F(TerminalProcess, EditingKeysAsTmuxSendsThem) {
+  TmuxSession t(command("--colors=truecolor"), 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  t.send_keys("Enter 1 Enter");
+  ASSERT_TRUE(t.wait_for("Input voltage"));
+  t.send_text("12345");
+  t.send_keys("Home DC Right Right BSpace End F1 Up PgDn C-Left IC");
+  t.send_text("7");
+  t.send_keys("C-Right");
+  t.send_text("8");
+  ASSERT_TRUE(t.wait_for("72458")) << t.screen();
+  expect_text_screen(t, console_after("{Enter}1{Enter}12345{Home}{Del}{Right}{Right}{Backspace}{End}{F1}{Up}"
+                                      "{PgDn}{Ctrl+Left}{Ins}7{Ctrl+Right}8"));
+}
+
 TEST_F(TerminalProcess, SchematicInCharacterCells) {
   TmuxSession t(command("--colors=truecolor --graphics=cells"), 80, 30);
   ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
@@ -267,18 +282,74 @@ std::string run_on_answering_pty(const std::string& answer, const std::string& p
       const std::string keys = "\r1\r12\r5\r1\r5\r";
       [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
     }
-    const size_t start = out.find(picture_start);
-    if (start != std::string::npos && out.find("\x1b\\", start) != std::string::npos &&
-        out.find("m=0;", start) != std::string::npos)
-      break;
-    if (start != std::string::npos && picture_start[1] == 'P' && out.find("\x1b\\", start) != std::string::npos)
-      break;
+    // The picture is complete at the string end after its last part (kitty
+    // sends parts, the last one marked m=0).
+    size_t last = out.find(picture_start);
+    if (last != std::string::npos && picture_start[1] == '_') last = out.find("m=0;", last);
+    if (last != std::string::npos && out.find("\x1b\\", last) != std::string::npos) break;
   }
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
   return out;
+}
+
+// The title screen through a pty into libvterm, then selection 3: the emulator
+// must show the console's cells, and afterwards the main screen and a cursor.
+TEST(TerminalPty, TitleScreenInLibvtermAndRestoredAfterSelection3) {
+  if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+  int master = -1;
+  winsize ws{};
+  ws.ws_row = kTextRows;
+  ws.ws_col = kCols;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    unsetenv("TMUX");
+    unsetenv("STY");
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLORTERM", "truecolor", 1);
+    execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  testing::VtermScreen vt(kTextRows, kCols);
+  std::string out;
+  auto read_for = [&](int ms, const std::string& until_text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd fd{master, POLLIN, 0};
+      if (poll(&fd, 1, 20) <= 0) continue;
+      char buf[65536];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      vt.feed(std::string_view(buf, static_cast<size_t>(n)));
+      out.append(buf, static_cast<size_t>(n));
+      if (!until_text.empty() && out.find(until_text) != std::string::npos) return;
+    }
+  };
+  read_for(5000, "continue.");
+  read_for(100, "");
+  EXPECT_TRUE(vt.alternate_screen());
+  const Console con = console_after("");
+  int bad = 0;
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int col = 1; col <= kCols; ++col) {
+      const Cell c = con.at(row, col);
+      const testing::ShownCell s = vt.cell(row, col);
+      bad += s.ch != kCp437ToUnicode[c.glyph] || s.fg_rgb != kPalette[cell_fg(c)] || s.bg_rgb != kPalette[cell_bg(c)];
+    }
+  EXPECT_EQ(bad, 0);
+  const std::string keys = "\r3\r";
+  [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
+  int status = -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) read_for(20, "");
+  read_for(50, "");
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(vt.alternate_screen());
+  EXPECT_TRUE(vt.cursor_visible());
+  EXPECT_FALSE(vt.cell(1, 1).reverse);
 }
 
 Console schematic_console() { return console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}"); }

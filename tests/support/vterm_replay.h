@@ -62,6 +62,7 @@ class VtermScreen {
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_shape() const { return cursor_shape_; }
   int bells() const { return bells_; }
+  bool alternate_screen() const { return altscreen_; }
 
  private:
   VTerm* vt_;
@@ -70,6 +71,7 @@ class VtermScreen {
   bool cursor_visible_ = true;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   int bells_ = 0;
+  bool altscreen_ = false;
 
   VTermPos cursor() const {
     VTermPos p{};
@@ -80,6 +82,7 @@ class VtermScreen {
     auto* self = static_cast<VtermScreen*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean;
     if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = val->number;
+    if (prop == VTERM_PROP_ALTSCREEN) self->altscreen_ = val->boolean;
     return 1;
   }
   static int on_bell(void* user) {
