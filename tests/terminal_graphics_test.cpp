@@ -10,6 +10,7 @@
 #include "console/graphics.h"
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/graphics_caps.h"
+#include "host/terminal/painter.h"
 #include "host/terminal/pixel_encoders.h"
 #include "support/pixel_decoders.h"
 
@@ -176,6 +177,45 @@ TEST_F(CellFallback, TextCellsShowTheirCharacterOnBlack) {
   EXPECT_EQ(f.at(2, 3), (ScreenCell{U'R', Pen{14, 0, false}}));
   EXPECT_EQ(f.at(2, 4), (ScreenCell{U'1', Pen{14, 0, false}}));
   EXPECT_EQ(f.at(2, 5).pen.bg, 1);
+}
+
+TEST(TerminalGraphics, LinuxConsoleFontGetsShadesForPatterns) {
+  struct Case {
+    char32_t in, out;
+  } cases[] = {
+      {U'\u28FF', U'\u2593'}, {U'\u2801', U'\u2591'}, {U'\u2800', U' '},     {U'\u281B', U'\u2592'},
+      {U'\u2598', U'\u2591'}, {U'\u259A', U'\u2592'}, {U'\u259B', U'\u2593'}, {U'\u2580', U'\u2580'},
+      {U'\u2576', U'\u2500'}, {U'\u2577', U'\u2502'}, {U'\u250C', U'\u250C'}, {U'A', U'A'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nearest_cp437_shape(c.in), c.out) << std::hex << uint32_t(c.in);
+}
+
+TEST(TerminalGraphics, ScreenSizeNeeded) {
+  Console text;
+  Console graphics;
+  set_mode(graphics, ScreenMode::Graphics);
+  struct Case {
+    const Console* con;
+    GraphicsOutput out;
+    TermSize size;
+    bool fits;
+  } cases[] = {
+      {&text, GraphicsOutput::Cells, {25, 80, 0, 0}, true},
+      {&text, GraphicsOutput::Cells, {24, 80, 0, 0}, false},
+      {&text, GraphicsOutput::Cells, {25, 79, 0, 0}, false},
+      {&graphics, GraphicsOutput::Cells, {29, 100, 0, 0}, false},
+      {&graphics, GraphicsOutput::Cells, {30, 80, 0, 0}, true},
+      // Pixels are counted when the terminal says how many it has.
+      {&graphics, GraphicsOutput::Kitty, {24, 80, 640, 480}, true},
+      {&graphics, GraphicsOutput::Kitty, {24, 80, 640, 479}, false},
+      {&graphics, GraphicsOutput::Sixel, {30, 80, 640, 480}, false},  // no spare row
+      {&graphics, GraphicsOutput::Sixel, {31, 80, 640, 496}, true},
+      {&graphics, GraphicsOutput::Sixel, {30, 80, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.cols));
+    EXPECT_EQ(Painter::fits(*c.con, c.out, c.size), c.fits);
+  }
 }
 
 }  // namespace

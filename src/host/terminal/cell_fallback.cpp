@@ -203,6 +203,32 @@ ScreenCell drawn_cell(const Console& con, int row, int col) {
   return cell;
 }
 
+char32_t nearest_cp437_shape(char32_t ch) {
+  if (unicode_to_cp437(ch) >= 0) return ch;
+  int dots = 0;
+  if (ch >= U'\u2800' && ch <= U'\u28FF') {
+    for (unsigned bits = ch - U'\u2800'; bits != 0; bits >>= 1) dots += bits & 1;
+  } else if (ch >= U'\u2596' && ch <= U'\u259F') {
+    // Quadrants not in the code page: one, three, or the two diagonal ones.
+    dots = (ch == U'\u259A' || ch == U'\u259E') ? 4 : (ch == U'\u2596' || ch == U'\u2597' || ch == U'\u2598' ||
+                                                       ch == U'\u259D') ? 2 : 6;
+  } else if (ch == U'\u2574' || ch == U'\u2576') {
+    return U'\u2500';
+  } else if (ch == U'\u2575' || ch == U'\u2577') {
+    return U'\u2502';
+  } else {
+    return U'?';
+  }
+  if (dots == 0) return U' ';
+  if (dots <= 2) return U'\u2591';
+  if (dots <= 5) return U'\u2592';
+  return U'\u2593';
+}
+
+void limit_to_cp437(Frame& frame) {
+  for (int i = 0; i < frame.rows * kCols; ++i) frame.cells[i].ch = nearest_cp437_shape(frame.cells[i].ch);
+}
+
 Frame graphics_cells_frame(const Console& con) {
   Frame f;
   f.rows = kGraphicsRows;

@@ -14,4 +14,10 @@ ScreenCell drawn_cell(const Console& con, int row, int col);
 // The whole 80 x 30 graphics screen as cells, the text cursor included.
 Frame graphics_cells_frame(const Console& con);
 
+// For terminals whose font has only the code page 437 characters (the Linux
+// console): Braille and quadrant patterns become shades or half blocks, the
+// half lines full ones.
+char32_t nearest_cp437_shape(char32_t ch);
+void limit_to_cp437(Frame& frame);
+
 }  // namespace vesk::term

@@ -12,8 +12,12 @@ namespace vesk::term {
 
 bool Painter::fits(const Console& con, GraphicsOutput graphics, TermSize size) {
   if (con.mode == ScreenMode::Graphics && graphics != GraphicsOutput::Cells && size.width_px > 0 &&
-      size.height_px > 0)
-    return size.width_px >= kWidthPx && size.height_px >= kHeightPx;
+      size.height_px > 0 && size.rows > 0) {
+    // A sixel picture that reaches the last row scrolls the screen when the
+    // terminal moves its cursor below it: keep one row spare.
+    const int spare_px = graphics == GraphicsOutput::Sixel ? size.height_px / size.rows : 0;
+    return size.width_px >= kWidthPx && size.height_px >= kHeightPx + spare_px;
+  }
   return size.cols >= kCols && size.rows >= con.rows();
 }
 
@@ -70,7 +74,8 @@ bool Painter::paint(const Console& con, TermSize size) {
   }
   picture_shown_.clear();
   picture_screen_clear_ = false;
-  const Frame frame = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
+  Frame frame = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
+  if (cp437_font_ && con.mode == ScreenMode::Graphics) limit_to_cp437(frame);
   Encoded enc = encode(shadow_, frame, mode_);
   send(prefix + enc.bytes);
   shadow_ = std::move(enc.state);

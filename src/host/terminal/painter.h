@@ -15,7 +15,9 @@ namespace vesk::term {
 
 class Painter {
  public:
-  Painter(int out_fd, EncodeMode mode) : out_fd_(out_fd), mode_(mode) {}
+  // cp437_font: the terminal's font has no other characters (the Linux console).
+  Painter(int out_fd, EncodeMode mode, bool cp437_font)
+      : out_fd_(out_fd), mode_(mode), cp437_font_(cp437_font) {}
 
   void set_graphics(GraphicsOutput output) { graphics_ = output; }
   GraphicsOutput graphics() const { return graphics_; }
@@ -34,6 +36,7 @@ class Painter {
  private:
   int out_fd_;
   EncodeMode mode_;
+  bool cp437_font_;
   GraphicsOutput graphics_ = GraphicsOutput::Cells;
   TermState shadow_;
   std::vector<uint8_t> picture_shown_;  // empty when no picture is on the screen

@@ -55,7 +55,7 @@ int run_terminal(const FrontEndOptions& options) {
     if (graphics.probe_sent) write_all(STDOUT_FILENO, kGraphicsQuery);
     if (graphics.forced == GraphicsOutput::Kitty || graphics.probe_sent) raw.add_reset(kKittyDeleteAll);
 
-    Painter painter(STDOUT_FILENO, mode);
+    Painter painter(STDOUT_FILENO, mode, term_name == "linux");
     TerminalHost host(STDIN_FILENO, raw, painter, graphics);
     Console con;
     con.host = &host;
