@@ -43,7 +43,8 @@ int run_terminal(const FrontEndOptions& options) {
   const EncodeMode mode{colors, term_name != "linux"};
   GraphicsChoice graphics;
   graphics.forced = parse_graphics_option(options.graphics);
-  graphics.multiplexed = inside_multiplexer(term_name, env("TMUX"), env("STY"));
+  // The Linux console has no pixels, and would print the kitty query as text.
+  graphics.auto_means_cells = inside_multiplexer(term_name, env("TMUX"), env("STY")) || term_name == "linux";
 
   std::string error;
   int status = kInternalErrorStatus;
@@ -51,7 +52,7 @@ int run_terminal(const FrontEndOptions& options) {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
     if (mode.cursor_shapes) raw.add_reset("\x1b[0 q");
     // The answers arrive while the title screen is up; nothing waits for them yet.
-    graphics.probe_sent = !graphics.forced && !graphics.multiplexed;
+    graphics.probe_sent = !graphics.forced && !graphics.auto_means_cells;
     if (graphics.probe_sent) write_all(STDOUT_FILENO, kGraphicsQuery);
     if (graphics.forced == GraphicsOutput::Kitty || graphics.probe_sent) raw.add_reset(kKittyDeleteAll);
 

@@ -107,7 +107,7 @@ void TerminalHost::drain_events() {
 // link) still counts from the next frame on.
 void TerminalHost::late_answer() {
   if (!graphics_decided_) return;
-  const GraphicsOutput output = choose_graphics(choice_.forced, choice_.multiplexed, probe_);
+  const GraphicsOutput output = choose_graphics(choice_.forced, choice_.auto_means_cells, probe_);
   if (output == painter_.graphics()) return;
   painter_.set_graphics(output);
   painter_.invalidate();
@@ -130,7 +130,7 @@ void TerminalHost::decide_graphics(const Console& con) {
     drain_events();
   }
   graphics_decided_ = true;
-  painter_.set_graphics(choose_graphics(choice_.forced, choice_.multiplexed, probe_));
+  painter_.set_graphics(choose_graphics(choice_.forced, choice_.auto_means_cells, probe_));
 }
 
 void TerminalHost::repaint(const Console& con) {

@@ -23,7 +23,7 @@ inline constexpr int kProbeWaitMs = 500;
 
 struct GraphicsChoice {
   std::optional<GraphicsOutput> forced;
-  bool multiplexed = false;
+  bool auto_means_cells = false;  // inside tmux or screen, or on the Linux console
   bool probe_sent = false;
 };
 
