@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "console/console.h"
@@ -88,6 +89,8 @@ struct CursorCase {
   int last_y;
 };
 
+void PrintTo(const CursorCase& tc, std::ostream* os) { *os << tc.name; }
+
 class WindowCursor : public ::testing::TestWithParam<CursorCase> {};
 
 TEST_P(WindowCursor, ShowsInTheCellsForegroundWhileReadLineWaits) {
@@ -171,6 +174,8 @@ struct KeyDownCase {
   KeyAction action;
   Key key;
 };
+
+void PrintTo(const KeyDownCase& tc, std::ostream* os) { *os << tc.name; }
 
 class WindowKeyDown : public ::testing::TestWithParam<KeyDownCase> {};
 
