@@ -233,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The keypad: digits with Num Lock, the editing keys without it.
         KeyDownCase{"keypad_digit", SDLK_KP_7, kNum, KeyAction::None, kNone},
         KeyDownCase{"keypad_home", SDLK_KP_7, 0, KeyAction::Deliver, key(KeyCode::Home)},
+        KeyDownCase{"keypad_shift_num_lock", SDLK_KP_1, kNum | KMOD_LSHIFT, KeyAction::Deliver, key(KeyCode::End)},
         KeyDownCase{"keypad_left", SDLK_KP_4, 0, KeyAction::Deliver, key(KeyCode::Left)},
         KeyDownCase{"keypad_ctrl_right", SDLK_KP_6, KMOD_LCTRL, KeyAction::Deliver, key(KeyCode::CtrlRight)},
         KeyDownCase{"keypad_ctrl_end", SDLK_KP_1, KMOD_LCTRL, KeyAction::Deliver, key(KeyCode::CtrlEnd)},

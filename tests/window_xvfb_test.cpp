@@ -298,5 +298,33 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndFails) {
   }
 }
 
+TEST(WindowCommandLine, HelpAndWrongArguments) {
+  if (!fs::exists(kWindowExe)) GTEST_SKIP() << "vesk-window is not built";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // on stdout for --help, else on stderr
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: vesk-window"},
+      {{"--colour"}, 2, "unknown argument '--colour'"},
+      {{"--drive-c"}, 2, "--drive-c needs a folder"},
+  };
+  const fs::path dir = ::testing::TempDir();
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.args[0]);
+    const fs::path out_path = dir / "vesk-window-args.out";
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv = {kWindowExe.string()};
+    argv.insert(argv.end(), tc.args.begin(), tc.args.end());
+    Child window;
+    spawn(window, argv, {"DISPLAY", window_asan_options()}, out, (dir / "vesk-window-args.err").string());
+    close(out);
+    EXPECT_EQ(window.wait_exit(std::chrono::seconds(5)), std::optional<int>(tc.status));
+    const std::string said = read_text(tc.status == 0 ? out_path : dir / "vesk-window-args.err");
+    EXPECT_NE(said.find(tc.says), std::string::npos) << said;
+  }
+}
+
 }  // namespace
 }  // namespace vesk

@@ -109,7 +109,8 @@ MappedKey map_key_down(SDL_Keycode sym, uint16_t mod) {
   if (ctrl && alt) return {};
   if (alt) return map_alt(sym);
   const NamedKey* named = find(std::begin(kNamedKeys), std::end(kNamedKeys), sym);
-  if (named == nullptr && (mod & KMOD_NUM) == 0) {
+  // Shift with Num Lock on gives the editing keys, as on a PC.
+  if (named == nullptr && ((mod & KMOD_NUM) == 0 || shift)) {
     named = find(std::begin(kKeypadNavKeys), std::end(kKeypadNavKeys), sym);
   }
   if (named != nullptr) {

@@ -52,7 +52,11 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (arg == "--drive-c" && i + 1 < argc) {
+    if (arg == "--drive-c") {
+      if (i + 1 == argc) {
+        std::fputs("vesk-window: --drive-c needs a folder\n", stderr);
+        return kUsageStatus;
+      }
       program.drive_c = argv[++i];
     } else if (arg.starts_with("--drive-c=")) {
       program.drive_c = std::string(arg.substr(std::strlen("--drive-c=")));
