@@ -232,6 +232,41 @@ TEST_F(TerminalProcess, CrashSignalRestoresTheTerminal) {
   expect_restored(t, "EXIT=139");
 }
 
+TEST_F(TerminalProcess, CtrlZSuspendsAndResumesWithAFullRedraw) {
+  // Job control needs an interactive shell.
+  TmuxSession t("PS1='$ ' bash --norc --noprofile -i", 80, 25);
+  const std::string before = stty_file_.string() + ".before";
+  t.send_text("stty -a > " + before + "; " + kVesk + " --colors=truecolor --drive-c " + kDriveC);
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  t.send_keys("C-z");
+  ASSERT_TRUE(t.wait_for("Stopped")) << t.screen();
+  EXPECT_EQ(t.format("#{alternate_on}"), "0\n");
+  t.send_text("stty -a > " + stty_file_.string() + "; echo SAVED");
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("SAVED"));
+  {
+    std::ifstream b(before), a(stty_file_);
+    const std::string sb((std::istreambuf_iterator<char>(b)), {}), sa((std::istreambuf_iterator<char>(a)), {});
+    EXPECT_EQ(sa, sb);
+  }
+  t.send_text("fg");
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  EXPECT_EQ(t.format("#{alternate_on}"), "1\n");
+  expect_text_screen(t, console_after(""));
+  t.send_keys("Enter 3 Enter");
+  // Input typed before the program has ended is flushed with its terminal modes.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (t.format("#{alternate_on}") != "0\n" && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t.send_text("echo EXIT=$?");
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen();
+  std::filesystem::remove(before);
+}
+
 TEST_F(TerminalProcess, TooSmallTerminalShowsANoticeUntilItFits) {
   TmuxSession t(command(""), 80, 24);
   ASSERT_TRUE(t.wait_for("needs a terminal of 80 x 25")) << t.screen();
