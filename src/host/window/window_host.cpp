@@ -2,7 +2,6 @@
 #include "host/window/window_host.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "host/window/render_frame.h"
 
