@@ -1,6 +1,6 @@
 // The nearest-value lookup on arbitrary table contents. Input: R as 4 bytes
 // (a little-endian float), then the table file's bytes. In memory the result is
-// one of the table's values rounded to 32 bits, never a read error; in an
+// one of the table's numbers rounded to 32 bits (never NaN), never a read error; in an
 // ascending table of numbers it is the nearer neighbour of R. The same bytes as
 // a file on drive C: give the same value, or a fatal stop with a known message.
 #include <unistd.h>
@@ -122,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(found.outcome != Outcome::ReadError);
   const std::vector<float> values = rounded_records(table);
   if (found.outcome == Outcome::Found) {
+    FUZZ_CHECK(!std::isnan(found.value));  // the panel would show it
     // R itself when it equals its lower neighbour, so 0 may stand for a -0 record.
     FUZZ_CHECK(std::any_of(values.begin(), values.end(),
                            [&](float v) { return v == found.value || same_float(v, found.value); }));

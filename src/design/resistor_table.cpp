@@ -53,12 +53,16 @@ TableLookup scan_table(ReadRecord&& read_record, float r) {
       if (upper > r) break;
     }
   }
-  if (k - 1 < 1) return {Outcome::BadRecordNumber, 0};
-  double below = 0;
-  const ReadStatus status = read_record(k - 1, below);
-  // Only a file cut short during the lookup can fail here.
-  if (status == ReadStatus::End) return {Outcome::PastEnd, 0};
-  if (status == ReadStatus::Error) return {Outcome::ReadError, 0};
+  // The lower neighbour is the record before, passing over records that hold no
+  // number as the scan did: a NaN there would be shown as the resistor's value.
+  double below = std::numeric_limits<double>::quiet_NaN();
+  for (int64_t j = k - 1; std::isnan(below); --j) {
+    if (j < 1) return {Outcome::BadRecordNumber, 0};
+    const ReadStatus status = read_record(j, below);
+    // Only a file cut short during the lookup can fail here.
+    if (status == ReadStatus::End) return {Outcome::PastEnd, 0};
+    if (status == ReadStatus::Error) return {Outcome::ReadError, 0};
+  }
   const float lower = round_to_float(below);
   const float up_gap = upper - r;
   const float down_gap = r - lower;

@@ -1,0 +1,153 @@
+// Damaged, missing and odd resistor tables, met by the whole program through
+// vesk-headless: each either stops the run with its message and status 255,
+// after waiting for a key, or gives a design whose resistor is a number from
+// the table. None may hang, so each run has a time limit.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/table_folder.h"
+#include "support/timed_process.h"
+
+namespace vesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kHeadless = std::string(VESK_BIN_DIR) + "/vesk-headless";
+constexpr auto kLimit = std::chrono::seconds(20);
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A positive pass, 20 V in, 12 V out, 1 A, tolerance left empty (the 1 % table):
+// R = (20 - 12.7) / 0.05 = 146 ohms. Then a key for a stop's wait, or the
+// panel's Enter and selection 3.
+constexpr const char* kDesign = "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}";
+constexpr const char* kTable = "1RESARY.DAT";
+
+struct DesignRun {
+  TimedResult process;
+  std::vector<json> snapshots;
+};
+
+DesignRun run_design(const fs::path& drive_c, const std::string& after) {
+  DesignRun run;
+  run.process = run_with_limit(kHeadless, {"--drive-c", drive_c.string(), "--keys", kDesign + after}, kLimit);
+  for (const std::string& line : lines_of(run.process.out)) run.snapshots.push_back(json::parse(line));
+  return run;
+}
+
+bool shows(const json& snapshot, const std::string& text) {
+  for (const json& row : snapshot["rows"]) {
+    if (row.get<std::string>().find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct StopCase {
+  const char* what;
+  std::function<void(const TableFolder&)> make;
+  const char* message;
+};
+
+TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
+  const StopCase cases[] = {
+      {"file missing", [](const TableFolder&) {}, "File not found"},
+      {"folder missing", [](const TableFolder& f) { fs::remove_all(f.folder()); }, "Path not found"},
+      {"empty file", [](const TableFolder& f) { f.write_bytes(kTable, {}); }, "Input past end of file"},
+      {"truncated mid-record",
+       [](const TableFolder& f) {
+         std::vector<unsigned char> bytes = table_bytes({10, 100, 200});
+         bytes.resize(bytes.size() - 5);
+         f.write_bytes(kTable, bytes);
+       },
+       "Input past end of file"},
+      {"no value above R", [](const TableFolder& f) { f.write(kTable, {10, 100}); }, "Input past end of file"},
+      {"descending values", [](const TableFolder& f) { f.write(kTable, {1000, 500, 100}); }, "Bad record number"},
+      {"only NaN below R", [](const TableFolder& f) { f.write(kTable, {kNaN, kNaN, 200}); }, "Bad record number"},
+      {"a directory in place of the file",
+       [](const TableFolder& f) { fs::create_directory(f.folder() / kTable); }, "Path/File access error"},
+      // Opening a pipe with no writer for reading would block for ever.
+      {"a named pipe in place of the file",
+       [](const TableFolder& f) { ASSERT_EQ(mkfifo((f.folder() / kTable).c_str(), 0644), 0); },
+       "Path/File access error"},
+      {"a link to nowhere",
+       [](const TableFolder& f) { fs::create_symlink(f.folder() / "gone.dat", f.folder() / kTable); },
+       "File not found"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableFolder folder;
+    c.make(folder);
+    const DesignRun run = run_design(folder.drive_c(), "x");
+    ASSERT_FALSE(run.process.hung);
+    EXPECT_EQ(run.process.status, 255) << run.process.err;
+    ASSERT_GE(run.snapshots.size(), 2u);
+    const json& wait = run.snapshots[run.snapshots.size() - 2];
+    EXPECT_EQ(wait["event"], "wait_key");
+    EXPECT_TRUE(shows(wait, std::string(c.message) + " in module MOBRAVIK at address ")) << wait["rows"];
+    EXPECT_TRUE(shows(wait, "Hit any key to return to system"));
+    EXPECT_EQ(run.snapshots.back()["event"], "exit");
+  }
+}
+
+// Permissions do not stop root, who runs CI: there the pipe and the directory
+// above stand in for a file that cannot be read.
+TEST(TableFaults, UnreadableFileStopsWithAnAccessError) {
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+  TableFolder folder;
+  folder.write(kTable, {10, 100, 200});
+  fs::permissions(folder.folder() / kTable, fs::perms::none);
+  const DesignRun run = run_design(folder.drive_c(), "x");
+  ASSERT_FALSE(run.process.hung);
+  EXPECT_EQ(run.process.status, 255);
+  ASSERT_GE(run.snapshots.size(), 2u);
+  EXPECT_TRUE(shows(run.snapshots[run.snapshots.size() - 2], "Path/File access error in module MOBRAVIK"));
+}
+
+struct GoOnCase {
+  const char* what;
+  std::vector<double> values;
+  double resistor_ohms;
+};
+
+// Records that are not finite numbers do not end the run where a number can
+// still be chosen, and never reach the panel themselves.
+TEST(TableFaults, NaNAndInfiniteRecordsNeverBecomeTheResistor) {
+  const GoOnCase cases[] = {
+      {"NaN just below the upper neighbour", {100, kNaN, 200}, 100},
+      {"NaN before the neighbours", {kNaN, 120, 150}, 150},
+      {"infinite upper neighbour", {10, kInf}, 10},
+      {"minus infinity below", {-kInf, 200}, 200},
+  };
+  for (const GoOnCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableFolder folder;
+    folder.write(kTable, c.values);
+    const DesignRun run = run_design(folder.drive_c(), "{Enter}3{Enter}");
+    ASSERT_FALSE(run.process.hung);
+    EXPECT_EQ(run.process.status, 0) << run.process.err;
+    bool panel_seen = false;
+    for (const json& s : run.snapshots) {
+      if (s["mode"] != "graphics") continue;
+      panel_seen = true;
+      EXPECT_EQ(s["design"]["standard_resistance"], c.resistor_ohms);
+      EXPECT_FALSE(shows(s, "NAN") || shows(s, "INF")) << s["rows"];
+    }
+    EXPECT_TRUE(panel_seen);
+  }
+}
+
+}  // namespace
+}  // namespace vesk::testing
