@@ -29,6 +29,8 @@ void expect_shows(const VtermScreen& vt, const Frame& f, ColorMode mode) {
       bool ok = got.ch == want.ch && got.blink == want.pen.blink;
       if (mode == ColorMode::TrueColor) {
         ok = ok && got.fg_rgb == kPalette[want.pen.fg] && got.bg_rgb == kPalette[want.pen.bg];
+      } else if (mode == ColorMode::Ansi256) {
+        ok = ok && got.fg_index == nearest_256(want.pen.fg) && got.bg_index == nearest_256(want.pen.bg);
       } else if (mode == ColorMode::Ansi16) {
         ok = ok && got.fg_index == pc_to_ansi(want.pen.fg) + (want.pen.fg >= 8 ? 8 : 0) &&
              got.bg_index == pc_to_ansi(want.pen.bg) + (want.pen.bg >= 8 ? 8 : 0);
@@ -69,7 +71,7 @@ Frame random_change(Frame f, std::mt19937& rng) {
 }
 
 TEST(TerminalEncoder, RandomFramesReplayExactly) {
-  for (ColorMode mode : {ColorMode::TrueColor, ColorMode::Ansi16}) {
+  for (ColorMode mode : {ColorMode::TrueColor, ColorMode::Ansi256, ColorMode::Ansi16}) {
     std::mt19937 rng(7);
     VtermScreen vt(kGraphicsRows, kCols);
     TermState shadow;

@@ -214,6 +214,20 @@ TEST_F(TerminalProcess, BreakKeyEndsWithStatus0AndRestores) {
   expect_restored(t, "EXIT=0");
 }
 
+TEST_F(TerminalProcess, FatalStopEndsWith255AndRestores) {
+  TmuxSession t(command(""), 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Selection is"));
+  t.send_text("1E999");
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Hit any key to return to system")) << t.screen();
+  EXPECT_NE(t.screen().find("Overflow in module MOBRAVIK at address"), std::string::npos) << t.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  t.send_text("x");
+  expect_restored(t, "EXIT=255");
+}
+
 TEST_F(TerminalProcess, HangUpEndsTheProgram) {
   TmuxSession t(command(""), 80, 25);
   ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));

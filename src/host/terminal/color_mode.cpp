@@ -1,6 +1,8 @@
 // Colour detection and the PC-colour to SGR mapping for each terminal colour mode.
 #include "host/terminal/color_mode.h"
 
+#include <array>
+
 #include "console/graphics.h"
 
 namespace vesk::term {
@@ -47,7 +49,9 @@ int pc_to_ansi(int pc_color) {
   return kAnsi[pc_color & 7];
 }
 
-int nearest_256(int pc_color) {
+namespace {
+
+int search_256(int pc_color) {
   static constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
   const int r = red(pc_color), g = green(pc_color), b = blue(pc_color);
   int best = 16;
@@ -63,6 +67,17 @@ int nearest_256(int pc_color) {
     consider(16 + i, kCubeLevels[i / 36], kCubeLevels[(i / 6) % 6], kCubeLevels[i % 6]);
   for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
   return best;
+}
+
+}  // namespace
+
+int nearest_256(int pc_color) {
+  static const std::array<int, 16> kNearest = [] {
+    std::array<int, 16> t{};
+    for (int c = 0; c < 16; ++c) t[static_cast<size_t>(c)] = search_256(c);
+    return t;
+  }();
+  return kNearest[static_cast<size_t>(pc_color & 15)];
 }
 
 std::string sgr_for(Pen pen, ColorMode mode) {

@@ -30,8 +30,11 @@ TerminalHost::TerminalHost(int in_fd, RawTerminal& raw, Painter& painter, Graphi
 
 void TerminalHost::query_size() {
   winsize ws{};
-  if (ioctl(raw_.out_fd(), TIOCGWINSZ, &ws) == 0) {
+  // A serial line may not know its size (0 x 0): then take it to be big enough.
+  if (ioctl(raw_.out_fd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     size_ = TermSize{ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
+  } else {
+    size_ = TermSize{kGraphicsRows, kCols, 0, 0};
   }
 }
 
