@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -75,7 +76,8 @@ std::unique_ptr<testing::VtermScreen> shown(const TmuxSession& t, int rows) {
       joined += c;
     }
   }
-  auto vt = std::make_unique<testing::VtermScreen>(rows, kCols);
+  const int cols = std::max(kCols, std::atoi(t.format("#{pane_width}").c_str()));
+  auto vt = std::make_unique<testing::VtermScreen>(rows, cols);
   vt->feed(joined);
   return vt;
 }
@@ -282,10 +284,16 @@ TEST_F(TerminalProcess, CtrlZSuspendsAndResumesWithAFullRedraw) {
 }
 
 TEST_F(TerminalProcess, TooSmallTerminalShowsANoticeUntilItFits) {
-  TmuxSession t(command(""), 80, 24);
+  TmuxSession t(command("--colors=truecolor"), 80, 24);
   ASSERT_TRUE(t.wait_for("needs a terminal of 80 x 25")) << t.screen();
   t.tmux("resize-window -t 0 -x 80 -y 25");
   ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  // Shrinking again brings the notice back, growing the screen.
+  t.tmux("resize-window -t 0 -x 70 -y 25");
+  ASSERT_TRUE(t.wait_for("It has 70 x 25")) << t.screen();
+  t.tmux("resize-window -t 0 -x 100 -y 40");
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  expect_text_screen(t, console_after(""));
 }
 
 TEST(TerminalNotATty, PointsToTheHeadlessRunner) {
@@ -399,6 +407,44 @@ TEST(TerminalPty, TitleScreenInLibvtermAndRestoredAfterSelection3) {
   EXPECT_FALSE(vt.alternate_screen());
   EXPECT_TRUE(vt.cursor_visible());
   EXPECT_FALSE(vt.cell(1, 1).reverse);
+}
+
+TEST(TerminalPty, ClosedTerminalEndsTheProgram) {
+  if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+  int master = -1;
+  winsize ws{};
+  ws.ws_row = kTextRows;
+  ws.ws_col = kCols;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (out.find("continue.") == std::string::npos && std::chrono::steady_clock::now() < shown) {
+    pollfd fd{master, POLLIN, 0};
+    char buf[65536];
+    if (poll(&fd, 1, 20) > 0) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(master);
+  int status = -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the program kept running after its terminal closed";
+  }
+  // Ended by itself: the hang-up status, or input ended when the hang-up was ignored.
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGHUP || WEXITSTATUS(status) == 1) << WEXITSTATUS(status);
 }
 
 Console schematic_console() { return console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}"); }
