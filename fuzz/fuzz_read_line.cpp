@@ -41,7 +41,8 @@ FUZZ_UNTRACED void check_picture_matches_cells(const Console& con) {
       for (int dy = 0; dy < kCellHeightPx; ++dy) {
         for (int dx = 0; dx < kCellWidthPx; ++dx) {
           const uint8_t want = (bits[dy] >> (7 - dx)) & 1 ? cell.attr : 0;
-          FUZZ_CHECK(con.pixel((col - 1) * kCellWidthPx + dx, (row - 1) * kCellHeightPx + dy) == want);
+          const size_t y = static_cast<size_t>((row - 1) * kCellHeightPx + dy);
+          FUZZ_CHECK(con.pixels[y * kWidthPx + static_cast<size_t>((col - 1) * kCellWidthPx + dx)] == want);
         }
       }
     }
