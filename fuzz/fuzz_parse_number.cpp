@@ -1,10 +1,12 @@
 // parse_number on arbitrary bytes. Besides not crashing: a result is always
 // finite; overflow is reported exactly when the number's size is beyond the
-// 64-bit range (checked against a digit count made here independently); case
-// and blanks inside the number do not change it; &H/&O numbers are whole
+// 64-bit range (checked against a digit count made here independently); up to
+// 19 digits it is the C library's reading; case and blanks inside the number do
+// not change it; &H/&O numbers are whole
 // 32-bit values; the program's form stops with "Overflow" and status 255.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,8 @@ struct Magnitude {
   bool nonzero = false;
   bool negative = false;
   long long order = 0;
+  size_t end = 0;             // where the number stops
+  size_t significant = 0;     // digits from the first nonzero one on
 };
 
 Magnitude magnitude_of(std::string_view t) {
@@ -65,6 +69,7 @@ Magnitude magnitude_of(std::string_view t) {
         continue;
       }
       if (!m.nonzero) m.nonzero = true;
+      ++m.significant;
       if (!seen_point) ++int_digits;
     } else if (c == '.' && !seen_point) {
       seen_point = true;
@@ -72,6 +77,7 @@ Magnitude magnitude_of(std::string_view t) {
       break;
     }
   }
+  m.end = i;
   if (!any || !m.nonzero) return m;
   long long exponent = 0;
   if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
@@ -83,8 +89,21 @@ Magnitude magnitude_of(std::string_view t) {
     }
     if (neg) exponent = -exponent;
   }
+  m.end = i;
   m.order = (int_digits > 0 ? int_digits : -lead_zeros) + exponent;
   return m;
+}
+
+// Up to 19 significant digits every digit counts, so the value is the correctly
+// rounded one that the C library reads from the same characters.
+void check_against_strtod(std::string_view bare, const Magnitude& m, ParsedNumber parsed) {
+  if (!m.nonzero || m.significant > 19 || parsed.overflow) return;
+  std::string text(bare.substr(0, m.end));
+  for (char& c : text) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  const double expected = std::strtod(text.c_str(), nullptr);
+  if (std::isfinite(expected)) FUZZ_CHECK(parsed.value == expected);
 }
 
 void check_program_form(std::string_view text, ParsedNumber parsed) {
@@ -127,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!parsed.overflow && parsed.value != 0) FUZZ_CHECK(std::signbit(parsed.value) == m.negative);
       // Well inside the range a nonzero number does not vanish.
       if (m.order > -300 && m.order <= 308) FUZZ_CHECK(parsed.value != 0);
+      check_against_strtod(bare, m, parsed);
     }
   }
   if (parsed.overflow || size < 16) check_program_form(text, parsed);
