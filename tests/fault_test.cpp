@@ -82,6 +82,9 @@ TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
       {"a named pipe in place of the file",
        [](const TableFolder& f) { ASSERT_EQ(mkfifo((f.folder() / kTable).c_str(), 0644), 0); },
        "Path/File access error"},
+      // Reading /dev/zero would never find a value above R.
+      {"a link to an endless device",
+       [](const TableFolder& f) { fs::create_symlink("/dev/zero", f.folder() / kTable); }, "Path/File access error"},
       {"a link to nowhere",
        [](const TableFolder& f) { fs::create_symlink(f.folder() / "gone.dat", f.folder() / kTable); },
        "File not found"},
