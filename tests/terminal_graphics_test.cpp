@@ -110,6 +110,12 @@ class CellFallback : public ::testing::Test {
     set_colors(con, 15);
   }
   static int x_of(int col) { return (col - 1) * kCellWidthPx; }
+  // A pen path of one move, e.g. pen_move('R', 40).
+  static std::string pen_move(char direction, int count) {
+    std::string path(1, direction);
+    path += std::to_string(count);
+    return path;
+  }
   static int y_of(int row) { return (row - 1) * kCellHeightPx; }
   char32_t ch(int row, int col) { return drawn_cell(con, row, col).ch; }
 };
@@ -118,10 +124,10 @@ TEST_F(CellFallback, WiresBecomeBoxDrawingLines) {
   // A wire along row 5 from column 2 to column 10, then down to row 12,
   // with a branch up from column 6.
   set_pen(con, x_of(2) + 3, y_of(5) + 7);
-  draw_path(con, "R" + std::to_string(x_of(10) - x_of(2)));
-  draw_path(con, "D" + std::to_string(y_of(12) - y_of(5)));
+  draw_path(con, pen_move('R', x_of(10) - x_of(2)));
+  draw_path(con, pen_move('D', y_of(12) - y_of(5)));
   set_pen(con, x_of(6) + 3, y_of(5) + 7);
-  draw_path(con, "U" + std::to_string(y_of(5) - y_of(2)));
+  draw_path(con, pen_move('U', y_of(5) - y_of(2)));
   EXPECT_EQ(ch(5, 2), U'\u2576');  // the wire starts here: right half only
   EXPECT_EQ(ch(5, 4), U'\u2500');
   EXPECT_EQ(ch(5, 6), U'\u2534');  // the branch up

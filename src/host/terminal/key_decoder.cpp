@@ -39,7 +39,7 @@ void KeyDecoder::feed(uint8_t byte) {
 
 void KeyDecoder::start(uint8_t byte) {
   switch (byte) {
-    case kEsc: buf_ = "\x1b"; return;
+    case kEsc: buf_.assign(1, '\x1b'); return;
     case 3: emit_key(key(KeyCode::CtrlC)); return;
     case 8:
     case 127: emit_key(key(KeyCode::Backspace)); return;
