@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,18 +106,22 @@ TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
   }
 }
 
-// Permissions do not stop root, who runs CI: there the pipe and the directory
-// above stand in for a file that cannot be read.
+// Permissions do not stop root, who runs CI: then the runner is started as
+// the user nobody, whom they do stop.
 TEST(TableFaults, UnreadableFileStopsWithAnAccessError) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
   TableFolder folder;
   folder.write(kTable, {10, 100, 200});
   fs::permissions(folder.folder() / kTable, fs::perms::none);
-  const DesignRun run = run_design(folder.drive_c(), "x");
-  ASSERT_FALSE(run.process.hung);
-  EXPECT_EQ(run.process.status, 255);
-  ASSERT_GE(run.snapshots.size(), 2u);
-  EXPECT_TRUE(shows(run.snapshots[run.snapshots.size() - 2], "Path/File access error in module MOBRAVIK"));
+  std::optional<RunAs> as;
+  if (geteuid() == 0) as = RunAs{65534, 65534};
+  const TimedResult run = run_with_limit(
+      kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"}, kLimit, as);
+  if (as && run.status == kCannotStart) GTEST_SKIP() << "the user nobody cannot run the build's programs here";
+  ASSERT_FALSE(run.hung);
+  EXPECT_EQ(run.status, 255) << run.err;
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(shows(json::parse(lines[lines.size() - 2]), "Path/File access error in module MOBRAVIK"));
 }
 
 struct GoOnCase {

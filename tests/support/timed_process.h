@@ -1,15 +1,17 @@
 // Runs a program of the build as a child process with a time limit: a child
 // that outlives it is killed and reported as hung. Standard output and error
-// are collected; standard input is /dev/null.
+// are collected; standard input is /dev/null. The child may be run as another
+// user, for tests of what root could otherwise read anyway.
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,9 @@
 
 namespace vesk::testing {
 
+// The status of a child that could not start the program.
+inline constexpr int kCannotStart = 126;
+
 struct TimedResult {
   bool hung = false;
   int status = -1;  // exit status, or -1 when the child did not exit normally
@@ -25,16 +30,18 @@ struct TimedResult {
   std::string err;
 };
 
+struct RunAs {
+  uid_t uid;
+  gid_t gid;
+};
+
 inline TimedResult run_with_limit(const std::string& program, const std::vector<std::string>& args,
-                                  std::chrono::milliseconds limit) {
+                                  std::chrono::milliseconds limit, std::optional<RunAs> as = std::nullopt) {
   ScratchDir io;
-  const std::string out_file = (io / "stdout").string();
-  const std::string err_file = (io / "stderr").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // Opened here, so a child of another user can still write to them.
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   std::vector<std::string> arg_text{program};
   arg_text.insert(arg_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -42,18 +49,27 @@ inline TimedResult run_with_limit(const std::string& program, const std::vector<
   argv.push_back(nullptr);
 
   TimedResult result;
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) _exit(kCannotStart);
+    execve(program.c_str(), argv.data(), environ);
+    _exit(kCannotStart);
+  }
+  close(in);
+  close(out);
+  close(err);
+  if (pid < 0) {
     ADD_FAILURE() << "cannot start " << program;
     return result;
   }
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int wstatus = 0;
   for (;;) {
-    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
     if (std::chrono::steady_clock::now() >= deadline) {
       result.hung = true;
       kill(pid, SIGKILL);
@@ -63,8 +79,8 @@ inline TimedResult run_with_limit(const std::string& program, const std::vector<
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!result.hung && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = read_whole_file(out_file);
-  result.err = read_whole_file(err_file);
+  result.out = read_whole_file(io / "stdout");
+  result.err = read_whole_file(io / "stderr");
   return result;
 }
 
