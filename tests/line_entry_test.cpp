@@ -107,6 +107,34 @@ TEST(LineEntry, LongLineWrapsAndScrollsOnTheBottomRows) {
   EXPECT_EQ(con.row, 24);
 }
 
+TEST(LineEntry, EditingALineWrappedOffTheBottomRowRedrawsInPlace) {
+  // 30 characters from row 25, column 55: 26 stay on row 25, the rest went to
+  // row 24 with one scroll. Editing near the start must not scroll again.
+  struct Case {
+    const char* edit;
+    const char* row25;  // columns 55 to 80
+    const char* row24;
+  };
+  const std::string typed = "abcdefghijklmnopqrstuvwxyz0123";
+  for (const Case& c : {Case{"{Home}{Ins}X", "Xabcdefghijklmnopqrstuvwxy", "z0123 "},
+                        Case{"{Home}{Del}{Del}", "cdefghijklmnopqrstuvwxyz01", "23    "},
+                        Case{"{Home}{Backspace}", "bcdefghijklmnopqrstuvwxyz0", "123   "}}) {
+    Console con;
+    for (int col = 1; col <= 80; ++col) con.at(23, col) = Cell{'w', 0x07};
+    testing::ScriptHost host(typed + c.edit + "{End}");
+    con.host = &host;
+    move_cursor(con, 25, 55);
+    try {
+      read_line(con, "");
+    } catch (const ProgramExit&) {  // the script ends while the line is still open
+    }
+    EXPECT_EQ(row_utf8(con, 25).substr(54), c.row25) << c.edit;
+    EXPECT_EQ(row_utf8(con, 24).substr(0, 6), c.row24) << c.edit;
+    EXPECT_EQ(row_utf8(con, 22).substr(0, 4), "wwww") << c.edit << ": scrolled only once";
+    EXPECT_EQ(row_utf8(con, 23).substr(0, 4), "    ") << c.edit;
+  }
+}
+
 TEST(LineEntry, DeletingAcrossAWrapBlanksTheFreedCells) {
   const Typed t = type_line(std::string(82, 'a') + "{Home}{Del}{Del}{Del}{Enter}", 5, 1);
   EXPECT_EQ(t.value, std::string(79, 'a'));

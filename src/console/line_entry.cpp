@@ -56,12 +56,26 @@ class LineEditor {
   }
 
   // Writes the characters from `from` to the end, recording where each lands.
+  // Characters that already have a cell keep it, so a line that has wrapped off
+  // a bottom row is redrawn in place; only growth past the old end follows the
+  // writing rules (and may scroll).
   void redraw_from(size_t from) {
-    const Pos p = position_of(from);
+    const size_t laid = pos_.size();
+    for (size_t i = from; i < line_.size() && i < laid; ++i) {
+      con_.row = pos_[i].row;
+      con_.col = pos_[i].col;
+      put_char(con_, static_cast<uint8_t>(line_[i]));
+    }
+    if (line_.size() < laid) {
+      pos_.resize(line_.size());
+      end_ = pos_.empty() ? start_ : Pos{pos_.back().row, pos_.back().col + 1};
+      return;
+    }
+    if (line_.size() == laid) return;
+    const Pos p = position_of(std::max(from, laid));
     con_.row = p.row;
     con_.col = p.col;
-    pos_.resize(from);
-    for (size_t i = from; i < line_.size(); ++i) {
+    for (size_t i = std::max(from, laid); i < line_.size(); ++i) {
       const uint32_t before = con_.scrolls;
       put_char(con_, static_cast<uint8_t>(line_[i]));
       follow_scroll(before);
