@@ -3,7 +3,9 @@
 // Pixels that fall off the 640 x 480 surface are skipped; nothing here fails.
 #include "console/graphics.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace vesk {
@@ -62,6 +64,50 @@ constexpr PenMove kPenMoves[] = {
 // Keeps pen arithmetic inside the signed 16-bit range of screen points.
 constexpr int kMaxPenCount = 32767;
 
+// The scans of flood_fill over one row: eight pixels at a time, as one 64-bit
+// word, where they are all open (neither border nor reached) or all closed,
+// one at a time elsewhere. A reached pixel holds 0x80 plus the fill colour,
+// which no colour number can be.
+struct FillRow {
+  const uint8_t* px;
+  uint8_t border;
+  uint8_t reached;
+
+  static constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  static constexpr uint64_t kHigh = 0x8080808080808080ULL;
+
+  bool open(int i) const { return px[i] != border && px[i] != reached; }
+  // The high bit of each byte of t that is not zero.
+  static uint64_t nonzero_bytes(uint64_t t) {
+    constexpr uint64_t k7F = ~kHigh;
+    return (((t & k7F) + k7F) | t) & kHigh;
+  }
+  // The high bit of each open pixel of the eight from i.
+  uint64_t open8(int i) const {
+    uint64_t w;
+    std::memcpy(&w, px + i, sizeof w);
+    return nonzero_bytes(w ^ (kOnes * border)) & nonzero_bytes(w ^ (kOnes * reached));
+  }
+  // The first pixel at or after `from` (before `to`) that is not open, or `to`.
+  int open_run_end(int from, int to) const {
+    while (from + 8 <= to && open8(from) == kHigh) from += 8;
+    while (from < to && open(from)) ++from;
+    return from;
+  }
+  // The first open pixel at or after `from` (before `to`), or `to`.
+  int closed_run_end(int from, int to) const {
+    while (from + 8 <= to && open8(from) == 0) from += 8;
+    while (from < to && !open(from)) ++from;
+    return from;
+  }
+  // The first pixel of the open run that ends at `at`, not before `row_start`.
+  int open_run_start(int row_start, int at) const {
+    while (at - 8 >= row_start && open8(at - 8) == kHigh) at -= 8;
+    while (at > row_start && open(at - 1)) --at;
+    return at;
+  }
+};
+
 }  // namespace
 
 void draw_rect(Console& con, int x1, int y1, int x2, int y2) { draw_rect(con, x1, y1, x2, y2, con.fg); }
@@ -76,28 +122,50 @@ void draw_rect(Console& con, int x1, int y1, int x2, int y2, int color) {
 void flood_fill(Console& con, int x, int y, int fill_color, int border_color) {
   if (!on_surface(x, y)) return;
   const auto border = static_cast<uint8_t>(border_color & 0x0F);
+  const auto fill = static_cast<uint8_t>(fill_color & 0x0F);
   if (con.pixel(x, y) == border) return;
   // The region is decided by reachability alone, so pixels that already hold
-  // the fill colour are crossed like any other; the mask keeps each visited once.
-  std::vector<uint8_t> visited(static_cast<size_t>(kWidthPx) * kHeightPx, 0);
-  std::vector<int> stack;
-  stack.push_back(y * kWidthPx + x);
-  visited[static_cast<size_t>(y) * kWidthPx + x] = 1;
-  while (!stack.empty()) {
-    const int at = stack.back();
-    stack.pop_back();
-    const int px = at % kWidthPx;
-    const int py = at / kWidthPx;
-    con.pixel(px, py) = static_cast<uint8_t>(fill_color & 0x0F);
-    const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (const auto& n : next) {
-      if (!on_surface(n[0], n[1])) continue;
-      const size_t i = static_cast<size_t>(n[1]) * kWidthPx + n[0];
-      if (visited[i] || con.pixels[i] == border) continue;
-      visited[i] = 1;
-      stack.push_back(static_cast<int>(i));
+  // the fill colour are crossed like any other. Reached pixels carry a mark
+  // until the end, so each is visited once without a mask.
+  // Filled a row span at a time: the schematic's field covers most of the
+  // screen, and a pixel-at-a-time stack would be slow and large.
+  uint8_t* const px = con.pixels.data();
+  const auto reached = static_cast<uint8_t>(0x80 | fill);
+  const FillRow r{px, border, reached};
+  struct Seed {
+    int x;
+    int y;
+  };
+  std::vector<Seed> seeds{{x, y}};
+  int top = y;
+  int bottom = y;
+  while (!seeds.empty()) {
+    const Seed s = seeds.back();
+    seeds.pop_back();
+    const int row = s.y * kWidthPx;
+    if (!r.open(row + s.x)) continue;
+    const int left = r.open_run_start(row, row + s.x) - row;
+    const int right = r.open_run_end(row + s.x, row + kWidthPx) - row;  // one past
+    std::fill(px + row + left, px + row + right, reached);
+    top = std::min(top, s.y);
+    bottom = std::max(bottom, s.y);
+    // One seed for each run of open pixels above and below the span.
+    for (const int ny : {s.y - 1, s.y + 1}) {
+      if (ny < 0 || ny >= kHeightPx) continue;
+      const int next_row = ny * kWidthPx;
+      for (int i = next_row + left; i < next_row + right;) {
+        if (r.open(i)) {
+          seeds.push_back({i - next_row, ny});
+          i = r.open_run_end(i, next_row + right);
+        } else {
+          i = r.closed_run_end(i, next_row + right);
+        }
+      }
     }
   }
+  // Every other pixel is a colour number already, so dropping the mark bit
+  // leaves it as it is.
+  for (int i = top * kWidthPx; i < (bottom + 1) * kWidthPx; ++i) px[i] &= 0x0F;
 }
 
 void draw_circle(Console& con, int cx, int cy, int radius) { draw_circle(con, cx, cy, radius, con.fg); }
