@@ -2,8 +2,9 @@
 // A model of the line (line_model.h) follows every key; at each wait the
 // console must show the model's text where the line started (while nothing has
 // scrolled), the cursor at the editing position, the freed cells blank, and the
-// beeps counted. The result is the model's value; the break key is the only way
-// out besides Enter; on the graphics screen no cursor is left in the picture.
+// beeps counted. The result is the model's value, and the line end is written
+// below the editing position; the break key is the only way out besides Enter;
+// on the graphics screen no cursor is left in the picture.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -83,6 +84,7 @@ class ModelHost : public Host {
     if (next_ >= keys_.size()) throw ProgramExit{fuzz::kInputEnded};
     pending_ = keys_[next_++];
     if (breaking) pending_.reset();  // the key of the wait is not part of any line
+    enter_row = con.row;  // the row of the editing position, should this key end the line
     return keys_[next_ - 1];
   }
 
@@ -99,6 +101,7 @@ class ModelHost : public Host {
   const LineModel& model() const { return model_; }
   bool finished() const { return finished_; }
   bool breaking = false;
+  int enter_row = 0;
 
  private:
   FUZZ_UNTRACED void check_echo(const Console& con) const {
@@ -177,6 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(value == expected);
     FUZZ_CHECK(value.size() <= kMaxLineLength);
     FUZZ_CHECK(!con.cursor_visible);
+    // The line end is written from the row of the editing position.
+    const int below = host.enter_row >= con.window_last_row() ? con.window_last_row() : host.enter_row + 1;
+    FUZZ_CHECK(con.row == below && con.col == 1);
     fuzz::check_console(con);
     check_picture_matches_cells(con);
   } catch (const ProgramExit& exit) {
