@@ -183,6 +183,7 @@ struct Screen {
 constexpr Screen kScreens[] = {
     {"title", "", "Press <ENTER> to continue."},
     {"main menu", "\r", "Selection is"},
+    {"selection error", "\r7\r", "You must select 1, 2, or 3"},
     {"entry", "\r1\r12", "Input voltage"},
     {"panel", "\r1\r20\r12\r1\r\r", "return to the MAIN MENU"},
     {"fatal stop", "\r1e999\r", "Hit any key to return to system"},
