@@ -3,7 +3,7 @@
 
 fuzz_top=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_bin="$fuzz_top/build/fuzz/fuzz"
-fuzz_all="fuzz_parse_number fuzz_read_line fuzz_program fuzz_table_lookup fuzz_key_decoder"
+fuzz_all="fuzz_parse_number fuzz_read_line fuzz_program fuzz_table_lookup fuzz_key_decoder fuzz_console_ops"
 
 # Configures and builds the fuzz preset; only the fuzz targets, so a front end
 # that does not build under clang does not hold fuzzing up. Sets fuzz_targets to
