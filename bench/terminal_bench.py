@@ -20,7 +20,8 @@ the program wrote from the key (or the start) until the next key.
 Figures: start-up to the first complete screen; bytes of the first screen; bytes
 and key-to-echo latency of each printable key typed into an answer; for vesk the
 bytes of one whole design pass (menu selection to the menu again, cells for the
-schematic since the answers say there is no sixel); peak resident memory from
+schematic since the answers say there is no sixel) and its time (the sum, over
+its keys, of key to settled screen); peak resident memory from
 VmHWM just before the program is told to quit (ru_maxrss from os.wait4 would
 also count this Python process, which the child was a copy of until its exec).
 Medians over the runs; programs take turns within each round.
@@ -181,7 +182,7 @@ def calibrate(argv, steps, quit_keys):
 
 def timed_run(argv, steps, quit_keys, targets):
     s = Session(argv)
-    result = {"char_bytes": [], "char_ms": [], "pass_bytes": 0, "missed": 0}
+    result = {"char_bytes": [], "char_ms": [], "pass_bytes": 0, "pass_ms": 0.0, "missed": 0}
     for (keys, kind), target in zip(steps, targets):
         sent = s.send(keys) if keys else s.t0
         matched_at, nbytes = s.step(target)
@@ -196,6 +197,7 @@ def timed_run(argv, steps, quit_keys, targets):
             result["char_ms"].append(ms)
         if kind in ("pass", "char") and steps is VESK_STEPS:
             result["pass_bytes"] += nbytes
+            result["pass_ms"] += ms
     result["rss_kib"] = s.finish(quit_keys)
     return result
 
@@ -209,6 +211,7 @@ def summarize(runs):
         "char_bytes_max": max(b for r in runs for b in r["char_bytes"]),
         "echo_ms": med(m for r in runs for m in r["char_ms"]),
         "pass_bytes": med(r["pass_bytes"] for r in runs),
+        "pass_ms": med(r["pass_ms"] for r in runs),
         "rss_mib": med(r["rss_kib"] for r in runs) / 1024.0,
         "missed": sum(r["missed"] for r in runs),
     }
@@ -220,8 +223,8 @@ def report(results, runs):
         f"{runs} runs each, 80 x 30 pty, TERM=xterm; medians.",
         "",
         "| program | start-up ms | vs floor | vs whiptail | first screen bytes | bytes per key (max) "
-        "| key-to-echo ms | design pass bytes | peak RSS MiB | vs dialog |",
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
+        "| key-to-echo ms | design pass bytes | design pass ms | peak RSS MiB | vs dialog |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for name in ("vesk", "dialog", "whiptail", "floor"):
         r = results[name]
@@ -229,11 +232,11 @@ def report(results, runs):
             f"| {name} | {r['start_ms']:.2f} | {r['start_ms'] / floor['start_ms']:.2f}x "
             f"| {r['start_ms'] / whip['start_ms']:.2f}x | {r['first_bytes']:.0f} "
             f"| {r['char_bytes']:.0f} ({r['char_bytes_max']}) | {r['echo_ms']:.3f} "
-            f"| {r['pass_bytes']:.0f} | {r['rss_mib']:.2f} | {r['rss_mib'] / dlg['rss_mib']:.2f}x |"
+            f"| {r['pass_bytes']:.0f} | {r['pass_ms']:.2f} | {r['rss_mib']:.2f} | {r['rss_mib'] / dlg['rss_mib']:.2f}x |"
             if name == "vesk"
             else f"| {name} | {r['start_ms']:.2f} | {r['start_ms'] / floor['start_ms']:.2f}x "
             f"| {r['start_ms'] / whip['start_ms']:.2f}x | {r['first_bytes']:.0f} "
-            f"| {r['char_bytes']:.0f} ({r['char_bytes_max']}) | {r['echo_ms']:.3f} | - "
+            f"| {r['char_bytes']:.0f} ({r['char_bytes_max']}) | {r['echo_ms']:.3f} | - | - "
             f"| {r['rss_mib']:.2f} | {r['rss_mib'] / dlg['rss_mib']:.2f}x |"
         )
     v = results["vesk"]
