@@ -245,6 +245,13 @@ Frame graphics_cells_frame(const Console& con) {
   f.cursor_visible = con.cursor_visible;
   f.cursor_row = std::clamp(con.row, 1, kGraphicsRows);
   f.cursor_col = std::clamp(con.col, 1, kCols);
+  // The console draws its text cursor into the pixels; here the terminal's own
+  // cursor shows it, so a blank text cell under it stays the empty cell it is.
+  // Otherwise every typed character would repaint the cursor's block as well.
+  if (f.cursor_visible) {
+    const uint8_t glyph = con.at(f.cursor_row, f.cursor_col).glyph;
+    if (glyph == ' ' || glyph == 0) f.at(f.cursor_row, f.cursor_col) = ScreenCell{};
+  }
   f.cursor_shape = con.insert_mode ? CursorShape::Block : CursorShape::Underline;
   f.typing_pen = Pen{static_cast<uint8_t>(con.fg & 15), 0, false};
   return f;

@@ -22,6 +22,10 @@ class Writer {
     if (st_.row == row && st_.col > 0 && col > st_.col) {
       const int n = col - st_.col;
       out += n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C";
+    } else if (st_.row == row && st_.col > 0 && col < st_.col && st_.col - col < 10) {
+      // Back along the row, as after the character left of the cursor changed.
+      const int n = st_.col - col;
+      out += n == 1 ? std::string("\x1b[D") : "\x1b[" + std::to_string(n) + "D";
     } else if (col == 1) {
       out += "\x1b[" + std::to_string(row) + "H";
     } else {

@@ -1,6 +1,6 @@
-// Frame selection and output. Pictures are sent whole when a pixel changed; the
-// cell shadow is forgotten while a picture is up, so the text screen afterwards
-// repaints from a cleared terminal.
+// Frame selection and output. The cell shadow is forgotten while a picture is up,
+// and the picture shadow while it is not, so either screen coming back repaints
+// from a cleared terminal.
 #include "host/terminal/painter.h"
 
 #include "host/terminal/cell_fallback.h"
@@ -27,28 +27,35 @@ void Painter::send(const std::string& bytes) {
   bytes_written_ += bytes.size();
 }
 
+// Kitty patch images may still be up after a resize or Ctrl+L: the picture
+// shadow keeps their ids so that the next whole picture takes them away.
 void Painter::invalidate() {
   shadow_.known = false;
-  picture_shown_.clear();
-  picture_screen_clear_ = false;
+  picture_.pixels.clear();
   notice_shown_.clear();
 }
 
-void Painter::paint_picture(const Console& con) {
-  if (!picture_shown_.empty() && picture_shown_ == con.pixels) return;
-  std::string out = "\x1b[?2026h\x1b[?25l";
-  if (!picture_screen_clear_) out += "\x1b[0m\x1b[H\x1b[2J";
-  out += "\x1b[H";
-  if (graphics_ == GraphicsOutput::Kitty) {
-    out += encode_kitty(con.pixels, kWidthPx, kHeightPx);
-    kitty_picture_ = true;
-  } else {
-    out += encode_sixel(con.pixels, kWidthPx, kHeightPx);
+namespace {
+
+// Patches are placed at terminal cells, so the cell's size in pixels must be
+// known exactly; a window size with a margin in it does not tell.
+PictureMode picture_mode(GraphicsOutput output, TermSize size) {
+  PictureMode mode{output, 0, 0};
+  if (size.rows > 0 && size.cols > 0 && size.width_px % size.cols == 0 && size.height_px % size.rows == 0) {
+    mode.cell_width_px = size.width_px / size.cols;
+    mode.cell_height_px = size.height_px / size.rows;
   }
-  out += "\x1b[?2026l";
-  send(out);
-  picture_shown_ = con.pixels;
-  picture_screen_clear_ = true;
+  return mode;
+}
+
+}  // namespace
+
+void Painter::paint_picture(const Console& con, TermSize size) {
+  PictureUpdate u = encode_picture(picture_, con.pixels, picture_mode(graphics_, size));
+  if (u.bytes.empty()) return;
+  send(u.bytes);
+  picture_ = std::move(u.shadow);
+  if (graphics_ == GraphicsOutput::Kitty) kitty_picture_ = true;
   shadow_.known = false;
 }
 
@@ -58,13 +65,12 @@ bool Painter::paint(const Console& con, TermSize size) {
     if (notice != notice_shown_) send(notice);
     notice_shown_ = notice;
     shadow_.known = false;
-    picture_shown_.clear();
-    picture_screen_clear_ = false;
+    picture_.pixels.clear();
     return false;
   }
   notice_shown_.clear();
   if (con.mode == ScreenMode::Graphics && graphics_ != GraphicsOutput::Cells) {
-    paint_picture(con);
+    paint_picture(con, size);
     return !gone_;
   }
   std::string prefix;
@@ -72,8 +78,7 @@ bool Painter::paint(const Console& con, TermSize size) {
     prefix = kKittyDeleteAll;
     kitty_picture_ = false;
   }
-  picture_shown_.clear();
-  picture_screen_clear_ = false;
+  picture_ = PictureShadow{};
   Frame frame = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
   if (cp437_font_ && con.mode == ScreenMode::Graphics) limit_to_cp437(frame);
   Encoded enc = encode(shadow_, frame, mode_);

@@ -1,6 +1,7 @@
 // Shows the console on the terminal: the text screen and the cell fallback through
-// the shadow diff, the graphics screen as a picture when the terminal has pixels,
-// and the too-small notice. Owns the shadow; one write per frame.
+// the shadow diff, the graphics screen as a picture when the terminal has pixels
+// (through the picture shadow, so a small change sends a small patch), and the
+// too-small notice. Owns both shadows; one write per frame.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "console/console.h"
 #include "host/terminal/diff_encoder.h"
 #include "host/terminal/graphics_caps.h"
+#include "host/terminal/picture_diff.h"
 #include "host/terminal/size_notice.h"
 
 namespace vesk::term {
@@ -39,15 +41,14 @@ class Painter {
   bool cp437_font_;
   GraphicsOutput graphics_ = GraphicsOutput::Cells;
   TermState shadow_;
-  std::vector<uint8_t> picture_shown_;  // empty when no picture is on the screen
-  bool picture_screen_clear_ = false;
+  PictureShadow picture_;  // its pixels are empty when no picture is on the screen
   bool kitty_picture_ = false;
   std::string notice_shown_;
   bool gone_ = false;
   size_t bytes_written_ = 0;
 
   void send(const std::string& bytes);
-  void paint_picture(const Console& con);
+  void paint_picture(const Console& con, TermSize size);
 };
 
 }  // namespace vesk::term

@@ -1,10 +1,12 @@
 // Sixel: one band of six pixel rows at a time, one pass per colour present in the
-// band, runs of equal sixels compressed with '!'. Kitty: RGB bytes deflated with
-// zlib, base64 in chunks of 4096 as the protocol requires.
+// band, runs of equal sixels compressed with '!'; only the colours the image uses
+// are defined. Kitty: RGB bytes deflated with zlib, base64 in chunks of 4096 as
+// the protocol requires.
 #include "host/terminal/pixel_encoders.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -41,56 +43,18 @@ std::string base64(const std::string& data) {
   return out;
 }
 
-}  // namespace
-
-std::string encode_sixel(const std::vector<uint8_t>& pixels, int width_px, int height_px) {
-  // P2 = 1: pixels not painted keep the background; every pixel is painted anyway.
-  std::string out = "\x1bP0;1q\"1;1;" + std::to_string(width_px) + ';' + std::to_string(height_px);
-  for (int c = 0; c < 16; ++c) {
-    out += '#' + std::to_string(c) + ";2;" + std::to_string(percent((kPalette[c] >> 16) & 0xFF)) + ';' +
-           std::to_string(percent((kPalette[c] >> 8) & 0xFF)) + ';' + std::to_string(percent(kPalette[c] & 0xFF));
-  }
-  std::vector<uint8_t> bits(static_cast<size_t>(width_px));
-  for (int y0 = 0; y0 < height_px; y0 += 6) {
-    std::array<bool, 16> present{};
-    for (int y = y0; y < y0 + 6 && y < height_px; ++y)
-      for (int x = 0; x < width_px; ++x) present[pixels[static_cast<size_t>(y) * width_px + x] & 15] = true;
-    bool first = true;
-    for (int c = 0; c < 16; ++c) {
-      if (!present[c]) continue;
-      int last = -1;
-      for (int x = 0; x < width_px; ++x) {
-        uint8_t b = 0;
-        for (int dy = 0; dy < 6 && y0 + dy < height_px; ++dy)
-          if ((pixels[static_cast<size_t>(y0 + dy) * width_px + x] & 15) == c) b |= 1 << dy;
-        bits[x] = b;
-        if (b) last = x;
-      }
-      if (!first) out += '$';
-      first = false;
-      out += '#' + std::to_string(c);
-      for (int x = 0; x <= last;) {
-        int run = 1;
-        while (x + run <= last && bits[x + run] == bits[x]) ++run;
-        append_run(out, static_cast<char>(63 + bits[x]), run);
-        x += run;
-      }
-    }
-    out += '-';
-  }
-  out += "\x1b\\";
-  return out;
-}
-
-std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px) {
+// The keys of the first chunk say what the image is; the rest only carry data.
+std::string kitty_upload(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect,
+                         const std::string& keys) {
   std::string rgb;
-  rgb.reserve(pixels.size() * 3);
-  for (uint8_t p : pixels) {
-    const unsigned c = kPalette[p & 15];
-    rgb += static_cast<char>((c >> 16) & 0xFF);
-    rgb += static_cast<char>((c >> 8) & 0xFF);
-    rgb += static_cast<char>(c & 0xFF);
-  }
+  rgb.reserve(static_cast<size_t>(rect.w) * rect.h * 3);
+  for (int y = rect.y; y < rect.y + rect.h; ++y)
+    for (int x = rect.x; x < rect.x + rect.w; ++x) {
+      const unsigned c = kPalette[pixels[static_cast<size_t>(y) * width_px + x] & 15];
+      rgb += static_cast<char>((c >> 16) & 0xFF);
+      rgb += static_cast<char>((c >> 8) & 0xFF);
+      rgb += static_cast<char>(c & 0xFF);
+    }
   uLongf packed_len = compressBound(static_cast<uLong>(rgb.size()));
   std::string packed(packed_len, '\0');
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_len, reinterpret_cast<const Bytef*>(rgb.data()),
@@ -104,14 +68,81 @@ std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int h
   for (size_t i = 0; i < data.size() || i == 0; i += kChunk) {
     const bool more = i + kChunk < data.size();
     out += "\x1b_G";
-    if (i == 0) {
-      out += "a=T,f=24,o=z,i=1,C=1,q=2,s=" + std::to_string(width_px) + ",v=" + std::to_string(height_px) + ',';
-    }
+    if (i == 0) out += keys + ",s=" + std::to_string(rect.w) + ",v=" + std::to_string(rect.h) + ',';
     out += more ? "m=1;" : "m=0;";
     out += data.substr(i, kChunk);
     out += "\x1b\\";
   }
   return out;
 }
+
+}  // namespace
+
+std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect) {
+  auto line = [&](int y) { return pixels.data() + static_cast<size_t>(y) * width_px + rect.x; };
+  const int bottom = rect.y + rect.h;
+  std::array<bool, 16> used{};
+  for (int y = rect.y; y < bottom; ++y) {
+    const uint8_t* px = line(y);
+    for (int i = 0; i < rect.w; ++i) used[px[i] & 15] = true;
+  }
+  // P2 = 1: pixels not painted keep what was there.
+  std::string out = "\x1bP0;1q\"1;1;" + std::to_string(rect.w) + ';' + std::to_string(rect.h);
+  for (int c = 0; c < 16; ++c) {
+    if (!used[c]) continue;
+    out += '#' + std::to_string(c) + ";2;" + std::to_string(percent((kPalette[c] >> 16) & 0xFF)) + ';' +
+           std::to_string(percent((kPalette[c] >> 8) & 0xFF)) + ';' + std::to_string(percent(kPalette[c] & 0xFF));
+  }
+  // Per band: the sixel bits of every colour at every column, found in one pass.
+  std::vector<std::array<uint8_t, 16>> bits(static_cast<size_t>(rect.w));
+  for (int y0 = rect.y; y0 < bottom; y0 += 6) {
+    // No band separator after the last band: the terminal's cursor then stays
+    // on the picture's rows instead of going below them.
+    if (y0 > rect.y) out += '-';
+    std::array<bool, 16> present{};
+    std::array<int, 16> last{};
+    last.fill(-1);
+    for (auto& b : bits) b.fill(0);
+    for (int dy = 0; dy < 6 && y0 + dy < bottom; ++dy) {
+      const uint8_t* px = line(y0 + dy);
+      for (int i = 0; i < rect.w; ++i) {
+        const int c = px[i] & 15;
+        bits[i][c] |= static_cast<uint8_t>(1 << dy);
+        present[c] = true;
+        last[c] = std::max(last[c], i);
+      }
+    }
+    bool first = true;
+    for (int c = 0; c < 16; ++c) {
+      if (!present[c]) continue;
+      if (!first) out += '$';
+      first = false;
+      out += '#' + std::to_string(c);
+      for (int i = 0; i <= last[c];) {
+        int run = 1;
+        while (i + run <= last[c] && bits[i + run][c] == bits[i][c]) ++run;
+        append_run(out, static_cast<char>(63 + bits[i][c]), run);
+        i += run;
+      }
+    }
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+std::string encode_sixel(const std::vector<uint8_t>& pixels, int width_px, int height_px) {
+  return encode_sixel_rect(pixels, width_px, PixelRect{0, 0, width_px, height_px});
+}
+
+std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px) {
+  return kitty_upload(pixels, width_px, PixelRect{0, 0, width_px, height_px}, "a=T,f=24,o=z,i=1,C=1,q=2");
+}
+
+std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect, int id, int z) {
+  return kitty_upload(pixels, width_px, rect,
+                      "a=T,f=24,o=z,i=" + std::to_string(id) + ",z=" + std::to_string(z) + ",C=1,q=2");
+}
+
+std::string kitty_delete(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
 
 }  // namespace vesk::term

@@ -1,0 +1,172 @@
+// Changed cells to rectangles, and the choice between patches and the whole
+// picture. Patches go out without synchronized output when there is one: the
+// terminal paints a single small image in one go anyway, and typing stays cheap.
+#include "host/terminal/picture_diff.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+
+namespace vesk::term {
+namespace {
+
+// Unchanged cells up to this many between two changed ones on a cell row are
+// sent along: another image costs a cursor move and a header.
+constexpr int kMaxGapCells = 2;
+// Patches covering more than this part of the surface cost about as much as the
+// whole picture, which also clears away the kitty patch images.
+constexpr int kWholeFraction = 3;
+constexpr int kSurfacePx = kWidthPx * kHeightPx;
+
+struct CellSpan {
+  int c0, c1, r0, r1;  // 0-based cells, inclusive
+};
+
+bool touches(const CellSpan& a, int c0, int c1) { return a.c0 <= c1 + 1 && c0 <= a.c1 + 1; }
+
+int area(const PixelRect& r) { return r.w * r.h; }
+
+bool contains(const PixelRect& outer, const PixelRect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+std::string cursor_to(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
+}
+
+PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode) {
+  PictureUpdate u;
+  u.bytes = "\x1b[?2026h\x1b[?25l";
+  if (shown.pixels.empty()) u.bytes += "\x1b[0m\x1b[H\x1b[2J";
+  u.bytes += "\x1b[H";
+  if (mode.output == GraphicsOutput::Kitty) {
+    // The new base goes under the old patches first, so nothing flashes when
+    // they are taken away.
+    u.bytes += encode_kitty(next, kWidthPx, kHeightPx);
+    for (const KittyPatch& p : shown.patches) u.bytes += kitty_delete(p.id);
+  } else {
+    u.bytes += encode_sixel(next, kWidthPx, kHeightPx);
+  }
+  u.bytes += "\x1b[?2026l";
+  u.shadow.pixels = next;
+  return u;
+}
+
+}  // namespace
+
+std::vector<PixelRect> changed_rects(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                                     int cell_width_px, int cell_height_px) {
+  const int cols = (kWidthPx + cell_width_px - 1) / cell_width_px;
+  const int rows = (kHeightPx + cell_height_px - 1) / cell_height_px;
+  std::vector<uint8_t> changed(static_cast<size_t>(cols) * rows, 0);
+  for (int y = 0; y < kHeightPx; ++y) {
+    const size_t line = static_cast<size_t>(y) * kWidthPx;
+    for (int c = 0; c < cols; ++c) {
+      uint8_t& flag = changed[static_cast<size_t>(y / cell_height_px) * cols + c];
+      if (flag) continue;
+      const size_t x0 = line + static_cast<size_t>(c) * cell_width_px;
+      const size_t x1 = line + static_cast<size_t>(std::min((c + 1) * cell_width_px, kWidthPx));
+      flag = !std::equal(before.begin() + static_cast<long>(x0), before.begin() + static_cast<long>(x1),
+                         after.begin() + static_cast<long>(x0));
+    }
+  }
+
+  std::vector<CellSpan> done, open;
+  for (int r = 0; r < rows; ++r) {
+    std::vector<CellSpan> now;  // rectangles reaching down to this row
+    for (int c = 0; c < cols;) {
+      if (!changed[static_cast<size_t>(r) * cols + c]) {
+        ++c;
+        continue;
+      }
+      int end = c;
+      for (int k = c + 1; k < cols && k - end <= kMaxGapCells + 1; ++k)
+        if (changed[static_cast<size_t>(r) * cols + k]) end = k;
+      auto grow = [&](CellSpan& s) {
+        s.c0 = std::min(s.c0, c);
+        s.c1 = std::max(s.c1, end);
+        s.r1 = r;
+      };
+      auto here = std::find_if(now.begin(), now.end(), [&](const CellSpan& s) { return touches(s, c, end); });
+      auto above = std::find_if(open.begin(), open.end(), [&](const CellSpan& s) { return touches(s, c, end); });
+      if (here != now.end()) {
+        grow(*here);
+      } else if (above != open.end()) {
+        grow(*above);
+        now.push_back(*above);
+        open.erase(above);
+      } else {
+        now.push_back(CellSpan{c, end, r, r});
+      }
+      c = end + 1;
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    open = std::move(now);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+
+  std::vector<PixelRect> rects;
+  for (const CellSpan& s : done) {
+    const int x = s.c0 * cell_width_px, y = s.r0 * cell_height_px;
+    rects.push_back(PixelRect{x, y, std::min((s.c1 + 1) * cell_width_px, kWidthPx) - x,
+                              std::min((s.r1 + 1) * cell_height_px, kHeightPx) - y});
+  }
+  return rects;
+}
+
+PixelRect sixel_safe_rect(PixelRect rect, int cell_height_px) {
+  if (rect.y + (rect.h + 5) / 6 * 6 <= kHeightPx) return rect;
+  int y = rect.y;
+  while (y > 0 && (kHeightPx - y) % 6 != 0) y -= cell_height_px;
+  y = std::max(y, 0);
+  return PixelRect{rect.x, y, rect.w, kHeightPx - y};
+}
+
+PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode) {
+  if (!shown.pixels.empty() && shown.pixels == next) return PictureUpdate{{}, shown};
+  const bool placeable = mode.cell_width_px > 0 && mode.cell_height_px > 0;
+  if (shown.pixels.size() != next.size() || !placeable) return whole_picture(shown, next, mode);
+
+  std::vector<PixelRect> rects = changed_rects(shown.pixels, next, mode.cell_width_px, mode.cell_height_px);
+  const bool kitty = mode.output == GraphicsOutput::Kitty;
+  int patch_px = 0;
+  for (PixelRect& r : rects) {
+    if (!kitty) r = sixel_safe_rect(r, mode.cell_height_px);
+    patch_px += area(r);
+  }
+  if (kitty) {
+    for (const KittyPatch& p : shown.patches) patch_px += area(p.rect);
+    if (shown.next_patch_id - kKittyFirstPatchId + static_cast<int>(rects.size()) > kKittyMaxPatches)
+      return whole_picture(shown, next, mode);
+  }
+  if (patch_px * kWholeFraction > kSurfacePx) return whole_picture(shown, next, mode);
+
+  PictureUpdate u;
+  u.shadow = shown;
+  PictureShadow& st = u.shadow;
+  const bool sync = rects.size() > 1;
+  if (sync) u.bytes += "\x1b[?2026h";
+  for (const PixelRect& r : rects) {
+    u.bytes += cursor_to(r.y / mode.cell_height_px + 1, r.x / mode.cell_width_px + 1);
+    if (!kitty) {
+      u.bytes += encode_sixel_rect(next, kWidthPx, r);
+      continue;
+    }
+    const int id = st.next_patch_id++;
+    u.bytes += encode_kitty_rect(next, kWidthPx, r, id, id - kKittyFirstPatchId + 1);
+    // Patches the new one hides completely are no longer needed; they go only
+    // once it is up, so the older picture never shows through.
+    std::erase_if(st.patches, [&](const KittyPatch& p) {
+      if (!contains(r, p.rect)) return false;
+      u.bytes += kitty_delete(p.id);
+      return true;
+    });
+    st.patches.push_back(KittyPatch{id, r});
+  }
+  if (sync) u.bytes += "\x1b[?2026l";
+  st.pixels = next;
+  return u;
+}
+
+}  // namespace vesk::term

@@ -1,0 +1,60 @@
+// The graphics screen's picture sent as changes: what the terminal shows is kept
+// (the picture shadow), and a frame sends only the terminal cells whose pixels
+// changed, as a few rectangles, each a small sixel image or a kitty patch image
+// over the base picture. A large change, or a picture the terminal is not known
+// to show, goes out whole. Pure: shadow and next surface in, bytes and shadow out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/terminal/graphics_caps.h"
+#include "host/terminal/pixel_encoders.h"
+
+namespace vesk::term {
+
+// Kitty image ids: the base picture is 1 (see encode_kitty); patches count up from here.
+inline constexpr int kKittyFirstPatchId = 100;
+// Patches on top of a kitty base before the whole picture is sent again.
+inline constexpr int kKittyMaxPatches = 128;
+
+struct KittyPatch {
+  int id = 0;
+  PixelRect rect;
+};
+
+// What the terminal shows of the picture.
+struct PictureShadow {
+  std::vector<uint8_t> pixels;     // empty when unknown: the next picture clears the screen and goes whole
+  std::vector<KittyPatch> patches;  // kitty patch images on the base, oldest first
+  int next_patch_id = kKittyFirstPatchId;
+};
+
+struct PictureMode {
+  GraphicsOutput output = GraphicsOutput::Sixel;
+  // The terminal's cell in pixels; 0 when it does not say, and then a picture
+  // cannot be placed at a cell, so every change sends it whole.
+  int cell_width_px = 0;
+  int cell_height_px = 0;
+};
+
+struct PictureUpdate {
+  std::string bytes;
+  PictureShadow shadow;  // after the bytes have been shown
+};
+
+// The terminal cells (cell_width_px x cell_height_px, counted from the picture's
+// top left corner) whose pixels differ, as bounding rectangles in pixels: runs
+// of changed cells along each cell row, and runs that overlap or touch on
+// consecutive rows merged. Clipped to the surface.
+std::vector<PixelRect> changed_rects(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                                     int cell_width_px, int cell_height_px);
+
+// A sixel rectangle whose last band would reach below the picture is moved up,
+// whole cell rows at a time, until its bands end exactly at the picture's bottom:
+// a sixel image never paints (or moves the terminal's cursor) below the picture.
+PixelRect sixel_safe_rect(PixelRect rect, int cell_height_px);
+
+PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode);
+
+}  // namespace vesk::term
