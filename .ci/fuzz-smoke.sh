@@ -1,17 +1,15 @@
 #!/bin/sh
-# CI: builds the fuzz preset and fuzzes each target briefly (VESK_FUZZ_SECONDS,
-# default 12 s each, up to 6 at once) from the seed corpora in a fresh scratch
-# folder. Fails on any crash, sanitizer report, broken invariant or hang.
+# CI: builds the fuzz preset and fuzzes each target briefly from the seed
+# corpora in a fresh scratch folder: VESK_FUZZ_SECONDS (default 12) each,
+# VESK_FUZZ_JOBS (default 6) at once. Fails on any crash, sanitizer report,
+# broken invariant or hang; the findings are kept and their folder named.
 set -eu
 . "$(dirname "$0")/../fuzz/common.sh"
 seconds=${VESK_FUZZ_SECONDS:-12}
 
 fuzz_build
 work=$(mktemp -d "${TMPDIR:-/tmp}/vesk-fuzz-smoke.XXXXXX")
-for t in $fuzz_targets; do
-  fuzz_run "$t" "$seconds" "$work/$t" &
-done
-wait || true
+fuzz_run_all "$seconds" "$work"
 if fuzz_report "$work"; then
   rm -rf "$work"
 else

@@ -3,16 +3,16 @@
 
 fuzz_top=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_bin="$fuzz_top/build/fuzz/fuzz"
-fuzz_all="fuzz_parse_number fuzz_read_line fuzz_program fuzz_table_lookup fuzz_key_decoder fuzz_console_ops"
+fuzz_all="fuzz_parse_number fuzz_read_line fuzz_program fuzz_table_lookup fuzz_key_decoder fuzz_console_ops fuzz_frame_encoder"
 
 # Configures and builds the fuzz preset; only the fuzz targets, so a front end
 # that does not build under clang does not hold fuzzing up. Sets fuzz_targets to
-# the targets that exist in this tree.
+# the targets the configuration has (a target whose parts are missing has none).
 fuzz_build() {
   (cd "$fuzz_top" && cmake --preset fuzz >/dev/null)
   fuzz_targets=""
   for t in $fuzz_all; do
-    [ -f "$fuzz_top/fuzz/$t.cpp" ] && fuzz_targets="$fuzz_targets $t"
+    grep -q "^build $t: phony" "$fuzz_top/build/fuzz/build.ninja" && fuzz_targets="$fuzz_targets $t"
   done
   (cd "$fuzz_top" && cmake --build --preset fuzz --target $fuzz_targets)
 }
@@ -44,6 +44,21 @@ fuzz_run() {
   (cd "$fr_dir" && TMPDIR="$fr_tmp" "$fuzz_bin/$1" -max_total_time="$2" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 $fr_dict corpus >log.txt 2>&1) || true
   rm -rf "$fr_tmp"
+}
+
+# fuzz_run_all <seconds> <work dir>: every target of fuzz_targets in
+# <work dir>/<target>, VESK_FUZZ_JOBS (default 6) at a time.
+fuzz_run_all() {
+  fa_running=0
+  for t in $fuzz_targets; do
+    fuzz_run "$t" "$1" "$2/$t" &
+    fa_running=$((fa_running + 1))
+    if [ "$fa_running" -ge "${VESK_FUZZ_JOBS:-6}" ]; then
+      wait
+      fa_running=0
+    fi
+  done
+  wait
 }
 
 # One line per target: runs, executions per second, corpus size, findings.

@@ -8,19 +8,9 @@ set -eu
 . "$(dirname "$0")/common.sh"
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-jobs=${VESK_FUZZ_JOBS:-6}
 
 fuzz_build
 [ $# -gt 0 ] && fuzz_targets="$*"
 work="$fuzz_top/fuzz/corpus-run"
-running=0
-for t in $fuzz_targets; do
-  fuzz_run "$t" "$seconds" "$work/$t" &
-  running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
-    wait || true
-    running=0
-  fi
-done
-wait || true
+fuzz_run_all "$seconds" "$work"
 fuzz_report "$work"
