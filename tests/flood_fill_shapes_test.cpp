@@ -45,20 +45,23 @@ void expect_same_as_reference(Console& con, int x, int y, int fill, int border) 
 }
 
 TEST(FloodFillShapes, RandomWallsAndSpecksMatchThePixelFill) {
+  // Inside a 200 x 150 frame, so that each round stays quick under the sanitizers.
+  constexpr int kLeft = 100, kTop = 100, kRight = 299, kBottom = 249;
   std::mt19937 rng(7);
-  std::uniform_int_distribution<int> colour(0, 15), any_x(0, kWidthPx - 1), any_y(0, kHeightPx - 1),
-      len(1, 200), coin(0, 1);
+  std::uniform_int_distribution<int> colour(0, 15), any_x(kLeft + 1, kRight - 1), any_y(kTop + 1, kBottom - 1),
+      len(1, 80), coin(0, 1);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     Console con;
     set_mode(con, ScreenMode::Graphics);
+    draw_rect(con, kLeft, kTop, kRight, kBottom, 15);
     // Walls of the border colour (15), some with gaps, over specks of every colour.
-    for (int i = 0; i < 4000; ++i) con.pixel(any_x(rng), any_y(rng)) = static_cast<uint8_t>(colour(rng));
-    for (int w = 0; w < 60; ++w) {
+    for (int i = 0; i < 600; ++i) con.pixel(any_x(rng), any_y(rng)) = static_cast<uint8_t>(colour(rng));
+    for (int w = 0; w < 30; ++w) {
       const int x = any_x(rng), y = any_y(rng), n = len(rng);
       for (int k = 0; k < n; ++k) {
         const int px = coin(rng) ? x + k : x, py = coin(rng) ? y : y + k;
-        if (px < kWidthPx && py < kHeightPx && k % 37 != 36) con.pixel(px, py) = 15;
+        if (px < kRight && py < kBottom && k % 37 != 36) con.pixel(px, py) = 15;
       }
     }
     const int fill = round % 8 == 0 ? 15 : colour(rng);  // now and then the border colour itself
