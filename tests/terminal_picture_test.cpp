@@ -4,6 +4,8 @@
 // which must then show the next surface pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -14,6 +16,7 @@
 #include "console/key_script.h"
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/diff_encoder.h"
+#include "host/terminal/painter.h"
 #include "host/terminal/picture_diff.h"
 #include "support/pixel_decoders.h"
 #include "support/program_snapshot.h"
@@ -223,6 +226,57 @@ TEST(TerminalPicture, WholeKittyPictureTakesThePatchesAway) {
   EXPECT_EQ(term.error, "");
   EXPECT_EQ(term.kitty_images(), 1u);
   EXPECT_EQ(wrong_pixels(term, px, true), 0);
+}
+
+// The painter as the front end drives it, into a file read back after each frame:
+// the terminal's cell size comes from its window size, the text screen in
+// between takes every kitty image away, and a window size with a margin in it
+// (not a whole number of cells) sends whole pictures.
+class PainterFrames : public ::testing::Test {
+ protected:
+  FILE* file = std::tmpfile();
+  off_t read_to = 0;
+  void TearDown() override { std::fclose(file); }
+  std::string paint(Painter& painter, const Console& con, TermSize size) {
+    EXPECT_TRUE(painter.paint(con, size));
+    const off_t end = lseek(fileno(file), 0, SEEK_CUR);
+    std::string bytes(static_cast<size_t>(end - read_to), '\0');
+    EXPECT_EQ(pread(fileno(file), bytes.data(), bytes.size(), read_to), static_cast<ssize_t>(bytes.size()));
+    read_to = end;
+    return bytes;
+  }
+};
+
+TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
+  for (GraphicsOutput output : {GraphicsOutput::Sixel, GraphicsOutput::Kitty}) {
+    SCOPED_TRACE(output == GraphicsOutput::Sixel ? "sixel" : "kitty");
+    Painter painter(fileno(file), EncodeMode{}, false);
+    painter.set_graphics(output);
+    testing::PixelTerminal term(31, 80, 8, 16);
+    const TermSize cells{31, 80, 640, 496};
+    Console con;
+    set_mode(con, ScreenMode::Graphics);
+    paint_rect(con.pixels, {100, 100, 200, 100}, 2);
+    std::string frame = paint(painter, con, cells);
+    EXPECT_GT(frame.size(), 1000u);
+    term.feed(frame);
+    con.pixel(150, 150) = 14;
+    const std::string patch = paint(painter, con, cells);
+    EXPECT_LT(patch.size(), 300u);
+    term.feed(patch);
+    Console text;
+    term.feed(paint(painter, text, cells));
+    con.pixel(151, 150) = 14;
+    term.feed(paint(painter, con, cells));  // whole again, onto a cleared screen
+    con.pixel(152, 150) = 14;
+    frame = paint(painter, con, cells);
+    EXPECT_LT(frame.size(), 300u);
+    term.feed(frame);
+    EXPECT_EQ(term.error, "");
+    EXPECT_EQ(wrong_pixels(term, con.pixels, output == GraphicsOutput::Kitty), 0);
+    con.pixel(153, 150) = 14;
+    EXPECT_GT(paint(painter, con, TermSize{31, 80, 650, 500}).size(), 1000u);
+  }
 }
 
 // The real program up to the component panel's prompt, then typing there: every
