@@ -50,6 +50,25 @@ TEST(TerminalGraphics, AnswersThatDoNotCount) {
   EXPECT_FALSE(p.sixel);
 }
 
+TEST(TerminalGraphics, CellSizeAnswer) {
+  struct Case {
+    const char* params;
+    int width, height;  // 0: not taken
+  } cases[] = {
+      {"6;16;8", 8, 16}, {"6;13;6", 6, 13}, {"6;0;0", 0, 0},   {"4;480;640", 0, 0}, {"6;16", 0, 0},
+      {"6;16;8;1", 0, 0}, {"6;1x;8", 0, 0}, {"6;;8", 0, 0}, {"6;99999999999;8", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    const auto cell = parse_cell_size_reply(c.params);
+    EXPECT_EQ(cell.has_value(), c.width > 0);
+    if (cell) {
+      EXPECT_EQ(cell->width, c.width);
+      EXPECT_EQ(cell->height, c.height);
+    }
+  }
+}
+
 TEST(TerminalGraphics, MultiplexerDetection) {
   EXPECT_TRUE(inside_multiplexer("xterm-256color", "/tmp/tmux-0/default,1,0", ""));
   EXPECT_TRUE(inside_multiplexer("xterm", "", "1234.pts-0.host"));

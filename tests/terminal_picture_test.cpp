@@ -279,6 +279,28 @@ TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
   }
 }
 
+TEST_F(PainterFrames, WindowWithAMarginPatchesOnceTheTerminalTellsItsCells) {
+  // xterm's window size counts its 2-pixel border: 110 x 40 cells of 6 x 13.
+  const TermSize xterm{40, 110, 664, 524};
+  auto whole = [](const std::string& bytes) { return bytes.find("\x1b[H") != std::string::npos; };
+  Painter painter(fileno(file), EncodeMode{}, false);
+  painter.set_graphics(GraphicsOutput::Sixel);
+  Console con;
+  set_mode(con, ScreenMode::Graphics);
+  EXPECT_TRUE(whole(paint(painter, con, xterm)));
+  con.pixel(300, 300) = 4;
+  EXPECT_TRUE(whole(paint(painter, con, xterm)));
+  painter.set_cell_size({6, 13});
+  con.pixel(301, 300) = 4;
+  const std::string patch = paint(painter, con, xterm);
+  EXPECT_FALSE(whole(patch));
+  EXPECT_LT(patch.size(), 300u);
+  // An answer the window cannot hold is not believed.
+  painter.set_cell_size({8, 16});
+  con.pixel(302, 300) = 4;
+  EXPECT_TRUE(whole(paint(painter, con, xterm)));
+}
+
 // The real program up to the component panel's prompt, then typing there: every
 // wait is shown through the picture encoder (and the cell fallback's diff) into
 // a pixel terminal, and what each typed key cost is kept.

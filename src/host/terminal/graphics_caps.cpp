@@ -33,6 +33,23 @@ void note_kitty_reply(GraphicsProbe& probe, std::string_view reply) {
     probe.kitty = true;
 }
 
+std::optional<CellSizePx> parse_cell_size_reply(std::string_view params) {
+  int v[3] = {0, 0, 0};
+  int n = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++n > 2) return std::nullopt;
+    } else if (c >= '0' && c <= '9' && v[n] < 10000) {
+      v[n] = v[n] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  // Cells of a pixel or two, or of hundreds, are no real terminal's.
+  if (n != 2 || v[0] != 6 || v[1] < 4 || v[1] > 256 || v[2] < 2 || v[2] > 256) return std::nullopt;
+  return CellSizePx{v[2], v[1]};
+}
+
 GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed,
                                const GraphicsProbe& probe) {
   if (forced) return *forced;

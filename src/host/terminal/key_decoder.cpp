@@ -135,6 +135,8 @@ void KeyDecoder::finish_csi() {
     // A report from the terminal, not a key.
     if (marker == '?' && buf_.back() == 'c')
       events_.push_back(InputEvent{InputKind::DeviceAttributes, {}, buf_.substr(3, buf_.size() - 4)});
+  } else if (buf_.back() == 't' && buf_.starts_with("\x1b[6;")) {  // no key ends in 't'
+    events_.push_back(InputEvent{InputKind::CellSize, {}, buf_.substr(2, buf_.size() - 3)});
   } else {
     emit_key(key(lookup_sequence(buf_)));
   }

@@ -1,7 +1,7 @@
 // Terminal input bytes to key events. Fed bytes as they arrive and the time that
 // passes between them; a lone Esc becomes the Esc key only after a short quiet
 // period, because it also starts every key sequence. Answers to the start-up
-// queries (device attributes, kitty graphics) come out as their own events and
+// queries (device attributes, kitty graphics, cell size) come out as their own events and
 // never as keys. No I/O and no clock: the caller reports elapsed time.
 #pragma once
 
@@ -25,6 +25,7 @@ enum class InputKind : uint8_t {
   Suspend,           // Ctrl+Z, which arrives as a byte because signals are off
   Repaint,           // Ctrl+L
   DeviceAttributes,  // CSI ? ... c; text holds the parameters
+  CellSize,          // CSI 6 ; height ; width t; text holds the parameters
   KittyGraphics,     // APC G ... ST; text holds what follows the G
 };
 

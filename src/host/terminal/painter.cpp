@@ -38,10 +38,16 @@ void Painter::invalidate() {
 namespace {
 
 // Patches are placed at terminal cells, so the cell's size in pixels must be
-// known exactly; a window size with a margin in it does not tell.
-PictureMode picture_mode(GraphicsOutput output, TermSize size) {
+// known exactly: from the terminal's answer, or else from a window size in
+// pixels that is a whole number of cells (xterm's, for one, has a margin in it).
+PictureMode picture_mode(GraphicsOutput output, TermSize size, CellSizePx cell) {
   PictureMode mode{output, 0, 0};
-  if (size.rows > 0 && size.cols > 0 && size.width_px % size.cols == 0 && size.height_px % size.rows == 0) {
+  const bool answer_fits = (size.width_px == 0 || cell.width * size.cols <= size.width_px) &&
+                           (size.height_px == 0 || cell.height * size.rows <= size.height_px);
+  if (cell.width > 0 && cell.height > 0 && answer_fits) {
+    mode.cell_width_px = cell.width;
+    mode.cell_height_px = cell.height;
+  } else if (size.rows > 0 && size.cols > 0 && size.width_px % size.cols == 0 && size.height_px % size.rows == 0) {
     mode.cell_width_px = size.width_px / size.cols;
     mode.cell_height_px = size.height_px / size.rows;
   }
@@ -51,7 +57,7 @@ PictureMode picture_mode(GraphicsOutput output, TermSize size) {
 }  // namespace
 
 void Painter::paint_picture(const Console& con, TermSize size) {
-  PictureUpdate u = encode_picture(picture_, con.pixels, picture_mode(graphics_, size));
+  PictureUpdate u = encode_picture(picture_, con.pixels, picture_mode(graphics_, size, cell_));
   if (u.bytes.empty()) return;
   send(u.bytes);
   picture_ = std::move(u.shadow);

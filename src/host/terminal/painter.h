@@ -22,6 +22,8 @@ class Painter {
       : out_fd_(out_fd), mode_(mode), cp437_font_(cp437_font) {}
 
   void set_graphics(GraphicsOutput output) { graphics_ = output; }
+  // The terminal's answer to the cell-size query; {} when it is not known (yet).
+  void set_cell_size(CellSizePx cell) { cell_ = cell; }
   GraphicsOutput graphics() const { return graphics_; }
 
   // False when the terminal is too small for the console's screen (a notice is
@@ -40,6 +42,7 @@ class Painter {
   EncodeMode mode_;
   bool cp437_font_;
   GraphicsOutput graphics_ = GraphicsOutput::Cells;
+  CellSizePx cell_;
   TermState shadow_;
   PictureShadow picture_;  // its pixels are empty when no picture is on the screen
   bool kitty_picture_ = false;

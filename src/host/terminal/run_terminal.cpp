@@ -53,7 +53,11 @@ int run_terminal(const FrontEndOptions& options) {
     if (mode.cursor_shapes) raw.add_reset("\x1b[0 q");
     // The answers arrive while the title screen is up; nothing waits for them yet.
     graphics.probe_sent = !graphics.forced && !graphics.auto_means_cells;
-    if (graphics.probe_sent) write_all(STDOUT_FILENO, kGraphicsQuery);
+    if (graphics.probe_sent) {
+      write_all(STDOUT_FILENO, kGraphicsQuery);
+    } else if (graphics.asks_cell_size()) {
+      write_all(STDOUT_FILENO, kCellSizeQuery);
+    }
     if (graphics.forced == GraphicsOutput::Kitty || graphics.probe_sent) raw.add_reset(kKittyDeleteAll);
 
     Painter painter(STDOUT_FILENO, mode, term_name == "linux");

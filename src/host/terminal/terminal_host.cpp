@@ -38,6 +38,14 @@ void TerminalHost::query_size() {
   }
 }
 
+// The font may have changed with the window: until the terminal answers again,
+// the painter goes by the window size alone.
+void TerminalHost::requery_cell_size() {
+  if (!choice_.asks_cell_size()) return;
+  painter_.set_cell_size({});
+  write_all(raw_.out_fd(), kCellSizeQuery);
+}
+
 void TerminalHost::pump(int timeout_ms) {
   handle_signals();
   const int esc_wait = decoder_.ms_until_timeout();
@@ -63,6 +71,7 @@ void TerminalHost::handle_signals() {
   if (f.resumed) resumed();
   if (f.resized) {
     query_size();
+    requery_cell_size();
     painter_.invalidate();
     needs_paint_ = true;
   }
@@ -79,6 +88,7 @@ void TerminalHost::resumed() {
   raw_.reapply();
   write_all(raw_.out_fd(), "\x1b[?1049h\x1b[?25l");
   query_size();
+  requery_cell_size();
   painter_.invalidate();
   needs_paint_ = true;
 }
@@ -97,6 +107,9 @@ void TerminalHost::drain_events() {
       case InputKind::DeviceAttributes:
         note_device_attributes(probe_, ev->text);
         late_answer();
+        break;
+      case InputKind::CellSize:
+        if (auto cell = parse_cell_size_reply(ev->text)) painter_.set_cell_size(*cell);
         break;
       case InputKind::KittyGraphics:
         note_kitty_reply(probe_, ev->text);

@@ -25,6 +25,8 @@ struct GraphicsChoice {
   std::optional<GraphicsOutput> forced;
   bool auto_means_cells = false;  // inside tmux or screen, or on the Linux console
   bool probe_sent = false;
+  // Pixels may be shown: the cell size is asked for again after a resize.
+  bool asks_cell_size() const { return probe_sent || (forced && *forced != GraphicsOutput::Cells); }
 };
 
 class TerminalHost final : public Host {
@@ -65,6 +67,7 @@ class TerminalHost final : public Host {
   void repaint(const Console& con);
   void decide_graphics(const Console& con);
   void query_size();
+  void requery_cell_size();
 };
 
 }  // namespace vesk::term
