@@ -279,26 +279,39 @@ TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
   }
 }
 
-TEST_F(PainterFrames, WindowWithAMarginPatchesOnceTheTerminalTellsItsCells) {
+TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
   // xterm's window size counts its 2-pixel border: 110 x 40 cells of 6 x 13.
   const TermSize xterm{40, 110, 664, 524};
+  // A window whose size in pixels says nothing of its cells.
+  const TermSize odd{40, 110, 700, 524};
   auto whole = [](const std::string& bytes) { return bytes.find("\x1b[H") != std::string::npos; };
   Painter painter(fileno(file), EncodeMode{}, false);
   painter.set_graphics(GraphicsOutput::Sixel);
+  testing::PixelTerminal term(40, 110, 6, 13);
   Console con;
   set_mode(con, ScreenMode::Graphics);
-  EXPECT_TRUE(whole(paint(painter, con, xterm)));
-  con.pixel(300, 300) = 4;
-  EXPECT_TRUE(whole(paint(painter, con, xterm)));
-  painter.set_cell_size({6, 13});
-  con.pixel(301, 300) = 4;
-  const std::string patch = paint(painter, con, xterm);
-  EXPECT_FALSE(whole(patch));
-  EXPECT_LT(patch.size(), 300u);
-  // An answer the window cannot hold is not believed.
-  painter.set_cell_size({8, 16});
-  con.pixel(302, 300) = 4;
-  EXPECT_TRUE(whole(paint(painter, con, xterm)));
+  term.feed(paint(painter, con, xterm));
+  struct Step {
+    const char* what;
+    TermSize size;
+    CellSizePx answer;
+    bool whole;
+  } steps[] = {
+      {"xterm, no answer", xterm, {}, false},
+      {"odd window, no answer", odd, {}, true},
+      {"odd window, answered", odd, {6, 13}, false},
+      {"an answer the window cannot hold", odd, {8, 16}, true},
+  };
+  int x = 300;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    painter.set_cell_size(step.answer);
+    con.pixel(x++, 300) = 4;
+    const std::string frame = paint(painter, con, step.size);
+    EXPECT_EQ(whole(frame), step.whole);
+    term.feed(frame);
+    EXPECT_EQ(wrong_pixels(term, con.pixels, false), 0);
+  }
 }
 
 // The real program up to the component panel's prompt, then typing there: every

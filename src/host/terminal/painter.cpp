@@ -37,17 +37,22 @@ void Painter::invalidate() {
 
 namespace {
 
+// xterm counts its border (2 pixels a side by default) in the window size.
+constexpr int kMaxMarginPx = 8;
+
 // Patches are placed at terminal cells, so the cell's size in pixels must be
 // known exactly: from the terminal's answer, or else from a window size in
-// pixels that is a whole number of cells (xterm's, for one, has a margin in it).
+// pixels that is a whole number of cells give or take a margin. A cell of a
+// fraction of pixels would leave a much bigger remainder across 80 columns.
 PictureMode picture_mode(GraphicsOutput output, TermSize size, CellSizePx cell) {
   PictureMode mode{output, 0, 0};
+  if (size.rows <= 0 || size.cols <= 0) return mode;
   const bool answer_fits = (size.width_px == 0 || cell.width * size.cols <= size.width_px) &&
                            (size.height_px == 0 || cell.height * size.rows <= size.height_px);
   if (cell.width > 0 && cell.height > 0 && answer_fits) {
     mode.cell_width_px = cell.width;
     mode.cell_height_px = cell.height;
-  } else if (size.rows > 0 && size.cols > 0 && size.width_px % size.cols == 0 && size.height_px % size.rows == 0) {
+  } else if (size.width_px % size.cols <= kMaxMarginPx && size.height_px % size.rows <= kMaxMarginPx) {
     mode.cell_width_px = size.width_px / size.cols;
     mode.cell_height_px = size.height_px / size.rows;
   }
