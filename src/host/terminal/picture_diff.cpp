@@ -143,8 +143,9 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
   if (patch_px * kWholeFraction > kSurfacePx) return whole_picture(shown, next, mode);
 
   PictureUpdate u;
-  u.shadow = shown;
   PictureShadow& st = u.shadow;
+  st.patches = shown.patches;
+  st.next_patch_id = shown.next_patch_id;
   const bool sync = rects.size() > 1;
   if (sync) u.bytes += "\x1b[?2026h";
   for (const PixelRect& r : rects) {
