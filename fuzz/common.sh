@@ -69,10 +69,14 @@ fuzz_report() {
     fr_log="$1/$t/log.txt"
     fr_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fr_log")
     fr_rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$fr_log")
+    # libFuzzer's own last word on coverage and the corpus it keeps in memory
+    # (the folder also holds inputs that later ones made redundant).
+    fr_last=$(grep -E '^#[0-9]+' "$fr_log" | tail -n 1)
+    fr_cov=$(echo "$fr_last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+    fr_corp=$(echo "$fr_last" | sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p')
     fr_files=$(ls "$1/$t/corpus" | wc -l)
-    fr_bytes=$(cat "$1/$t/corpus"/* 2>/dev/null | wc -c)
     fr_found=$(ls "$1/$t" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' | tr '\n' ' ' || true)
-    echo "$t: ${fr_runs:-?} runs, ${fr_rate:-?} exec/s, corpus $fr_files inputs, $fr_bytes bytes${fr_found:+, FOUND: $fr_found}"
+    echo "$t: ${fr_runs:-?} runs, ${fr_rate:-?} exec/s, coverage ${fr_cov:-?}, corpus ${fr_corp:-?} (inputs/size; $fr_files files in the folder)${fr_found:+, FOUND: $fr_found}"
     if [ -n "$fr_found" ] || ! grep -q '^Done ' "$fr_log"; then
       fr_status=1
       tail -n 30 "$fr_log"
