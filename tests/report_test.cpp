@@ -6,24 +6,12 @@
 
 #include "host/report/design_report.h"
 #include "host/report/report_format.h"
+#include "support/design_fixture.h"
 
 namespace vesk {
 namespace {
 
-// A design as compute_design leaves it, with the standard value given.
-DesignState design_of(const char* polarity, float input_v, float output_v, float load_a,
-                      float standard_ohm, const char* transistor) {
-  DesignState d;
-  d.polarity = polarity;
-  d.input_voltage = input_v;
-  d.output_voltage = output_v;
-  d.load_current = load_a;
-  d.zener_voltage = (output_v < 0 ? -output_v : output_v) + 0.7f;
-  d.series_resistance = ((input_v < 0 ? -input_v : input_v) - d.zener_voltage) / 0.05f;
-  d.standard_resistance = standard_ohm;
-  d.transistor = transistor;
-  return d;
-}
+using testing::design_of;
 
 struct ReportCase {
   const char* name;

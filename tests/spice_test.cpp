@@ -16,25 +16,14 @@
 #include "host/report/report_options.h"
 #include "host/report/simulation_check.h"
 #include "host/report/spice_netlist.h"
+#include "support/design_fixture.h"
 
 namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
 
-DesignState design_of(const char* polarity, float input_v, float output_v, float load_a,
-                      float standard_ohm, const char* transistor) {
-  DesignState d;
-  d.polarity = polarity;
-  d.input_voltage = input_v;
-  d.output_voltage = output_v;
-  d.load_current = load_a;
-  d.zener_voltage = std::fabs(output_v) + 0.7f;
-  d.series_resistance = (std::fabs(input_v) - d.zener_voltage) / 0.05f;
-  d.standard_resistance = standard_ohm;
-  d.transistor = transistor;
-  return d;
-}
+using testing::design_of;
 
 // A folder of its own per test, removed afterwards.
 class Scratch {

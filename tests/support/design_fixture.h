@@ -1,0 +1,25 @@
+// A design record as compute_design leaves it, with the standard value and the
+// transistor given, for tests of what is built from a finished design.
+#pragma once
+
+#include <cmath>
+
+#include "design/design_state.h"
+
+namespace vesk::testing {
+
+inline DesignState design_of(const char* polarity, float input_v, float output_v, float load_a,
+                             float standard_ohm, const char* transistor) {
+  DesignState d;
+  d.polarity = polarity;
+  d.input_voltage = input_v;
+  d.output_voltage = output_v;
+  d.load_current = load_a;
+  d.zener_voltage = std::fabs(output_v) + 0.7f;
+  d.series_resistance = (std::fabs(input_v) - d.zener_voltage) / 0.05f;
+  d.standard_resistance = standard_ohm;
+  d.transistor = transistor;
+  return d;
+}
+
+}  // namespace vesk::testing
