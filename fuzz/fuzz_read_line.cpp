@@ -74,6 +74,13 @@ class ModelHost : public Host {
       FUZZ_CHECK(breaking);
       FUZZ_CHECK(!con.cursor_visible);
       check_picture_matches_cells(con);
+      // "*Break*" follows the typed text.
+      if (con.scrolls == scrolls_at_start_) {
+        const std::string_view mark = "*Break*";
+        for (size_t i = 0; i < mark.size(); ++i) {
+          FUZZ_CHECK(con.cells[start_ + model_.line.size() + i].glyph == static_cast<uint8_t>(mark[i]));
+        }
+      }
     }
   }
 
