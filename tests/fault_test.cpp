@@ -113,7 +113,14 @@ TEST(TableFaults, UnreadableFileStopsWithAnAccessError) {
   folder.write(kTable, {10, 100, 200});
   fs::permissions(folder.folder() / kTable, fs::perms::none);
   std::optional<RunAs> as;
-  if (geteuid() == 0) as = RunAs{65534, 65534};
+  if (geteuid() == 0) {
+    as = RunAs{65534, 65534};
+    // Whatever the umask, nobody may pass through the folders to the file.
+    for (const fs::path& dir : {folder.drive_c(), folder.folder()}) {
+      fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    }
+  }
   const TimedResult run = run_with_limit(
       kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"}, kLimit, as);
   if (as && run.status == kCannotStart) GTEST_SKIP() << "the user nobody cannot run the build's programs here";
