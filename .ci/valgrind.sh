@@ -1,8 +1,8 @@
 #!/bin/sh
 # CI: the headless runner under valgrind's memcheck for a few whole key scripts
 # (both designs, back to the menu, a bad selection, editing keys and the break
-# key, "Redo from start", a number overflow and a missing table), each checked
-# for its own exit status. Any memcheck error or leak fails the run.
+# key, "Redo from start", a number overflow, a missing table, keys running out
+# and a script that cannot be read), each checked for its own exit status. Any memcheck error or leak fails the run.
 # Usage: .ci/valgrind.sh [build dir]   (default build/valgrind, configured here)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +25,7 @@ check() {
   set +e
   valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible \
     --errors-for-leak-kinds=definite,indirect,possible --log-file="$log" \
-    "$headless" --drive-c "$drive" --png-dir "$empty" --keys "$keys" >/dev/null
+    "$headless" --drive-c "$drive" --png-dir "$empty" --keys "$keys" >/dev/null 2>&1
   got=$?
   set -e
   if [ "$got" -ne "$want" ] || [ -s "$log" ]; then
@@ -45,4 +45,5 @@ check 0 "$tables" '{Enter}1{Enter}70{Enter}{Enter}2,0{Enter}"20"{Enter}1{Left}2{
 check 255 "$tables" '{Enter}1e999{Enter}x'
 check 255 "$empty" '{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x'
 check 3 "$tables" '{Enter}1{Enter}20'
+check 2 "$tables" '{Enter}{NoSuchKey}'
 exit $failed
