@@ -1,6 +1,6 @@
 // The terminal program under faults, on a pseudo-terminal of our own: ended by
-// SIGTERM, SIGHUP or a hang-up on every kind of screen, and put through a storm
-// of resizes mid-entry. Each time it must end promptly with a clear status and
+// SIGTERM, SIGHUP or a hang-up on every kind of screen, put through a storm of
+// resizes mid-entry, and fed garbage. Each time it must end promptly with a clear status and
 // leave the terminal as it found it: the same settings, the main screen, the
 // cursor shown.
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -258,6 +259,40 @@ TEST_F(TerminalFaults, ResizeStormMidEntryLosesNoKeyAndRestores) {
   vesk.send("x");
   EXPECT_EQ(vesk.wait_exit(), std::optional<int>(0));
   vesk.expect_restored();
+}
+
+// Any bytes as terminal input, but for Ctrl+C and Ctrl+Z: the program ends, by
+// its own choice (a selection 3, a number too large) or by a SIGTERM sent once
+// the bytes are used up, and the terminal is restored either way.
+TEST_F(TerminalFaults, GarbageInputEndsCleanly) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::string bytes;
+    // Keys and pieces of sequences, so that screens are passed as well.
+    static constexpr std::string_view kPieces[] = {"\r", "1", "2", "12", "-5", ".5", "M", "\x1b", "\x1b[",
+                                                     "\x1b[A", "\x1bO", "\x7f", "\t", "\xc3", "\xa9", "9e9"};
+    for (int i = 0; i < 400; ++i) {
+      if (rng() % 2 == 0) {
+        const auto b = static_cast<char>(rng() % 256);
+        // Ctrl+Z would stop the program and Ctrl+C end it at once: other tests.
+        if (b != '\x1a' && b != '\x03') bytes += b;
+      } else {
+        bytes += kPieces[rng() % std::size(kPieces)];
+      }
+    }
+    PtyProgram vesk;
+    ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
+    vesk.send(bytes);
+    std::optional<int> status = vesk.wait_exit(1s);
+    if (!status) {
+      kill(vesk.pid(), SIGTERM);
+      status = vesk.wait_exit();
+    }
+    ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+    EXPECT_TRUE(*status == 0 || *status == 255 || *status == 128 + SIGTERM) << *status;
+    vesk.expect_restored();
+  }
 }
 
 }  // namespace
