@@ -1,6 +1,6 @@
 // Shared pieces of the fuzz targets: a failed invariant aborts with its reason,
-// a host that plays keys from the fuzz input and ends when they run out, and
-// the console checks every target makes after each step.
+// a host that plays keys from the fuzz input and ends when they run out, the
+// console checks every target makes after each step, and bytes as keys.
 #pragma once
 
 #include <cstdio>
@@ -25,8 +25,8 @@ inline constexpr int kInputEnded = 77;
 // tracing them would slow the run and fill the corpus with noise.
 #define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
 
-#define FUZZ_CHECK(cond)                                     \
-  do {                                                       \
+#define FUZZ_CHECK(cond)                                    \
+  do {                                                      \
     if (!(cond)) ::vesk::fuzz::fail(#cond, __FILE__, __LINE__); \
   } while (0)
 
@@ -85,10 +85,6 @@ class KeyFeedHost : public Host {
   std::vector<Key> keys_;
   size_t next_ = 0;
 };
-
-}  // namespace vesk::fuzz
-
-namespace vesk::fuzz {
 
 // One fuzz byte as one key. Bytes 32-255 type themselves; the control bytes
 // stand for the other keys, with the usual meanings where there is one
