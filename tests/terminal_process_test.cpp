@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "console/cp437.h"
@@ -194,22 +195,17 @@ TEST_F(TerminalProcess, FatalStopEndsWith255AndRestores) {
   expect_restored(t, "EXIT=255");
 }
 
-TEST_F(TerminalProcess, HangUpEndsTheProgram) {
-  TmuxSession t(command(""), 80, 25);
-  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
-  const int pid = t.child_pid();
-  ASSERT_GT(pid, 0);
-  kill(pid, SIGHUP);
-  expect_restored(t, "EXIT=129");
-}
-
-TEST_F(TerminalProcess, CrashSignalRestoresTheTerminal) {
-  TmuxSession t(command(""), 80, 25);
-  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
-  const int pid = t.child_pid();
-  ASSERT_GT(pid, 0);
-  kill(pid, SIGSEGV);
-  expect_restored(t, "EXIT=139");
+TEST_F(TerminalProcess, HangUpAndCrashSignalsRestoreTheTerminal) {
+  // A hang-up ends the program; a crash signal is re-raised after the reset.
+  for (const auto& [signal_number, exit_line] : {std::pair{SIGHUP, "EXIT=129"}, std::pair{SIGSEGV, "EXIT=139"}}) {
+    SCOPED_TRACE(exit_line);
+    TmuxSession t(command(""), 80, 25);
+    ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+    const int pid = t.child_pid();
+    ASSERT_GT(pid, 0);
+    kill(pid, signal_number);
+    expect_restored(t, exit_line);
+  }
 }
 
 TEST_F(TerminalProcess, CtrlZSuspendsAndResumesWithAFullRedraw) {
