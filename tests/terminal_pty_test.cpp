@@ -27,21 +27,29 @@ using testing::console_after;
 const std::string& kVesk = testing::kVeskProgram;
 const std::string& kDriveC = testing::kBuildDriveC;
 
-// A terminal of our own on a pty that answers the start-up query as a sixel or
-// kitty terminal would, then reads the picture the program sends.
-std::string run_on_answering_pty(const std::string& answer, const std::string& picture_start) {
-  int master = -1;
+// Starts vesk on a new pseudo-terminal of the given size, outside any
+// multiplexer; returns its pid and sets master to the terminal's other end.
+pid_t spawn_on_pty(int rows, int cols, bool truecolor, int& master) {
   winsize ws{};
-  ws.ws_row = 40;
-  ws.ws_col = 100;
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
   const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     unsetenv("TMUX");
     unsetenv("STY");
     setenv("TERM", "xterm-256color", 1);
+    if (truecolor) setenv("COLORTERM", "truecolor", 1);
     execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  return pid;
+}
+
+// A terminal of our own on a pty that answers the start-up query as a sixel or
+// kitty terminal would, then reads the picture the program sends.
+std::string run_on_answering_pty(const std::string& answer, const std::string& picture_start) {
+  int master = -1;
+  const pid_t pid = spawn_on_pty(40, 100, false, master);
   std::string out;
   bool answered = false, typed = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -80,18 +88,7 @@ std::string run_on_answering_pty(const std::string& answer, const std::string& p
 TEST(TerminalPty, TitleScreenInLibvtermAndRestoredAfterSelection3) {
   if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
   int master = -1;
-  winsize ws{};
-  ws.ws_row = kTextRows;
-  ws.ws_col = kCols;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    unsetenv("TMUX");
-    unsetenv("STY");
-    setenv("TERM", "xterm-256color", 1);
-    setenv("COLORTERM", "truecolor", 1);
-    execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = spawn_on_pty(kTextRows, kCols, true, master);
   testing::VtermScreen vt(kTextRows, kCols);
   std::string out;
   auto read_for = [&](int ms, const std::string& until_text) {
@@ -135,14 +132,7 @@ TEST(TerminalPty, TitleScreenInLibvtermAndRestoredAfterSelection3) {
 TEST(TerminalPty, ClosedTerminalEndsTheProgram) {
   if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
   int master = -1;
-  winsize ws{};
-  ws.ws_row = kTextRows;
-  ws.ws_col = kCols;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = spawn_on_pty(kTextRows, kCols, false, master);
   std::string out;
   const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (out.find("continue.") == std::string::npos && std::chrono::steady_clock::now() < shown) {
