@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/report/design_report.h"
-#include "host/report/report_format.h"
+#include "design/report/design_report.h"
+#include "design/report/report_format.h"
 #include "support/design_fixture.h"
 
 namespace vesk {

@@ -14,8 +14,8 @@
 
 #include "host/report/ngspice_run.h"
 #include "host/report/report_options.h"
-#include "host/report/simulation_check.h"
-#include "host/report/spice_netlist.h"
+#include "design/report/simulation_check.h"
+#include "design/report/spice_netlist.h"
 #include "support/design_fixture.h"
 
 namespace vesk {

@@ -25,19 +25,6 @@ namespace {
 // cannot fill memory; the print line comes well before it.
 constexpr size_t kMaxOutputBytes = 4u << 20;
 
-struct PrintedValue {
-  std::string_view name;
-  double OperatingPoint::*field;
-};
-constexpr std::array<PrintedValue, 6> kPrinted{{
-    {"v(out)", &OperatingPoint::output_v},
-    {"v(base)", &OperatingPoint::base_v},
-    {"v(in)", &OperatingPoint::input_v},
-    {"@q1[ic]", &OperatingPoint::collector_current_a},
-    {"@q1[ib]", &OperatingPoint::base_current_a},
-    {"@d1[id]", &OperatingPoint::zener_current_a},
-}};
-
 int exit_status_of(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
@@ -80,31 +67,6 @@ void close_fd(int& fd) {
 }
 
 }  // namespace
-
-std::optional<OperatingPoint> parse_operating_point(std::string_view output) {
-  OperatingPoint op;
-  std::array<bool, kPrinted.size()> seen{};
-  while (!output.empty()) {
-    const size_t end = output.find('\n');
-    std::string line(output.substr(0, end));
-    output = end == std::string_view::npos ? std::string_view{} : output.substr(end + 1);
-    for (size_t i = 0; i < kPrinted.size(); ++i) {
-      const std::string prefix = std::string(kPrinted[i].name) + " = ";
-      if (line.rfind(prefix, 0) != 0) continue;
-      const char* start = line.c_str() + prefix.size();
-      char* stop = nullptr;
-      const double value = std::strtod(start, &stop);
-      if (stop != start) {
-        op.*kPrinted[i].field = value;
-        seen[i] = true;
-      }
-    }
-  }
-  for (bool found : seen) {
-    if (!found) return std::nullopt;
-  }
-  return op;
-}
 
 SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
                      const std::string& program) {

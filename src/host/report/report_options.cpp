@@ -6,18 +6,39 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
-#include "host/report/design_report.h"
-#include "host/report/report_format.h"
-#include "host/report/simulation_check.h"
-#include "host/report/spice_netlist.h"
+#include "design/report/design_report.h"
+#include "design/report/report_format.h"
+#include "design/report/simulation_check.h"
+#include "design/report/spice_netlist.h"
+#include "design/report/spice_output.h"
 
 namespace vesk {
 namespace {
 
 constexpr const char* kErrorPrefix = "vesk design: ";
+
+// Writes text to path (the file the user named, replaced if present); false
+// with a one-line reason on failure.
+bool write_text_file(const std::filesystem::path& path, std::string_view text,
+                     std::string& error) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) {
+    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 
 // The first line of ngspice's output that names an error, for a one-line reason.
 std::string first_error_line(const std::string& output) {

@@ -6,7 +6,7 @@
 // figures (IS, VAF, IKF, capacitances, ohmic resistances) are our own rounded
 // choices that give the sheet's hFE and a base-emitter drop near 0.65-0.75 V at
 // the currents each part is chosen for.
-#include "host/report/transistor_ratings.h"
+#include "design/report/transistor_ratings.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // Comparing the ngspice operating point with the computed figures.
-#include "host/report/simulation_check.h"
+#include "design/report/simulation_check.h"
 
 #include <cmath>
 
-#include "host/report/report_format.h"
+#include "design/report/report_format.h"
 
 namespace vesk {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/report/design_report.h"
-#include "host/report/ngspice_run.h"
+#include "design/report/design_report.h"
+#include "design/report/spice_output.h"
 
 namespace vesk {
 

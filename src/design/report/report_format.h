@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/report/design_report.h"
+#include "design/report/design_report.h"
 
 namespace vesk {
 

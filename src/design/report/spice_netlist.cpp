@@ -1,14 +1,11 @@
 // Writing the netlist. Every value comes from the design as a number we format
 // ourselves, so nothing the user typed reaches the file as text.
-#include "host/report/spice_netlist.h"
+#include "design/report/spice_netlist.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
-#include "host/report/transistor_ratings.h"
+#include "design/report/transistor_ratings.h"
 
 namespace vesk {
 namespace {
@@ -76,22 +73,6 @@ SpiceNetlist spice_netlist(const DesignState& design) {
   s += ".control\nop\n" + std::string(kPrintLine) + "\nquit\n.endc\n";
   s += ".end\n";
   return {s, ""};
-}
-
-bool write_text_file(const std::filesystem::path& path, std::string_view text,
-                     std::string& error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (!file) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace vesk

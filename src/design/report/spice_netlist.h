@@ -4,9 +4,7 @@
 // for an operating-point run in ngspice's batch mode. Pure text, no I/O.
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "design/design_state.h"
 
@@ -21,10 +19,5 @@ struct SpiceNetlist {
 
 // Nodes: in (supply), base (zener and R1), out (emitter, C1, load).
 SpiceNetlist spice_netlist(const DesignState& design);
-
-// Writes text to path (the file the user named, replaced if present); false
-// with a one-line reason on failure.
-bool write_text_file(const std::filesystem::path& path, std::string_view text,
-                     std::string& error);
 
 }  // namespace vesk

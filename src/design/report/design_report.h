@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "host/report/transistor_ratings.h"
+#include "design/report/transistor_ratings.h"
 
 namespace vesk {
 

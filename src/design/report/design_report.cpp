@@ -1,12 +1,12 @@
 // The report's arithmetic: dissipation, currents and voltages of each part
 // against its rating, and the warnings for the parts over their ratings.
-#include "host/report/design_report.h"
+#include "design/report/design_report.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "host/report/report_format.h"
+#include "design/report/report_format.h"
 
 namespace vesk {
 namespace {
