@@ -1,5 +1,6 @@
 // Colour detection and the PC-colour to SGR mapping for each terminal colour mode.
 #include "host/terminal/color_mode.h"
+#include "host/terminal/escapes.h"
 
 #include <array>
 
@@ -81,7 +82,7 @@ int nearest_256(int pc_color) {
 }
 
 std::string sgr_for(Pen pen, ColorMode mode) {
-  std::string out = "\x1b[0";
+  std::string out(esc::kSgrResetOpen);
   const int fg = pen.fg & 15, bg = pen.bg & 15;
   switch (mode) {
     case ColorMode::Mono:

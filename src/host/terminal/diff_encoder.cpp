@@ -2,6 +2,7 @@
 // where a run starts, and colours are sent only when they differ from the pen the
 // terminal already has.
 #include "host/terminal/diff_encoder.h"
+#include "host/terminal/escapes.h"
 
 #include "console/cp437.h"
 
@@ -20,16 +21,12 @@ class Writer {
   void move_to(int row, int col) {
     if (st_.row == row && st_.col == col) return;
     if (st_.row == row && st_.col > 0 && col > st_.col) {
-      const int n = col - st_.col;
-      out += n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C";
+      out += esc::cursor_right(col - st_.col);
     } else if (st_.row == row && st_.col > 0 && col < st_.col && st_.col - col < 10) {
       // Back along the row, as after the character left of the cursor changed.
-      const int n = st_.col - col;
-      out += n == 1 ? std::string("\x1b[D") : "\x1b[" + std::to_string(n) + "D";
-    } else if (col == 1) {
-      out += "\x1b[" + std::to_string(row) + "H";
+      out += esc::cursor_left(st_.col - col);
     } else {
-      out += "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + "H";
+      out += esc::cursor_to(row, col);
     }
     st_.row = row;
     st_.col = col;
@@ -92,12 +89,14 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
   const int changes = full ? next.rows * kCols : count_changes(shadow, next);
   const bool big = changes > kBigFrameCells;
   if (big) {
-    w.out += "\x1b[?2026h";
-    if (!shadow.known || shadow.cursor_on) w.out += "\x1b[?25l";
+    w.out += esc::kSyncBegin;
+    if (!shadow.known || shadow.cursor_on) w.out += esc::kCursorHide;
     st.cursor_on = false;
   }
   if (full) {
-    w.out += "\x1b[0m\x1b[H\x1b[2J";
+    w.out += esc::kSgrReset;
+    w.out += esc::kHome;
+    w.out += esc::kClearScreen;
     st.pen = Pen{7, 0, false};
     w.set_pen_known(false);
     st.row = st.col = 1;
@@ -109,16 +108,16 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
     if (big) w.set_pen(next.typing_pen);
     w.move_to(next.cursor_row, next.cursor_col);
     if (mode.cursor_shapes && (!shadow.known || st.shape != next.cursor_shape || !shadow.cursor_on)) {
-      w.out += next.cursor_shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+      w.out += next.cursor_shape == CursorShape::Block ? esc::kCursorBlock : esc::kCursorUnderline;
     }
     st.shape = next.cursor_shape;
-    if (!st.cursor_on || !shadow.known) w.out += "\x1b[?25h";
+    if (!st.cursor_on || !shadow.known) w.out += esc::kCursorShow;
     st.cursor_on = true;
   } else if (st.cursor_on || !shadow.known) {
-    w.out += "\x1b[?25l";
+    w.out += esc::kCursorHide;
     st.cursor_on = false;
   }
-  if (big) w.out += "\x1b[?2026l";
+  if (big) w.out += esc::kSyncEnd;
 
   st.known = true;
   st.shown = next;

@@ -17,15 +17,6 @@ std::optional<GraphicsOutput> parse_graphics_option(std::string_view text);
 // tmux and screen do not pass pixel graphics through by default.
 bool inside_multiplexer(std::string_view term, std::string_view tmux, std::string_view sty);
 
-// The terminal's cell size in pixels (xterm's window report 16), which places
-// picture patches at cells: the window size in pixels may include a margin.
-inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
-
-// The queries sent at start-up: kitty's first, so that the device-attributes
-// answer, which every terminal gives, marks the end of any other answer.
-inline constexpr std::string_view kGraphicsQuery =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
-
 struct GraphicsProbe {
   bool answered = false;  // the device attributes came back
   bool sixel = false;     // they list feature 4
@@ -40,7 +31,7 @@ struct CellSizePx {
   int height = 0;
 };
 
-// The answer to kCellSizeQuery: its parameters "6;height;width".
+// The answer to esc::kCellSizeQuery: its parameters "6;height;width".
 std::optional<CellSizePx> parse_cell_size_reply(std::string_view params);
 
 GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed,

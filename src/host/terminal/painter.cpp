@@ -4,6 +4,7 @@
 #include "host/terminal/painter.h"
 
 #include "host/terminal/cell_fallback.h"
+#include "host/terminal/escapes.h"
 #include "host/terminal/pixel_encoders.h"
 #include "host/terminal/raw_terminal.h"
 #include "host/terminal/screen_frame.h"
@@ -86,7 +87,7 @@ bool Painter::paint(const Console& con, TermSize size) {
   }
   std::string prefix;
   if (kitty_picture_) {
-    prefix = kKittyDeleteAll;
+    prefix = esc::kKittyDeleteAll;
     kitty_picture_ = false;
   }
   picture_ = PictureShadow{};

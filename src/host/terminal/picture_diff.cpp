@@ -2,6 +2,7 @@
 // picture. Patches go out without synchronized output when there is one: the
 // terminal paints a single small image in one go anyway, and typing stays cheap.
 #include "host/terminal/picture_diff.h"
+#include "host/terminal/escapes.h"
 
 #include <algorithm>
 
@@ -31,15 +32,11 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
          inner.y + inner.h <= outer.y + outer.h;
 }
 
-std::string cursor_to(int row, int col) {
-  return "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
-}
-
 PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode) {
   PictureUpdate u;
-  u.bytes = "\x1b[?2026h\x1b[?25l";
-  if (shown.pixels.empty()) u.bytes += "\x1b[0m\x1b[H\x1b[2J";
-  u.bytes += "\x1b[H";
+  u.bytes = std::string(esc::kSyncBegin) + std::string(esc::kCursorHide);
+  if (shown.pixels.empty()) u.bytes += std::string(esc::kSgrReset) + std::string(esc::kHome) + std::string(esc::kClearScreen);
+  u.bytes += esc::kHome;
   if (mode.output == GraphicsOutput::Kitty) {
     // The new base goes under the old patches first, so nothing flashes when
     // they are taken away.
@@ -48,7 +45,7 @@ PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_
   } else {
     u.bytes += encode_sixel(next, kWidthPx, kHeightPx);
   }
-  u.bytes += "\x1b[?2026l";
+  u.bytes += esc::kSyncEnd;
   u.shadow.pixels = next;
   return u;
 }
@@ -147,9 +144,9 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
   st.patches = shown.patches;
   st.next_patch_id = shown.next_patch_id;
   const bool sync = rects.size() > 1;
-  if (sync) u.bytes += "\x1b[?2026h";
+  if (sync) u.bytes += esc::kSyncBegin;
   for (const PixelRect& r : rects) {
-    u.bytes += cursor_to(r.y / mode.cell_height_px + 1, r.x / mode.cell_width_px + 1);
+    u.bytes += esc::cursor_to(r.y / mode.cell_height_px + 1, r.x / mode.cell_width_px + 1);
     if (!kitty) {
       u.bytes += encode_sixel_rect(next, kWidthPx, r);
       continue;
@@ -165,7 +162,7 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
     });
     st.patches.push_back(KittyPatch{id, r});
   }
-  if (sync) u.bytes += "\x1b[?2026l";
+  if (sync) u.bytes += esc::kSyncEnd;
   st.pixels = next;
   return u;
 }

@@ -3,6 +3,7 @@
 // are defined. Kitty: RGB bytes deflated with zlib, base64 in chunks of 4096 as
 // the protocol requires.
 #include "host/terminal/pixel_encoders.h"
+#include "host/terminal/escapes.h"
 
 #include <zlib.h>
 
@@ -67,11 +68,11 @@ std::string kitty_upload(const std::vector<uint8_t>& pixels, int width_px, Pixel
   std::string out;
   for (size_t i = 0; i < data.size() || i == 0; i += kChunk) {
     const bool more = i + kChunk < data.size();
-    out += "\x1b_G";
+    out += esc::kKittyStart;
     if (i == 0) out += keys + ",s=" + std::to_string(rect.w) + ",v=" + std::to_string(rect.h) + ',';
     out += more ? "m=1;" : "m=0;";
     out += data.substr(i, kChunk);
-    out += "\x1b\\";
+    out += esc::kSt;
   }
   return out;
 }
@@ -87,7 +88,7 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
     for (int i = 0; i < rect.w; ++i) used[px[i] & 15] = true;
   }
   // P2 = 1: pixels not painted keep what was there.
-  std::string out = "\x1bP0;1q\"1;1;" + std::to_string(rect.w) + ';' + std::to_string(rect.h);
+  std::string out = std::string(esc::kSixelStart) + "0;1q\"1;1;" + std::to_string(rect.w) + ';' + std::to_string(rect.h);
   for (int c = 0; c < 16; ++c) {
     if (!used[c]) continue;
     out += '#' + std::to_string(c) + ";2;" + std::to_string(percent((kPalette[c] >> 16) & 0xFF)) + ';' +
@@ -126,7 +127,7 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
       }
     }
   }
-  out += "\x1b\\";
+  out += esc::kSt;
   return out;
 }
 
@@ -143,6 +144,8 @@ std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, 
                       "a=T,f=24,o=z,i=" + std::to_string(id) + ",z=" + std::to_string(z) + ",C=1,q=2");
 }
 
-std::string kitty_delete(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
+std::string kitty_delete(int id) {
+  return std::string(esc::kKittyStart) + "a=d,d=I,i=" + std::to_string(id) + ",q=2" + std::string(esc::kSt);
+}
 
 }  // namespace vesk::term

@@ -37,7 +37,4 @@ std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, 
 // Takes image `id` off the screen and out of the terminal's memory.
 std::string kitty_delete(int id);
 
-// Takes every kitty picture off the screen (when the text screen comes back).
-inline constexpr const char* kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
-
 }  // namespace vesk::term

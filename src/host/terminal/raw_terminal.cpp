@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "host/terminal/escapes.h"
 #include "host/terminal/signals.h"
 
 namespace vesk::term {
@@ -49,10 +50,10 @@ void RawTerminal::enter() {
   undo_.push_back([] { remove_signal_handlers(); });
   tcsetattr(in_fd_, TCSAFLUSH, &raw_);
   undo_.push_back([this] { tcsetattr(in_fd_, TCSAFLUSH, &saved_); });
-  step("\x1b[?1049h", "\x1b[?1049l");
+  step(esc::kAltScreenOn, esc::kAltScreenOff);
   // Whatever a frame left behind: colours, an unfinished sync, and what was added.
-  write_all(out_fd_, "\x1b[?25l");
-  undo_.push_back([this] { write_all(out_fd_, reset_ + "\x1b[?2026l\x1b[0m\x1b[?25h"); });
+  write_all(out_fd_, esc::kCursorHide);
+  undo_.push_back([this] { write_all(out_fd_, reset_ + std::string(esc::kSyncEnd) + std::string(esc::kSgrReset) + std::string(esc::kCursorShow)); });
 }
 
 void RawTerminal::leave() {

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "host/front_ends.h"
 #include "host/terminal/color_mode.h"
+#include "host/terminal/escapes.h"
 #include "host/terminal/graphics_caps.h"
 #include "host/terminal/painter.h"
 #include "host/terminal/pixel_encoders.h"
@@ -50,15 +51,15 @@ int run_terminal(const FrontEndOptions& options) {
   int status = kInternalErrorStatus;
   try {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
-    if (mode.cursor_shapes) raw.add_reset("\x1b[0 q");
+    if (mode.cursor_shapes) raw.add_reset(esc::kCursorShapeDefault);
     // The answers arrive while the title screen is up; nothing waits for them yet.
     graphics.probe_sent = !graphics.forced && !graphics.auto_means_cells;
     if (graphics.probe_sent) {
-      write_all(STDOUT_FILENO, kGraphicsQuery);
+      write_all(STDOUT_FILENO, esc::kGraphicsQuery);
     } else if (graphics.asks_cell_size()) {
-      write_all(STDOUT_FILENO, kCellSizeQuery);
+      write_all(STDOUT_FILENO, esc::kCellSizeQuery);
     }
-    if (graphics.forced == GraphicsOutput::Kitty || graphics.probe_sent) raw.add_reset(kKittyDeleteAll);
+    if (graphics.forced == GraphicsOutput::Kitty || graphics.probe_sent) raw.add_reset(esc::kKittyDeleteAll);
 
     Painter painter(STDOUT_FILENO, mode, term_name == "linux");
     TerminalHost host(STDIN_FILENO, raw, painter, graphics);

@@ -15,7 +15,4 @@ struct TermSize {
 // A cleared screen with the needed and the actual size, centred, clipped to fit.
 std::string size_notice(int need_cols, int need_rows, TermSize have);
 
-// The xterm window-size request; terminals that do not allow it ignore it.
-std::string resize_request(int cols, int rows);
-
 }  // namespace vesk::term

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/terminal/escapes.h"
 #include "host/terminal/signals.h"
 #include "host/terminal/size_notice.h"
 
@@ -43,7 +44,7 @@ void TerminalHost::query_size() {
 void TerminalHost::requery_cell_size() {
   if (!choice_.asks_cell_size()) return;
   painter_.set_cell_size({});
-  write_all(raw_.out_fd(), kCellSizeQuery);
+  write_all(raw_.out_fd(), esc::kCellSizeQuery);
 }
 
 void TerminalHost::pump(int timeout_ms) {
@@ -86,7 +87,7 @@ void TerminalHost::suspend() {
 
 void TerminalHost::resumed() {
   raw_.reapply();
-  write_all(raw_.out_fd(), "\x1b[?1049h\x1b[?25l");
+  write_all(raw_.out_fd(), std::string(esc::kAltScreenOn) + std::string(esc::kCursorHide));
   query_size();
   requery_cell_size();
   painter_.invalidate();
@@ -157,7 +158,7 @@ void TerminalHost::repaint(const Console& con) {
   // Too small: ask once per screen size for a bigger window, and look again.
   if (resize_asked_for_rows_ == con.rows()) return;
   resize_asked_for_rows_ = con.rows();
-  write_all(raw_.out_fd(), resize_request(std::max(kCols, size_.cols), std::max(con.rows(), size_.rows)));
+  write_all(raw_.out_fd(), esc::resize_window(std::max(con.rows(), size_.rows), std::max(kCols, size_.cols)));
   const auto asked = Clock::now();
   while (ms_since(asked) < 200 && !needs_paint_) pump(200 - ms_since(asked));
   query_size();
@@ -194,6 +195,6 @@ void TerminalHost::pause_ms(int ms) {
   while (ms_since(start) < ms) pump(ms - ms_since(start));
 }
 
-void TerminalHost::beep() { write_all(raw_.out_fd(), "\a"); }
+void TerminalHost::beep() { write_all(raw_.out_fd(), esc::kBell); }
 
 }  // namespace vesk::term

@@ -1,0 +1,81 @@
+// Every control sequence the terminal front end sends, named once. The frame
+// encoders, the notice, the start-up queries and the reset on the way out spell
+// them through these names; the keys a terminal sends are in key_table.cpp.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vesk::term::esc {
+
+inline constexpr std::string_view kCsi = "\x1b[";
+// String terminator, ending DCS, APC and OSC strings.
+inline constexpr std::string_view kSt = "\x1b\\";
+inline constexpr std::string_view kBell = "\a";
+
+// Screen and cursor.
+inline constexpr std::string_view kAltScreenOn = "\x1b[?1049h";
+inline constexpr std::string_view kAltScreenOff = "\x1b[?1049l";
+inline constexpr std::string_view kCursorHide = "\x1b[?25l";
+inline constexpr std::string_view kCursorShow = "\x1b[?25h";
+inline constexpr std::string_view kHome = "\x1b[H";
+inline constexpr std::string_view kClearScreen = "\x1b[2J";
+inline constexpr std::string_view kCursorRightOne = "\x1b[C";
+inline constexpr std::string_view kCursorLeftOne = "\x1b[D";
+// Attributes off: the terminal's own colours.
+inline constexpr std::string_view kSgrReset = "\x1b[0m";
+// SGR parameters, for a pen built up field by field.
+inline constexpr std::string_view kSgrResetOpen = "\x1b[0";
+
+// Synchronized output: the terminal shows a frame only once it is complete.
+inline constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+inline constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+
+// Alternate scroll: the wheel sends arrow keys on the alternate screen.
+inline constexpr std::string_view kAltScrollOff = "\x1b[?1007l";
+inline constexpr std::string_view kAltScrollOn = "\x1b[?1007h";
+
+// Cursor shapes (DECSCUSR): the program's two, and the terminal's default.
+inline constexpr std::string_view kCursorBlock = "\x1b[1 q";
+inline constexpr std::string_view kCursorUnderline = "\x1b[3 q";
+inline constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
+
+// Start of the strings that carry pictures.
+inline constexpr std::string_view kSixelStart = "\x1bP";
+inline constexpr std::string_view kKittyStart = "\x1b_G";
+// Takes every kitty picture off the screen (when the text screen comes back, and on the way out).
+inline constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+// Questions to the terminal.
+inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+// The cell size in pixels (xterm's window report 16), answered "CSI 6;h;w t".
+inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+// The cursor style (DECRQSS of DECSCUSR), answered "DCS 1 $ r N SP q ST".
+inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// The graphics queries sent at start-up: a kitty query for a 1 x 1 picture, the
+// cell size, and the device attributes last, which every terminal answers, so
+// its answer marks the end of any other.
+inline constexpr std::string_view kGraphicsQuery =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
+
+inline std::string cursor_to(int row, int col) {
+  std::string s(kCsi);
+  s += std::to_string(row);
+  if (col != 1) s += ';' + std::to_string(col);
+  return s + 'H';
+}
+
+inline std::string cursor_right(int n) {
+  return n == 1 ? std::string(kCursorRightOne) : std::string(kCsi) + std::to_string(n) + 'C';
+}
+
+inline std::string cursor_left(int n) {
+  return n == 1 ? std::string(kCursorLeftOne) : std::string(kCsi) + std::to_string(n) + 'D';
+}
+
+// The xterm window-size request (rows and columns); terminals that do not allow it ignore it.
+inline std::string resize_window(int rows, int cols) {
+  return std::string(kCsi) + "8;" + std::to_string(rows) + ';' + std::to_string(cols) + 't';
+}
+
+}  // namespace vesk::term::esc
