@@ -1,6 +1,9 @@
 // The vesk command line as a process: options and their errors, the batch
 // design against the interactive pass, its picture against the headless
 // runner's, and the installed tree and Debian package running on their own.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -288,6 +291,52 @@ TEST(BatchDesign, PngNeverGoesOverAFolderOrIntoAMissingOne) {
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("x.png"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A sticky, world-writable folder such as /tmp, where another user has
+// planted links and a pipe under the names the user will give: every one is
+// refused before anything runs, and nothing is followed or changed.
+TEST(BatchDesign, OutputFilesNeverGoThroughPlantedLinksOrIntoPipes) {
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  std::ofstream(dir / "victim") << "precious";
+  std::filesystem::create_symlink(dir / "victim", dir / "planted.png");
+  std::filesystem::create_symlink(dir / "victim", dir / "planted.cir");
+  ASSERT_EQ(mkfifo((dir / "pipe.cir").c_str(), 0666), 0);
+  for (const auto& [option, name] : {std::pair{"--png", "planted.png"}, std::pair{"--spice", "planted.cir"},
+                                     std::pair{"--spice", "pipe.cir"}, std::pair{"--spice", ""}}) {
+    SCOPED_TRACE(std::string(option) + " " + name);
+    std::vector<std::string> args = design_args(kDesigns[0]);
+    args.insert(args.end(), {option, *name ? (dir / name).string() : ""});
+    const ProcessResult r = run_process(kVesk, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(std::string("vesk: ") + option + ":"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(read_whole_file(dir / "victim"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "planted.png"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.cir"));
+}
+
+// A disk that fills up while the picture is written (here the file size
+// limit) fails the command and leaves the older picture whole.
+TEST(BatchDesign, APngWriteThatFailsKeepsTheOlderPicture) {
+  ScratchDir dir;
+  std::ofstream(dir / "schematic.png") << "an older picture";
+  std::vector<std::string> args = design_args(kDesigns[0]);
+  args.insert(args.end(), {"--png", (dir / "schematic.png").string()});
+  const ProcessResult r = run_process("/usr/bin/prlimit", [&] {
+    std::vector<std::string> a{"--fsize=2000", kVesk};
+    a.insert(a.end(), args.begin(), args.end());
+    return a;
+  }());
+  EXPECT_EQ(r.status, 1) << "killed by SIGXFSZ instead of failing the write?";
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(read_whole_file(dir / "schematic.png"), "an older picture");
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"schematic.png"});
 }
 
 // Installs the build into a scratch prefix and runs the programs from there,

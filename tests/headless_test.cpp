@@ -204,16 +204,28 @@ TEST(HeadlessRunner, PngDirGetsOnePicturePerGraphicsSnapshotAndNothingElse) {
   EXPECT_EQ(image.height_px, 480);
 }
 
-TEST(HeadlessRunner, PngNameTakenByAFolderIsNotReplacedAndTheRunSaysSo) {
-  ScratchDir dir;
-  std::filesystem::create_directory(dir / "0007.png");
-  const HeadlessRun run = run_headless(
-      {"--drive-c", VESK_BUILD_DRIVE_C, "--png-dir", dir.path().string(), "--keys", kToPanel + std::string("{Enter}3{Enter}")});
-  EXPECT_EQ(run.process.status, 4);
-  ASSERT_GE(run.snapshots.size(), 7u);
-  EXPECT_FALSE(run.snapshots[6].contains("png"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "0007.png"));
-  EXPECT_NE(run.process.err.find("0007.png"), std::string::npos);
+// A picture's name taken by a folder or by a link (planted, say, in a shared
+// folder) is left as it is, and so is what the link points at.
+TEST(HeadlessRunner, PngNameTakenByAFolderOrALinkIsNotReplacedAndTheRunSaysSo) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "folder");
+    ScratchDir dir;
+    std::ofstream(dir / "victim") << "precious";
+    if (link) {
+      std::filesystem::create_symlink(dir / "victim", dir / "0007.png");
+    } else {
+      std::filesystem::create_directory(dir / "0007.png");
+    }
+    const HeadlessRun run = run_headless({"--drive-c", VESK_BUILD_DRIVE_C, "--png-dir", dir.path().string(),
+                                          "--keys", kToPanel + std::string("{Enter}3{Enter}")});
+    EXPECT_EQ(run.process.status, 4);
+    ASSERT_GE(run.snapshots.size(), 7u);
+    EXPECT_FALSE(run.snapshots[6].contains("png"));
+    EXPECT_EQ(link ? std::filesystem::is_symlink(dir / "0007.png") : std::filesystem::is_directory(dir / "0007.png"),
+              true);
+    EXPECT_EQ(read_whole_file(dir / "victim"), "precious");
+    EXPECT_NE(run.process.err.find("0007.png"), std::string::npos);
+  }
 }
 
 TEST(HeadlessRunner, BadCommandLinesPrintTheUsageAndExitTwo) {

@@ -1,5 +1,5 @@
-// PNG output of the graphics surface through libpng's simplified interface,
-// which writes a palette image of 16 entries at 4 bits per pixel.
+// PNG files of the graphics surface: the encoder's bytes through the safe
+// file writer, and libpng's simplified reader for checking them.
 #include "host/png_writer.h"
 
 #include <png.h>
@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "console/graphics.h"
+#include "host/file_writer.h"
+#include "host/png_encoder.h"
 
 namespace vesk {
 namespace {
@@ -18,26 +20,13 @@ void set_error(std::string* error, const std::string& text) {
 }  // namespace
 
 bool write_surface_png(const Console& con, const std::filesystem::path& path, std::string* error) {
-  uint8_t colormap[16 * 3];
-  for (int i = 0; i < 16; ++i) {
-    colormap[i * 3 + 0] = static_cast<uint8_t>(kPalette[i] >> 16);
-    colormap[i * 3 + 1] = static_cast<uint8_t>(kPalette[i] >> 8);
-    colormap[i * 3 + 2] = static_cast<uint8_t>(kPalette[i]);
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidthPx;
-  image.height = kHeightPx;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 16;
-  const std::string file = path.string();
-  if (png_image_write_to_file(&image, file.c_str(), 0, con.pixels.data(), kWidthPx, colormap) == 0) {
-    set_error(error, file + ": " + image.message);
-    png_image_free(&image);
+  std::string reason;
+  const std::vector<uint8_t> png = encode_surface_png(con, &reason);
+  if (png.empty()) {
+    set_error(error, path.string() + ": " + reason);
     return false;
   }
-  return true;
+  return write_file_safely(path, {reinterpret_cast<const char*>(png.data()), png.size()}, error);
 }
 
 bool read_png_indexed(const std::filesystem::path& path, IndexedImage& out, std::string* error) {

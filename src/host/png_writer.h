@@ -12,8 +12,8 @@
 
 namespace vesk {
 
-// Writes the surface of `con` (whatever mode it is in) to `path`. On failure
-// returns false and, when `error` is given, says why.
+// Writes the surface of `con` (whatever mode it is in) to `path` through
+// write_file_safely. On failure returns false and, when `error` is given, says why.
 bool write_surface_png(const Console& con, const std::filesystem::path& path, std::string* error);
 
 struct IndexedImage {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <system_error>
 
 #include "app/entry_rules.h"
 #include "app/entry_value.h"
@@ -11,6 +10,7 @@
 #include "console/number_parse.h"
 #include "design/compute.h"
 #include "host/cli/batch_host.h"
+#include "host/file_writer.h"
 #include "host/headless/json_text.h"
 #include "present/component_panel.h"
 #include "present/schematic.h"
@@ -92,9 +92,16 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   cmd->add_option("--tolerance", o.tolerance, "resistor tolerance 1, 5 or 10 (anything else: 1 %)")
       ->type_name("T");
   cmd->add_flag("--json", o.json, "print the design record as one JSON object");
-  cmd->add_option("--png", o.png, "write the finished schematic screen as a PNG picture")->type_name("FILE");
+  // A file to write must be a plain file or a new one, checked before anything runs.
+  const CLI::Validator writable(
+      [](std::string& name) { return output_path_problem(name).value_or(""); }, "FILE");
+  cmd->add_option("--png", o.png, "write the finished schematic screen as a PNG picture")
+      ->type_name("FILE")
+      ->check(writable);
   cmd->add_flag("--report", o.report.report, "print each part's dissipation and ratings, with warnings");
-  cmd->add_option("--spice", o.report.spice_path, "write a SPICE netlist of the circuit")->type_name("FILE");
+  cmd->add_option("--spice", o.report.spice_path, "write a SPICE netlist of the circuit")
+      ->type_name("FILE")
+      ->check(writable);
   cmd->add_flag("--simulate", o.report.simulate, "check the design with ngspice's operating point");
   return cmd;
 }
@@ -104,17 +111,6 @@ std::string check_design_options(const BatchDesignOptions& o) {
   if (!o.input) return "design needs --input";
   if (!o.output) return "design needs --output";
   if (!o.current) return "design needs --current";
-  if (o.png) {
-    if (o.png->empty()) return "--png needs a file name";
-    std::error_code ec;
-    if (std::filesystem::is_directory(*o.png, ec)) return "--png: '" + *o.png + "' is a folder, not a file";
-  }
-  if (!o.report.spice_path.empty()) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(o.report.spice_path, ec)) {
-      return "--spice: '" + o.report.spice_path.string() + "' is a folder, not a file";
-    }
-  }
   return "";
 }
 

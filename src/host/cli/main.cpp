@@ -1,6 +1,7 @@
 // vesk: the command line. Alone it runs the program in the terminal; --window
 // starts the window front end; "vesk design" is the batch design. No option
 // changes what a screen shows.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
     if (const std::string problem = vesk::check_design_options(design); !problem.empty()) {
       return command_line_error(problem);
     }
+    // Past the file size limit a write fails (and says so) instead of
+    // killing the program halfway through a file.
+    signal(SIGXFSZ, SIG_IGN);
     return vesk::run_batch_design(design, drive);
   }
   if (window) return vesk::exec_window(drive);

@@ -1,10 +1,15 @@
 #include "host/headless/headless_host.h"
 
-#include <cstdio>
-#include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/file_writer.h"
 #include "host/headless/snapshot.h"
-#include "host/png_writer.h"
+#include "host/png_encoder.h"
 
 namespace vesk {
 
@@ -16,7 +21,16 @@ std::filesystem::path png_name(const std::filesystem::path& dir, int seq) {
 
 HeadlessHost::HeadlessHost(std::vector<Key> keys, const Program& program,
                            std::optional<std::filesystem::path> png_dir, std::FILE* out)
-    : keys_(std::move(keys)), program_(program), png_dir_(std::move(png_dir)), out_(out) {}
+    : keys_(std::move(keys)), program_(program), png_dir_(std::move(png_dir)), out_(out) {
+  if (png_dir_) {
+    png_dir_fd_ = open(png_dir_->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (png_dir_fd_ < 0) png_dir_error_ = png_dir_->string() + ": " + std::strerror(errno);
+  }
+}
+
+HeadlessHost::~HeadlessHost() {
+  if (png_dir_fd_ >= 0) close(png_dir_fd_);
+}
 
 void HeadlessHost::waiting(const Console& con, WaitKind kind) {
   snapshot(con, kind == WaitKind::ReadLine ? "read_line" : "wait_key", std::nullopt);
@@ -37,12 +51,14 @@ void HeadlessHost::snapshot(const Console& con, std::string_view event, std::opt
     const std::filesystem::path file = png_name(*png_dir_, tag.seq);
     // Only plain files of our own names are ever replaced: never a folder,
     // and never whatever a symbolic link of that name points at.
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(file, ec);
     std::string error;
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-      error = file.string() + ": exists and is not a plain file";
-    } else if (write_surface_png(con, file, &error)) {
+    const std::vector<uint8_t> png = encode_surface_png(con, &error);
+    if (png_dir_fd_ < 0) {
+      error = png_dir_error_;
+    } else if (png.empty()) {
+      error = file.string() + ": " + error;
+    } else if (write_file_safely_at(png_dir_fd_, file.filename().string(), file.string(),
+                                    {reinterpret_cast<const char*>(png.data()), png.size()}, &error)) {
       tag.png = file.string();
     }
     if (!tag.png) {

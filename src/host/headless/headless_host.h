@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/program.h"
@@ -15,8 +16,12 @@ namespace vesk {
 
 class HeadlessHost : public Host {
  public:
+  // The PNG folder is opened once, here; every picture goes into that folder.
   HeadlessHost(std::vector<Key> keys, const Program& program, std::optional<std::filesystem::path> png_dir,
                std::FILE* out);
+  ~HeadlessHost() override;
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void waiting(const Console& con, WaitKind kind) override;
   Key read_key(const Console& con) override;
@@ -34,6 +39,8 @@ class HeadlessHost : public Host {
   size_t next_key_ = 0;
   const Program& program_;
   std::optional<std::filesystem::path> png_dir_;
+  int png_dir_fd_ = -1;
+  std::string png_dir_error_;  // why the folder could not be opened
   std::FILE* out_;
   int seq_ = 0;
   bool script_ran_out_ = false;

@@ -1,5 +1,6 @@
 // vesk-headless: the real program flow on the in-memory console, keys from a
 // script, one JSON snapshot per line on standard output.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
     png_dir = *opt.png_dir;
   }
 
+  // Past the file size limit a write fails (and says so) instead of
+  // killing the runner halfway through a picture.
+  signal(SIGXFSZ, SIG_IGN);
   vesk::Program program;
   program.drive_c = opt.drive_c ? std::filesystem::path(*opt.drive_c) : vesk::default_drive_c();
   vesk::Console con;

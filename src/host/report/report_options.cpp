@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -15,30 +14,12 @@
 #include "design/report/simulation_check.h"
 #include "design/report/spice_netlist.h"
 #include "design/report/spice_output.h"
+#include "host/file_writer.h"
 
 namespace vesk {
 namespace {
 
 constexpr const char* kErrorPrefix = "vesk design: ";
-
-// Writes text to path (the file the user named, replaced if present); false
-// with a one-line reason on failure.
-bool write_text_file(const std::filesystem::path& path, std::string_view text,
-                     std::string& error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (!file) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
 
 // The first line of ngspice's output that names an error, for a one-line reason.
 std::string first_error_line(const std::string& output) {
@@ -66,10 +47,19 @@ std::filesystem::path make_temp_netlist(const std::string& text, std::string& er
     error = std::string("cannot create a temporary netlist: ") + std::strerror(errno);
     return {};
   }
-  close(fd);
   const std::filesystem::path path(buffer.data());
-  if (!write_text_file(path, text, error)) {
-    std::filesystem::remove(path, ec);
+  // Written through the descriptor mkstemps opened, never reopened by name.
+  std::string_view rest = text;
+  int failure = 0;
+  while (!rest.empty() && failure == 0) {
+    const ssize_t n = write(fd, rest.data(), rest.size());
+    if (n > 0) rest.remove_prefix(static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR) failure = n == 0 ? EIO : errno;
+  }
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    error = "cannot write the temporary netlist " + path.string() + ": " + std::strerror(failure);
+    unlink(path.c_str());
     return {};
   }
   return path;
@@ -134,7 +124,7 @@ int run_report_options(const DesignState& design, const ReportOptions& options,
   }
   std::string error;
   if (!options.spice_path.empty()) {
-    if (!write_text_file(options.spice_path, netlist.text, error)) {
+    if (!write_file_safely(options.spice_path, netlist.text, &error)) {
       err << kErrorPrefix << error << "\n";
       return 1;
     }
