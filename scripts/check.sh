@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs the whole test suite: the debug
-# build, the sanitizer build, short fuzzing runs and a memory check.
+# build, the same with CMake's default generator, the sanitizer build, short
+# fuzzing runs and a memory check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,10 +12,18 @@ cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
 
+# The default generator (Unix Makefiles) without presets, as Debian's tooling
+# and most users build: a fresh folder each time, so a step that relies on
+# Ninja creating an output folder shows up here.
+rm -rf build/make
+cmake -S . -B build/make
+cmake --build build/make -j "$jobs"
+ctest --test-dir build/make -j "$jobs" --output-on-failure
+
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-if [ -x .ci/fuzz-smoke.sh ]; then .ci/fuzz-smoke.sh; fi
-if [ -x .ci/valgrind.sh ]; then .ci/valgrind.sh; fi
+.ci/fuzz-smoke.sh
+.ci/valgrind.sh
 echo "all checks passed"
