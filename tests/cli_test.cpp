@@ -1,7 +1,12 @@
 // The vesk command line as a process: options and their errors, the batch
 // design against the interactive pass, its picture against the headless
 // runner's, and the installed tree and Debian package running on their own.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -337,6 +342,76 @@ TEST(BatchDesign, APngWriteThatFailsKeepsTheOlderPicture) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
   EXPECT_EQ(names, std::set<std::string>{"schematic.png"});
+}
+
+// Runs `program` with standard output going to `out_fd` (or closed when it is
+// -1) and SIGPIPE ignored; the exit status and standard error.
+ProcessResult run_with_stdout(const std::string& program, const std::vector<std::string>& args, int out_fd) {
+  ScratchDir io;
+  const int err_fd = open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<std::string> arg_text{program};
+  arg_text.insert(arg_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : arg_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_IGN);  // inherited through exec: writes fail with EPIPE instead
+    if (out_fd >= 0) {
+      dup2(out_fd, 1);
+    } else {
+      close(1);
+    }
+    dup2(err_fd, 2);
+    execv(program.c_str(), argv.data());
+    _exit(126);
+  }
+  close(err_fd);
+  ProcessResult r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  r.err = read_whole_file(io / "stderr");
+  return r;
+}
+
+// Output that cannot be written (a full device, a pipe nobody reads, a closed
+// descriptor) is a failure for every command that prints: one line, status 1.
+TEST(CommandLine, LostStandardOutputFailsEveryCommand) {
+  std::vector<std::string> design = design_args(kDesigns[0]);
+  const std::string table = VESK_BUILD_DRIVE_C;
+  struct Command {
+    std::string program;
+    std::vector<std::string> args;
+  };
+  const std::vector<Command> commands = {
+      {kVesk, design},
+      {kVesk, [&] { auto a = design; a.push_back("--json"); return a; }()},
+      {kVesk, [&] { auto a = design; a.push_back("--report"); return a; }()},
+      {kVesk, {"--help"}},
+      {kVesk, {"--version"}},
+      {kHeadless, {"--drive-c", table, "--keys", "3{Enter}"}},
+      {kHeadless, {"--help"}},
+      {kBinDir + "/vesk-window", {"--help"}},
+  };
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  close(pipe_fds[0]);  // nobody will ever read
+  const std::pair<const char*, int> outputs[] = {{"/dev/full", full}, {"closed pipe", pipe_fds[1]}, {"closed", -1}};
+  for (const Command& c : commands) {
+    if (!std::filesystem::exists(c.program)) continue;  // built without the window
+    for (const auto& [what, fd] : outputs) {
+      SCOPED_TRACE(c.program + " " + ::testing::PrintToString(c.args) + " > " + what);
+      const ProcessResult r = run_with_stdout(c.program, c.args, fd);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+      EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
+    }
+  }
+  close(full);
+  close(pipe_fds[1]);
 }
 
 // Installs the build into a scratch prefix and runs the programs from there,

@@ -13,6 +13,7 @@
 #include "host/cli/window_launch.h"
 #include "host/drive_c_default.h"
 #include "host/front_ends.h"
+#include "host/standard_output.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int command_line_error(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vesk::guard_standard_descriptors();
   CLI::App app(kDescription, "vesk");
   app.footer(kFooter);
   app.set_version_flag("--version", "vesk " VESK_VERSION);
@@ -67,11 +69,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return vesk::finish_standard_output("vesk", app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return vesk::finish_standard_output("vesk", app.exit(e));
   } catch (const CLI::Success& e) {
-    return app.exit(e);  // --version
+    return vesk::finish_standard_output("vesk", app.exit(e));  // --version
   } catch (const CLI::ParseError& e) {
     return command_line_error(e.what());
   }
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
     // Past the file size limit a write fails (and says so) instead of
     // killing the program halfway through a file.
     signal(SIGXFSZ, SIG_IGN);
-    return vesk::run_batch_design(design, drive);
+    return vesk::finish_standard_output("vesk", vesk::run_batch_design(design, drive));
   }
   if (window) return vesk::exec_window(drive);
   front.drive_c = drive;

@@ -13,6 +13,7 @@
 #include "console/key_script.h"
 #include "host/drive_c_default.h"
 #include "host/headless/headless_host.h"
+#include "host/standard_output.h"
 
 namespace {
 
@@ -92,9 +93,10 @@ int usage_error(const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vesk::guard_standard_descriptors();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return vesk::finish_standard_output("vesk-headless", 0);
   }
   Options opt;
   std::string error;
@@ -125,5 +127,5 @@ int main(int argc, char** argv) {
   int status = vesk::run_program(con, program);
   if (!host.script_ran_out()) host.program_ended(con, status);
   if (host.png_failed()) status = kPngFailed;
-  return status;
+  return vesk::finish_standard_output("vesk-headless", status);
 }

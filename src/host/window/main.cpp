@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "host/drive_c_default.h"
+#include "host/standard_output.h"
 #include "host/window/window_host.h"
 
 namespace {
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return vesk::finish_standard_output("vesk-window", 0);
     }
     if (arg == "--drive-c") {
       if (i + 1 == argc) {
