@@ -97,6 +97,7 @@ TEST(TerminalGraphics, SixelDecodesToTheSamePixels) {
   ASSERT_TRUE(pic.ok);
   ASSERT_EQ(pic.width_px, w);
   ASSERT_EQ(pic.height_px, h);
+  EXPECT_FALSE(pic.painted_outside);  // the part band's spare rows stay unpainted
   for (int i = 0; i < w * h; ++i) {
     const unsigned want = kPalette[px[i]];
     // Sixel colours are whole percents: each channel within 2 of the palette.
@@ -106,6 +107,19 @@ TEST(TerminalGraphics, SixelDecodesToTheSamePixels) {
       ASSERT_LE(std::abs(got_c - want_c), 2) << "pixel " << i;
     }
   }
+}
+
+// Each band paints its commonest colour across in one run and the others over
+// it; a colour stops after its last pixel. Worked out by hand for a blue field
+// 10 x 7 with a red column at x = 3: band 1 is rows 0-5 ('~' all six bits,
+// '?' none), band 2 row 6 only ('@' the top bit).
+TEST(TerminalGraphics, SixelPaintsEachBandCommonestColourFirst) {
+  std::vector<uint8_t> px(10 * 7, 1);
+  for (int y = 0; y < 7; ++y) px[static_cast<size_t>(y) * 10 + 3] = 4;
+  EXPECT_EQ(encode_sixel(px, 10, 7),
+            "\x1bP0;1q\"1;1;10;7#1;2;0;0;67#4;2;67;0;0"
+            "#1!10~$#4???~-"
+            "#1!10@$#4???@\x1b\\");
 }
 
 TEST(TerminalGraphics, KittyDecodesToTheExactPalette) {

@@ -232,6 +232,9 @@ TEST(TerminalPicture, WholeKittyPictureTakesThePatchesAway) {
 // the terminal's cell size comes from its window size, the text screen in
 // between takes every kitty image away, and a window size with a margin in it
 // (not a whole number of cells) sends whole pictures.
+// A whole picture starts at the top left corner; a patch is placed at its cell.
+bool whole(const std::string& bytes) { return bytes.find("\x1b[H") != std::string::npos; }
+
 class PainterFrames : public ::testing::Test {
  protected:
   FILE* file = std::tmpfile();
@@ -258,7 +261,7 @@ TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
     set_mode(con, ScreenMode::Graphics);
     paint_rect(con.pixels, {100, 100, 200, 100}, 2);
     std::string frame = paint(painter, con, cells);
-    EXPECT_GT(frame.size(), 1000u);
+    EXPECT_TRUE(whole(frame));
     term.feed(frame);
     con.pixel(150, 150) = 14;
     const std::string patch = paint(painter, con, cells);
@@ -275,7 +278,7 @@ TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
     EXPECT_EQ(term.error, "");
     EXPECT_EQ(wrong_pixels(term, con.pixels, output == GraphicsOutput::Kitty), 0);
     con.pixel(153, 150) = 14;
-    EXPECT_GT(paint(painter, con, TermSize{31, 80, 650, 500}).size(), 1000u);
+    EXPECT_TRUE(whole(paint(painter, con, TermSize{31, 80, 650, 500})));
   }
 }
 
@@ -284,7 +287,6 @@ TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
   const TermSize xterm{40, 110, 664, 524};
   // A window whose size in pixels says nothing of its cells.
   const TermSize odd{40, 110, 700, 524};
-  auto whole = [](const std::string& bytes) { return bytes.find("\x1b[H") != std::string::npos; };
   Painter painter(fileno(file), EncodeMode{}, false);
   painter.set_graphics(GraphicsOutput::Sixel);
   testing::PixelTerminal term(40, 110, 6, 13);
@@ -361,7 +363,7 @@ TEST(TerminalPicture, TypingAtThePanelPromptCostsAPatchNotAPicture) {
     const char* name;
     size_t most_bytes_per_key;
   } cases[] = {
-      // The whole picture is over 11000 bytes in either protocol.
+      // The whole picture is over 3000 bytes in either protocol.
       {GraphicsOutput::Sixel, "sixel", 400},
       {GraphicsOutput::Kitty, "kitty", 400},
       {GraphicsOutput::Cells, "cells", 4},
@@ -375,7 +377,7 @@ TEST(TerminalPicture, TypingAtThePanelPromptCostsAPatchNotAPicture) {
     program.drive_c = testing::kBuildDriveC;
     run_program(con, program);
     ASSERT_EQ(host.frame_bytes.size(), 9u);  // the panel, then one frame per key
-    EXPECT_GT(host.frame_bytes[0], 10000u);
+    EXPECT_GT(host.frame_bytes[0], 3000u);
     size_t typed = 0;
     for (size_t i = 1; i < host.frame_bytes.size(); ++i) {
       SCOPED_TRACE(i);

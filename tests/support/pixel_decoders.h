@@ -3,7 +3,7 @@
 // and a small pixel terminal that lays patches over a base picture.
 #pragma once
 
-#include <zlib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +21,7 @@ struct DecodedPicture {
   int height_px = 0;
   std::vector<uint32_t> rgb;  // 0xRRGGBB per pixel, row by row; sixel: kUnpainted where no bit was set
   int bands = 0;              // sixel bands, counting one that holds only unpainted rows
+  bool painted_outside = false;  // sixel: a bit set beyond the declared width or height
   bool ok = false;
 };
 
@@ -52,8 +53,11 @@ inline DecodedPicture decode_sixel(std::string_view bytes) {
     for (int k = 0; k < count; ++k, ++x)
       for (int bit = 0; bit < 6; ++bit) {
         const int y = band * 6 + bit;
-        if ((sixel >> bit & 1) && x < pic.width_px && y < pic.height_px)
+        if ((sixel >> bit & 1) == 0) continue;
+        if (x < pic.width_px && y < pic.height_px)
           pic.rgb[static_cast<size_t>(y) * pic.width_px + x] = palette[color];
+        else
+          pic.painted_outside = true;
       }
   };
   while (i < end) {
@@ -90,7 +94,8 @@ inline DecodedPicture decode_sixel(std::string_view bytes) {
   return pic;
 }
 
-// The first kitty graphics transmission (f=24, o=z) in `bytes`, all its chunks.
+// The first kitty graphics transmission in `bytes`, all its chunks: a PNG file
+// (f=100), read with libpng; its size is the PNG's.
 inline DecodedPicture decode_kitty(std::string_view bytes) {
   DecodedPicture pic;
   std::string data;
@@ -110,15 +115,8 @@ inline DecodedPicture decode_kitty(std::string_view bytes) {
       pos = end + 2;
       continue;
     }
-    if (first) {
-      auto value = [&](std::string_view key) {
-        const size_t k = keys.find(key);
-        return k == std::string_view::npos ? 0 : std::stoi(std::string(keys.substr(k + key.size())));
-      };
-      pic.width_px = value("s=");
-      pic.height_px = value("v=");
-      first = false;
-    }
+    if (first && keys.find("f=100") == std::string_view::npos) return pic;
+    first = false;
     data += bytes.substr(semi + 1, end - semi - 1);
     pos = end + 2;
     if (keys.find("m=1") == std::string_view::npos) break;
@@ -141,14 +139,19 @@ inline DecodedPicture decode_kitty(std::string_view bytes) {
       raw += static_cast<char>(acc >> bits & 0xFF);
     }
   }
-  std::string rgb(static_cast<size_t>(pic.width_px) * pic.height_px * 3, '\0');
-  uLongf len = static_cast<uLongf>(rgb.size());
-  if (uncompress(reinterpret_cast<Bytef*>(rgb.data()), &len, reinterpret_cast<const Bytef*>(raw.data()),
-                 static_cast<uLong>(raw.size())) != Z_OK || len != rgb.size())
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, raw.data(), raw.size()) == 0) return pic;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
     return pic;
+  }
+  pic.width_px = static_cast<int>(image.width);
+  pic.height_px = static_cast<int>(image.height);
   for (size_t p = 0; p < rgb.size(); p += 3)
-    pic.rgb.push_back(static_cast<uint32_t>(static_cast<uint8_t>(rgb[p]) << 16 |
-                                            static_cast<uint8_t>(rgb[p + 1]) << 8 | static_cast<uint8_t>(rgb[p + 2])));
+    pic.rgb.push_back(static_cast<uint32_t>(rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]));
   pic.ok = true;
   return pic;
 }

@@ -1,17 +1,17 @@
 // Sixel: one band of six pixel rows at a time, one pass per colour present in the
-// band, runs of equal sixels compressed with '!'; only the colours the image uses
-// are defined. Kitty: RGB bytes deflated with zlib, base64 in chunks of 4096 as
-// the protocol requires.
+// band, commonest first and each over the ones before, runs of equal sixels
+// compressed with '!'; only the colours the image uses are defined, once. Kitty:
+// the picture as a PNG file (f=100), base64 in chunks of 4096 as the protocol
+// requires.
 #include "host/terminal/pixel_encoders.h"
 #include "host/terminal/escapes.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
 #include "console/graphics.h"
+#include "host/png_encoder.h"
 
 namespace vesk::term {
 namespace {
@@ -45,31 +45,19 @@ std::string base64(const std::string& data) {
 }
 
 // The keys of the first chunk say what the image is; the rest only carry data.
+// The PNG says its own size.
 std::string kitty_upload(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect,
                          const std::string& keys) {
-  std::string rgb;
-  rgb.reserve(static_cast<size_t>(rect.w) * rect.h * 3);
-  for (int y = rect.y; y < rect.y + rect.h; ++y)
-    for (int x = rect.x; x < rect.x + rect.w; ++x) {
-      const unsigned c = kPalette[pixels[static_cast<size_t>(y) * width_px + x] & 15];
-      rgb += static_cast<char>((c >> 16) & 0xFF);
-      rgb += static_cast<char>((c >> 8) & 0xFF);
-      rgb += static_cast<char>(c & 0xFF);
-    }
-  uLongf packed_len = compressBound(static_cast<uLong>(rgb.size()));
-  std::string packed(packed_len, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_len, reinterpret_cast<const Bytef*>(rgb.data()),
-                static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK)
-    throw std::runtime_error("zlib could not compress the picture");
-  packed.resize(packed_len);
-  const std::string data = base64(packed);
+  const std::string png = encode_png(pixels, width_px, PngRect{rect.x, rect.y, rect.w, rect.h}, PngPalette::UsedColors);
+  if (png.empty()) throw std::runtime_error("the picture could not be encoded as PNG");
+  const std::string data = base64(png);
 
   constexpr size_t kChunk = 4096;
   std::string out;
   for (size_t i = 0; i < data.size() || i == 0; i += kChunk) {
     const bool more = i + kChunk < data.size();
     out += esc::kKittyStart;
-    if (i == 0) out += keys + ",s=" + std::to_string(rect.w) + ",v=" + std::to_string(rect.h) + ',';
+    if (i == 0) out += keys + ',';
     out += more ? "m=1;" : "m=0;";
     out += data.substr(i, kChunk);
     out += esc::kSt;
@@ -96,11 +84,14 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
   }
   // Per band: the sixel bits of every colour at every column, found in one pass.
   std::vector<std::array<uint8_t, 16>> bits(static_cast<size_t>(rect.w));
+  std::vector<uint8_t> painted(static_cast<size_t>(rect.w));
   for (int y0 = rect.y; y0 < bottom; y0 += 6) {
     // No band separator after the last band: the terminal's cursor then stays
     // on the picture's rows instead of going below them.
     if (y0 > rect.y) out += '-';
-    std::array<bool, 16> present{};
+    // Rows of the last band below the rectangle stay unpainted.
+    const uint8_t inside = static_cast<uint8_t>((1 << std::min(6, bottom - y0)) - 1);
+    std::array<int, 16> count{};
     std::array<int, 16> last{};
     last.fill(-1);
     for (auto& b : bits) b.fill(0);
@@ -108,23 +99,41 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
       const uint8_t* px = line(y0 + dy);
       for (int i = 0; i < rect.w; ++i) {
         const int c = px[i] & 15;
-        bits[i][c] |= static_cast<uint8_t>(1 << dy);
-        present[c] = true;
+        bits[static_cast<size_t>(i)][c] |= static_cast<uint8_t>(1 << dy);
+        ++count[c];
         last[c] = std::max(last[c], i);
       }
     }
+    // Commonest colour first; a later pass paints over an earlier one, so each
+    // colour may also set the pixels of the colours still to come, which makes
+    // its runs long (the first one fills the band in a single run).
+    std::array<int, 16> order{};
+    for (int c = 0; c < 16; ++c) order[static_cast<size_t>(c)] = c;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
+    std::fill(painted.begin(), painted.end(), uint8_t{0});
     bool first = true;
-    for (int c = 0; c < 16; ++c) {
-      if (!present[c]) continue;
+    for (const int c : order) {
+      if (count[c] == 0) break;
       if (!first) out += '$';
       first = false;
       out += '#' + std::to_string(c);
+      // The longest run from column i: every column's own pixels set, none
+      // already painted by an earlier colour.
       for (int i = 0; i <= last[c];) {
-        int run = 1;
-        while (i + run <= last[c] && bits[i + run][c] == bits[i][c]) ++run;
-        append_run(out, static_cast<char>(63 + bits[i][c]), run);
-        i += run;
+        uint8_t need = bits[static_cast<size_t>(i)][c];
+        uint8_t allow = static_cast<uint8_t>(inside & ~painted[static_cast<size_t>(i)]);
+        int j = i + 1;
+        for (; j <= last[c]; ++j) {
+          const uint8_t n = need | bits[static_cast<size_t>(j)][c];
+          const uint8_t a = static_cast<uint8_t>(allow & ~painted[static_cast<size_t>(j)]);
+          if ((n & ~a) != 0) break;
+          need = n;
+          allow = a;
+        }
+        append_run(out, static_cast<char>(63 + allow), j - i);
+        i = j;
       }
+      for (int i = 0; i <= last[c]; ++i) painted[static_cast<size_t>(i)] |= bits[static_cast<size_t>(i)][c];
     }
   }
   out += esc::kSt;
@@ -136,12 +145,12 @@ std::string encode_sixel(const std::vector<uint8_t>& pixels, int width_px, int h
 }
 
 std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px) {
-  return kitty_upload(pixels, width_px, PixelRect{0, 0, width_px, height_px}, "a=T,f=24,o=z,i=1,C=1,q=2");
+  return kitty_upload(pixels, width_px, PixelRect{0, 0, width_px, height_px}, "a=T,f=100,i=1,C=1,q=2");
 }
 
 std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect, int id, int z) {
   return kitty_upload(pixels, width_px, rect,
-                      "a=T,f=24,o=z,i=" + std::to_string(id) + ",z=" + std::to_string(z) + ",C=1,q=2");
+                      "a=T,f=100,i=" + std::to_string(id) + ",z=" + std::to_string(z) + ",C=1,q=2");
 }
 
 std::string kitty_delete(int id) {

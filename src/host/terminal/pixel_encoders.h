@@ -1,6 +1,6 @@
 // The 640 x 480 surface of colour numbers as terminal pixel graphics: a sixel
-// image with the 16-colour palette, or a kitty graphics upload of zlib-compressed
-// RGB, of the whole surface or of one rectangle of it. Pure: pixels in, bytes
+// image with the 16-colour palette, or a kitty graphics upload of a PNG file, of
+// the whole surface or of one rectangle of it. Pure: pixels in, bytes
 // out; the caller places the cursor first.
 #pragma once
 
