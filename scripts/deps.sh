@@ -13,6 +13,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux xvfb xdotool imagemagick
   ngspice valgrind dpkg-dev clang libclang-rt-14-dev dialog whiptail
+  # the SVG export is checked by rendering it
+  librsvg2-bin
 )
 
 as_root=()

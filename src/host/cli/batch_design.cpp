@@ -14,6 +14,7 @@
 #include "host/headless/json_text.h"
 #include "present/component_panel.h"
 #include "present/schematic.h"
+#include "present/schematic_svg.h"
 
 namespace vesk {
 namespace {
@@ -78,6 +79,27 @@ void print_json(const DesignState& design, const nlohmann::json& report_fields) 
   std::printf("%s\n", out.c_str());
 }
 
+// Each drawing or list the user named, made from the finished design and the
+// screen; false after the first that cannot be written.
+bool write_exports(const BatchDesignOptions& o, const DesignState& design, const Console& screen) {
+  struct Export {
+    const std::optional<std::string>& path;
+    std::string (*make)(const DesignState&, const Console&);
+  };
+  const Export exports[] = {
+      {o.svg, [](const DesignState& d, const Console& s) { return schematic_svg(d.polarity, s); }},
+  };
+  for (const Export& e : exports) {
+    if (!e.path) continue;
+    std::string error;
+    if (!write_file_safely(*e.path, e.make(design, screen), &error)) {
+      std::fprintf(stderr, "vesk design: %s\n", error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
@@ -96,6 +118,9 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   const CLI::Validator writable(
       [](std::string& name) { return output_path_problem(name).value_or(""); }, "FILE");
   cmd->add_option("--png", o.png, "write the finished schematic screen as a PNG picture")
+      ->type_name("FILE")
+      ->check(writable);
+  cmd->add_option("--svg", o.svg, "write the schematic screen as an SVG drawing")
       ->type_name("FILE")
       ->check(writable);
   cmd->add_flag("--report", o.report.report, "print each part's dissipation and ratings, with warnings");
@@ -153,6 +178,7 @@ int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& d
     std::fprintf(stderr, "vesk design: %s\n", host.png_error().c_str());
     return kDesignWriteFailed;
   }
+  if (!write_exports(o, design, host.panel_screen())) return kDesignWriteFailed;
   if (!o.json) print_panel(host);
   nlohmann::json report_fields = nlohmann::json::object();
   const int report_status = any_report_option(o.report)

@@ -24,6 +24,11 @@ struct BatchDesignOptions {
   std::optional<std::string> tolerance;  // none: the empty answer
   bool json = false;
   std::optional<std::string> png;
+  // Drawings and part lists of the design, each written only to the file named.
+  std::optional<std::string> svg;
+  std::optional<std::string> kicad_sch;
+  std::optional<std::string> kicad_net;
+  std::optional<std::string> bom;
   // Further outputs of the design command are added here, registered in
   // add_design_command and handled at the end of run_batch_design.
   ReportOptions report;  // --report, --spice FILE, --simulate

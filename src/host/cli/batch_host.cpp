@@ -49,6 +49,8 @@ void BatchHost::waiting(const Console& con, WaitKind kind) {
     return;
   }
   panel_seen_ = true;
+  panel_screen_ = con;
+  panel_screen_.host = nullptr;
   for (int row = kPanelFirstRow; row <= kPanelLastRow; ++row) {
     panel_rows_.push_back(trim_right(row_from(con, row, kPanelFirstCol)));
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/host.h"
 
 namespace vesk {
@@ -26,6 +27,8 @@ class BatchHost : public Host {
 
   bool panel_seen() const { return panel_seen_; }
   const std::vector<std::string>& panel_rows() const { return panel_rows_; }
+  // The screen as the panel's prompt showed it, for the drawings made from it.
+  const Console& panel_screen() const { return panel_screen_; }
   const std::string& fatal_message() const { return fatal_message_; }
   // Set when the picture could not be written.
   const std::string& png_error() const { return png_error_; }
@@ -36,6 +39,7 @@ class BatchHost : public Host {
   bool unexpected_wait_ = false;
   std::optional<std::filesystem::path> png_;
   std::vector<std::string> panel_rows_;
+  Console panel_screen_;
   std::string fatal_message_;
   std::string png_error_;
 };
