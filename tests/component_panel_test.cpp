@@ -179,6 +179,25 @@ TEST(ComponentPanelTest, ResistorValueRanges) {
   }
 }
 
+// The batch command prints the rows from their data; they must read exactly as
+// the panel shows them, from the labels' column to the end of the row.
+TEST(ComponentPanelTest, RowsAsDataReadAsThePanelShowsThem) {
+  DesignState kilo = negative_twin();
+  kilo.standard_resistance = 4700;
+  for (const DesignState& d : {worked_example(), kilo}) {
+    const PanelRun run = run_panel(d, "1");
+    const std::vector<ComponentRow> rows = component_rows(d);
+    ASSERT_EQ(rows.size(), 7u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const int row = 20 + static_cast<int>(i);
+      EXPECT_EQ(rows[i].row, row);
+      std::string shown = text_at(run.shown, row, kComponentLabelCol, kCols);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      EXPECT_EQ(component_row_text(rows[i]), shown) << d.transistor << " row " << row;
+    }
+  }
+}
+
 TEST(ComponentPanelTest, FractionsUseTheShortNumberForm) {
   DesignState d = worked_example();
   d.input_voltage = 24.5f;

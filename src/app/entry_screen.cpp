@@ -2,15 +2,11 @@
 // the message and retry after a refused answer (the rules themselves are in
 // entry_rules). Writes only the entry fields of the design record.
 #include <array>
-#include <optional>
 #include <string>
 
-#include "app/entry_rules.h"
-#include "app/entry_value.h"
+#include "app/design_pass.h"
 #include "app/screens.h"
-#include "app/write_at.h"
 #include "console/line_entry.h"
-#include "console/number_parse.h"
 
 namespace vesk {
 namespace {
@@ -21,6 +17,13 @@ constexpr const char* kFooter =
     "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      ";
 constexpr const char* kRetryPrompt = " Press <ENTER> to try agian.";
 constexpr const char* kGreyRow = "                                                         ";  // 57
+
+// Title, footer and answer fields: white on blue. The screen ends in these.
+constexpr int kBarFg = 15;
+constexpr int kBarBg = 1;
+// The question blocks and the messages: black on grey.
+constexpr int kBlockFg = 0;
+constexpr int kBlockBg = 7;
 
 constexpr int kTitleRow = 2;
 constexpr int kFooterRow = 25;
@@ -49,10 +52,6 @@ constexpr std::array<EntryQuestion, 4> kQuestionKinds = {
     EntryQuestion::InputVoltage, EntryQuestion::OutputVoltage, EntryQuestion::LoadCurrent,
     EntryQuestion::Tolerance};
 
-constexpr std::array<float DesignState::*, 4> kAnswerFields = {
-    &DesignState::input_voltage, &DesignState::output_voltage, &DesignState::load_current,
-    &DesignState::tolerance_percent};
-
 // Everything in which the two polarities' layouts differ; their checks and
 // messages are those of entry_rules.
 struct EntryScreenText {
@@ -72,7 +71,7 @@ void draw_entry_frame(Console& con, const EntryScreenText& screen) {
   set_mode(con, ScreenMode::Text);
   set_colors(con, 0, 3);
   clear_screen(con);
-  set_colors(con, 15, 1);
+  set_colors(con, kBarFg, kBarBg);
   write_at(con, kTitleRow, 1, kTitleBar);
   // A line end on the bottom row scrolls the window: the title ends up on row 1.
   write_at(con, kFooterRow, 1, kFooter);
@@ -85,34 +84,38 @@ bool ask_question(Console& con, const EntryScreenText& screen, size_t q, DesignS
   const Question& question = kQuestions[q];
   const bool checked = kQuestionKinds[q] != EntryQuestion::Tolerance;
   for (;;) {
-    set_colors(con, 0, 7);
+    set_colors(con, kBlockFg, kBlockBg);
     int row = question.first_row;
     for (const char* line : question.block) {
       if (line != nullptr) write_at(con, row++, screen.left_col, line);
     }
-    set_colors(con, 15, 1);
+    set_colors(con, kBarFg, kBarBg);
     write_at(con, question.label_row, screen.field_col[q], std::string(question.field_width, ' '));
     move_cursor(con, question.label_row, screen.field_col[q] + 1);
     const std::string answer = read_line(con, "");
-    if (checked) set_colors(con, 0, 7);
-    if (is_menu_request(answer)) {
-      design.back_to_menu = true;
-      return false;
-    }
-    float& field = design.*kAnswerFields[q];
-    field = entry_value(parse_number(con, answer));
-    const std::optional<std::string> message =
-        check_answer(screen.polarity, kQuestionKinds[q], field, design.input_voltage);
-    if (!message) return true;
+    if (checked) set_colors(con, kBlockFg, kBlockBg);
+    const AnswerResult result = accept_answer(con, design, kQuestionKinds[q], answer);
+    if (result.outcome == AnswerOutcome::MenuRequest) return false;
+    if (result.outcome == AnswerOutcome::Stored) return true;
 
     beep(con);
-    write_at(con, question.label_row, screen.left_col, *message);
+    write_at(con, question.label_row, screen.left_col, result.message);
     move_cursor(con, question.label_row + 1, screen.left_col);
     read_line(con, kRetryPrompt);  // only ends the wait; M here is no menu request
   }
 }
 
 }  // namespace
+
+std::string_view selection_polarity(double selection) { return selection == kPositiveSelection ? "P" : "N"; }
+
+void begin_unattended_pass(Console& con, Program& program, int selection) {
+  program.selection_text = std::to_string(selection);
+  program.design.polarity = std::string(selection_polarity(selection));
+  // The calculation's progress screen and the schematic start from the colours
+  // the last answer field leaves.
+  set_colors(con, kBarFg, kBarBg);
+}
 
 void enter_parameters(Console& con, DesignState& design, std::string_view polarity) {
   const EntryScreenText& screen = polarity == "N" ? kNegativeScreen : kPositiveScreen;

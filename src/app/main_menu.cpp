@@ -2,7 +2,6 @@
 #include <string>
 
 #include "app/screens.h"
-#include "app/write_at.h"
 #include "console/line_entry.h"
 
 namespace vesk {

@@ -90,6 +90,11 @@ void clear_screen(Console& con);
 void move_cursor(Console& con, int row, int col);
 void write_line(Console& con, std::string_view text);
 void write_inline(Console& con, std::string_view text);
+// Every text of the screens stands at a fixed row and column: move there, then write_line.
+inline void write_at(Console& con, int row, int col, std::string_view text) {
+  move_cursor(con, row, col);
+  write_line(con, text);
+}
 void write_number(Console& con, float value);
 std::string format_number(float value);
 std::string repeat_char(Console& con, int count, int code);

@@ -16,7 +16,9 @@ constexpr int kProgressRow = 12;
 constexpr int kProgressCol = 32;
 
 constexpr float kBaseEmitterDropV = 0.7f;
-constexpr float kZenerCurrentA = 0.05f;
+// Like every figure of the design, the zener current is taken as a 32-bit value.
+constexpr float kZenerCurrentF = static_cast<float>(kZenerCurrentA);
+static_assert(kZenerCurrentF == 0.05f);
 constexpr float kSmallSignalMaxA = 0.001f;  // positive regulation, lower threshold
 constexpr float kPowerMinA = 1.0f;          // positive regulation, upper threshold
 constexpr float kNegativeSplitA = 0.2f;     // negative regulation
@@ -50,7 +52,7 @@ void compute_design(Console& con, DesignState& design, const std::filesystem::pa
   const double output_v = std::fabs(static_cast<double>(design.output_voltage));
   const double input_v = std::fabs(static_cast<double>(design.input_voltage));
   design.zener_voltage = round_to_float(output_v + kBaseEmitterDropV);
-  design.series_resistance = round_to_float((input_v - design.zener_voltage) / kZenerCurrentA);
+  design.series_resistance = round_to_float((input_v - design.zener_voltage) / kZenerCurrentF);
 
   choose_transistor(design);
 

@@ -5,6 +5,10 @@
 
 namespace vesk {
 
+// The current the series resistor feeds the zener, in amps: the resistor is
+// sized for it, the panel shows it ("50 ma") and the report rates the zener at it.
+inline constexpr double kZenerCurrentA = 0.05;
+
 struct DesignState {
   std::string polarity;  // "P" or "N"
   float input_voltage = 0;

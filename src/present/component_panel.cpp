@@ -19,13 +19,12 @@ constexpr const char* kPrompt = "Press <ENTER> to return to the MAIN MENU.";
 constexpr int kPromptRow = 30;
 constexpr int kPromptCol = 20;
 
-constexpr int kLabelCol = 3;
 constexpr int kNumberCol = 10;  // numbers carry a sign place, so they start one column early
 constexpr int kTextCol = 11;
 
 constexpr int kResistorRow = 20;
 constexpr const char* kResistorLabel = "R1";
-constexpr int kOhmSign = 234;
+constexpr char kOhmSign = static_cast<char>(234);
 
 constexpr int kCapacitorRow = 21;
 constexpr const char* kCapacitorLabel = "C1";
@@ -68,12 +67,29 @@ ScaledValue scale_resistance(float ohms) {
   return {ohms, ""};
 }
 
-void write_label(Console& con, int row, const char* label) {
-  move_cursor(con, row, kLabelCol);
-  write_line(con, label);
-}
+// A number as the console writes one (with its trailing blank), then its unit.
+std::string number_text(float value, const char* unit) { return format_number(value) + " " + unit; }
 
 }  // namespace
+
+std::vector<ComponentRow> component_rows(const DesignState& design) {
+  const ScaledValue resistor = scale_resistance(design.standard_resistance);
+  std::vector<ComponentRow> rows = {
+      {kResistorRow, kResistorLabel, kNumberCol, number_text(resistor.number, resistor.unit) + kOhmSign},
+      {kCapacitorRow, kCapacitorLabel, kTextCol, kCapacitorValue},
+      {kTransistorRow, kTransistorLabel, kTextCol, design.transistor},
+  };
+  for (const NumberRow& r : kNumberRows) {
+    rows.push_back({r.row, r.label, kNumberCol, number_text(design.*r.value, r.unit)});
+  }
+  return rows;
+}
+
+std::string component_row_text(const ComponentRow& row) {
+  std::string text = row.label;
+  text.resize(static_cast<size_t>(row.value_col - kComponentLabelCol), ' ');
+  return text + row.value;
+}
 
 void show_component_panel(Console& con, const DesignState& design, const std::string& selection_text) {
   if (design.back_to_menu) return;
@@ -86,26 +102,9 @@ void show_component_panel(Console& con, const DesignState& design, const std::st
     write_line(con, selection == 1 ? kPositiveTitle : kNegativeTitle);
   }
 
-  const ScaledValue resistor = scale_resistance(design.standard_resistance);
-  write_label(con, kResistorRow, kResistorLabel);
-  move_cursor(con, kResistorRow, kNumberCol);
-  write_number(con, resistor.number);
-  if (*resistor.unit != '\0') write_inline(con, resistor.unit);
-  write_line(con, repeat_char(con, 1, kOhmSign));
-
-  write_label(con, kCapacitorRow, kCapacitorLabel);
-  move_cursor(con, kCapacitorRow, kTextCol);
-  write_line(con, kCapacitorValue);
-
-  write_label(con, kTransistorRow, kTransistorLabel);
-  move_cursor(con, kTransistorRow, kTextCol);
-  write_line(con, design.transistor);
-
-  for (const NumberRow& r : kNumberRows) {
-    write_label(con, r.row, r.label);
-    move_cursor(con, r.row, kNumberCol);
-    write_number(con, design.*r.value);
-    write_line(con, r.unit);
+  for (const ComponentRow& r : component_rows(design)) {
+    write_at(con, r.row, kComponentLabelCol, r.label);
+    write_at(con, r.row, r.value_col, r.value);
   }
 
   // Whatever is typed only ends the wait; the line end after Enter stands on

@@ -78,7 +78,7 @@ DesignReport make_design_report(const DesignState& design) {
 
   const double zener_v = design.zener_voltage;
   r.d1.voltage_v = zener_v;
-  r.d1.dissipation_w = zener_v * kDesignZenerCurrentA;
+  r.d1.dissipation_w = zener_v * kZenerCurrentA;
   r.d1.rating_w = next_zener_rating_w(r.d1.dissipation_w);
 
   const double resistor_drop_v = r.input_v - zener_v;

@@ -11,8 +11,6 @@
 
 namespace vesk {
 
-inline constexpr double kDesignZenerCurrentA = 0.05;
-
 struct TransistorFigures {
   const TransistorRating* rating = nullptr;  // nullptr: not one of the five parts
   double dissipation_w = 0;        // (|Vin| - |Vout|) x I load, at full load
@@ -30,7 +28,7 @@ struct TransistorFigures {
 
 struct ZenerFigures {
   double voltage_v = 0;
-  double current_a = kDesignZenerCurrentA;
+  double current_a = kZenerCurrentA;
   double dissipation_w = 0;  // Vz x 50 mA
   double rating_w = 0;       // next standard zener rating; 0 if none is large enough
 };

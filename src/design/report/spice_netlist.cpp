@@ -66,7 +66,7 @@ SpiceNetlist spice_netlist(const DesignState& design) {
   s += "Q1 in base out " + std::string(t->part) + "\n";
   s += "RLOAD out 0 " + num(output_v / load_a) + "\n";
   // Breakdown current = the design's zener current, so BV holds at 50 mA.
-  s += ".model " + zener_model + " D(BV=" + num(zener_v) + " IBV=0.05 RS=" +
+  s += ".model " + zener_model + " D(BV=" + num(zener_v) + " IBV=" + num(kZenerCurrentA) + " RS=" +
        num(kZenerSeriesOhm) + ")\n";
   s += transistor_model(*t);
   s += ".op\n";

@@ -3,17 +3,13 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/entry_rules.h"
-#include "app/entry_value.h"
-#include "app/program.h"
+#include "app/design_pass.h"
+#include "console/cp437.h"
 #include "console/line_entry.h"
-#include "console/number_parse.h"
-#include "design/compute.h"
 #include "host/cli/batch_host.h"
 #include "host/file_writer.h"
 #include "host/headless/json_text.h"
 #include "present/component_panel.h"
-#include "present/schematic.h"
 #include "present/schematic_svg.h"
 
 namespace vesk {
@@ -23,7 +19,6 @@ struct Answer {
   const char* option;
   EntryQuestion question;
   const std::string* text;  // null: the empty answer
-  float DesignState::*field;
 };
 
 std::string trim_blanks(const std::string& text) {
@@ -36,9 +31,8 @@ void refuse(const char* option, const std::string& typed, const std::string& mes
   std::fprintf(stderr, "%s\nvesk design: %s '%s' refused\n", message.c_str(), option, typed.c_str());
 }
 
-// Stores one answer the way the entry screen does: the value of the typed line,
-// a menu request, the lenient number read, rounded to 32 bits, then the rules.
-// False when the screen would not accept it.
+// Takes one answer as the entry screen does: the value of the typed line, then
+// the screen's own acceptance. False when the screen would not accept it.
 bool store_answer(Console& con, DesignState& design, const Answer& a) {
   const std::string typed = a.text != nullptr ? *a.text : "";
   std::string value;
@@ -46,21 +40,27 @@ bool store_answer(Console& con, DesignState& design, const Answer& a) {
     refuse(a.option, typed, "Redo from start");
     return false;
   }
-  if (is_menu_request(value)) {
-    refuse(a.option, typed, "An answer beginning with M asks for the MAIN MENU.");
-    return false;
+  const AnswerResult result = accept_answer(con, design, a.question, value);
+  switch (result.outcome) {
+    case AnswerOutcome::Stored:
+      return true;
+    case AnswerOutcome::MenuRequest:
+      refuse(a.option, typed, "An answer beginning with M asks for the MAIN MENU.");
+      return false;
+    case AnswerOutcome::Refused:
+      break;
   }
-  design.*a.field = entry_value(parse_number(con, value));
-  const auto message = check_answer(design.polarity, a.question, design.*a.field, design.input_voltage);
-  if (message) {
-    refuse(a.option, typed, trim_blanks(*message));
-    return false;
-  }
-  return true;
+  refuse(a.option, typed, trim_blanks(result.message));
+  return false;
 }
 
-void print_panel(const BatchHost& host) {
-  for (const std::string& row : host.panel_rows()) std::printf("%s\n", row.c_str());
+// The component list as the panel shows it from the labels' column on.
+void print_components(const DesignState& design) {
+  for (const ComponentRow& row : component_rows(design)) {
+    std::string text = cp437_to_utf8(component_row_text(row));
+    text.erase(text.find_last_not_of(' ') + 1);
+    std::printf("%s\n", text.c_str());
+  }
 }
 
 void print_json(const DesignState& design, const nlohmann::json& report_fields) {
@@ -142,33 +142,24 @@ std::string check_design_options(const BatchDesignOptions& o) {
 int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& drive_c) {
   Program program;
   program.drive_c = drive_c;
-  // The panel's title follows the menu selection.
-  program.selection_text = o.positive ? "1" : "2";
-  DesignState& design = program.design;
-  design.polarity = o.positive ? "P" : "N";
-
   Console con;
   BatchHost host;
   con.host = &host;
-  // The entry screen ends in text mode, white on blue; the calculation's
-  // progress screen and the schematic start from there.
-  set_colors(con, 15, 1);
+  begin_unattended_pass(con, program, o.positive ? kPositiveSelection : kNegativeSelection);
+  DesignState& design = program.design;
 
   const Answer answers[] = {
-      {"--input", EntryQuestion::InputVoltage, &*o.input, &DesignState::input_voltage},
-      {"--output", EntryQuestion::OutputVoltage, &*o.output, &DesignState::output_voltage},
-      {"--current", EntryQuestion::LoadCurrent, &*o.current, &DesignState::load_current},
-      {"--tolerance", EntryQuestion::Tolerance, o.tolerance ? &*o.tolerance : nullptr,
-       &DesignState::tolerance_percent},
+      {"--input", EntryQuestion::InputVoltage, &*o.input},
+      {"--output", EntryQuestion::OutputVoltage, &*o.output},
+      {"--current", EntryQuestion::LoadCurrent, &*o.current},
+      {"--tolerance", EntryQuestion::Tolerance, o.tolerance ? &*o.tolerance : nullptr},
   };
   try {
     for (const Answer& a : answers) {
       if (!store_answer(con, design, a)) return kDesignRefused;
     }
-    compute_design(con, design, drive_c);
-    draw_schematic(con, design);
     host.expect_panel(o.png ? std::optional<std::filesystem::path>(*o.png) : std::nullopt);
-    show_component_panel(con, design, program.selection_text);
+    finish_design_pass(con, program);
   } catch (const ProgramExit& exit) {
     std::fprintf(stderr, "%s\n", host.fatal_message().c_str());
     return exit.status;
@@ -179,7 +170,7 @@ int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& d
     return kDesignWriteFailed;
   }
   if (!write_exports(o, design, host.panel_screen())) return kDesignWriteFailed;
-  if (!o.json) print_panel(host);
+  if (!o.json) print_components(design);
   nlohmann::json report_fields = nlohmann::json::object();
   const int report_status = any_report_option(o.report)
                                 ? run_report_options(design, o.report, std::cout, std::cerr,

@@ -6,11 +6,6 @@
 namespace vesk {
 namespace {
 
-// The list stands on rows 20-26 from column 3, labels left of the box's divider.
-constexpr int kPanelFirstRow = 20;
-constexpr int kPanelLastRow = 26;
-constexpr int kPanelFirstCol = 3;
-
 std::string trim_right(std::string text) {
   const size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
@@ -21,18 +16,6 @@ std::string trim(std::string text) {
   text = trim_right(std::move(text));
   text.erase(0, text.find_first_not_of(' '));
   return text;
-}
-
-// Row text from a column on, as UTF-8: each cell is one code point.
-std::string row_from(const Console& con, int row, int first_col) {
-  const std::string full = row_utf8(con, row);
-  size_t pos = 0;
-  for (int col = 1; col < first_col && pos < full.size(); ++col) {
-    do {
-      ++pos;
-    } while (pos < full.size() && (static_cast<unsigned char>(full[pos]) & 0xC0) == 0x80);
-  }
-  return full.substr(pos);
 }
 
 }  // namespace
@@ -51,9 +34,6 @@ void BatchHost::waiting(const Console& con, WaitKind kind) {
   panel_seen_ = true;
   panel_screen_ = con;
   panel_screen_.host = nullptr;
-  for (int row = kPanelFirstRow; row <= kPanelLastRow; ++row) {
-    panel_rows_.push_back(trim_right(row_from(con, row, kPanelFirstCol)));
-  }
   if (png_ && !write_surface_png(con, *png_, &png_error_) && png_error_.empty()) {
     png_error_ = png_->string() + ": cannot write";
   }

@@ -1,13 +1,12 @@
 // The host of the batch design: no keyboard. It answers the component panel's
-// wait with Enter after taking the panel's text rows (and, when asked, the
-// picture), and it records the message of a fatal stop so the command line can
+// wait with Enter (after keeping the screen, and writing the picture when asked
+// for one), and it records the message of a fatal stop so the command line can
 // print it. Any other wait for input ends the run.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "console/host.h"
@@ -26,7 +25,6 @@ class BatchHost : public Host {
   }
 
   bool panel_seen() const { return panel_seen_; }
-  const std::vector<std::string>& panel_rows() const { return panel_rows_; }
   // The screen as the panel's prompt showed it, for the drawings made from it.
   const Console& panel_screen() const { return panel_screen_; }
   const std::string& fatal_message() const { return fatal_message_; }
@@ -38,7 +36,6 @@ class BatchHost : public Host {
   bool panel_seen_ = false;
   bool unexpected_wait_ = false;
   std::optional<std::filesystem::path> png_;
-  std::vector<std::string> panel_rows_;
   Console panel_screen_;
   std::string fatal_message_;
   std::string png_error_;
