@@ -2,8 +2,12 @@
 // vesk-headless: each either stops the run with its message and status 255,
 // after waiting for a key, or gives a design whose resistor is a number from
 // the table. None may hang, so each run has a time limit.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +91,13 @@ TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
       // Reading /dev/zero would never find a value above R.
       {"a link to an endless device",
        [](const TableFolder& f) { fs::create_symlink("/dev/zero", f.folder() / kTable); }, "Path/File access error"},
+      // Read in 8-byte steps, this took most of a minute; it is no table anyway.
+      {"a 10 GB sparse file",
+       [](const TableFolder& f) {
+         f.write(kTable, {10, 100});
+         fs::resize_file(f.folder() / kTable, uintmax_t{10} << 30);
+       },
+       "Table file too large (over 16 MB)"},
       {"a link to nowhere",
        [](const TableFolder& f) { fs::create_symlink(f.folder() / "gone.dat", f.folder() / kTable); },
        "File not found"},
@@ -104,6 +116,30 @@ TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
     EXPECT_TRUE(shows(wait, "Hit any key to return to system"));
     EXPECT_EQ(run.snapshots.back()["event"], "exit");
   }
+}
+
+// The table swapped back and forth with a named pipe while the program looks
+// it up: whichever it finds, it must never wait on the pipe.
+TEST(TableFaults, APipeSwappedInDuringTheOpenNeverHangs) {
+  TableFolder folder;
+  folder.write(kTable, {10, 100, 200});
+  ASSERT_EQ(mkfifo((folder.folder() / "pipe").c_str(), 0644), 0);
+  std::atomic<bool> stop{false};
+  std::thread racer([&] {
+    const int dir = open(folder.folder().c_str(), O_RDONLY | O_DIRECTORY);
+    while (!stop) renameat2(dir, kTable, dir, "pipe", RENAME_EXCHANGE);
+    close(dir);
+  });
+  int hung = 0;
+  for (int run = 0; run < 30; ++run) {
+    const TimedResult r = run_with_limit(kHeadless, {"--drive-c", folder.drive_c().string(), "--keys",
+                                                     std::string(kDesign) + "x"},
+                                         std::chrono::seconds(5));
+    if (r.hung) ++hung;
+  }
+  stop = true;
+  racer.join();
+  EXPECT_EQ(hung, 0);
 }
 
 // Permissions do not stop root, who runs CI: then the runner is started as

@@ -197,6 +197,63 @@ TEST(TableStops, ScanProblems) {
   }
 }
 
+// The file is read in blocks, so neighbours on either side of a block's edge
+// must be found; a file beyond any real table's size is refused at once,
+// without reading it (16 MiB is 2,097,152 records).
+TEST(TableFiles, BlockEdgesAndTheSizeBound) {
+  TableFolder folder;
+  const int64_t kBound = int64_t{16} << 20;
+  struct Case {
+    const char* what;
+    int64_t records;       // all 100 ohms but the ones below
+    int64_t crossing;  // record holding 130 (and every one after it), numbered from 1
+    std::optional<float> want;
+    const char* stop;
+  };
+  const Case cases[] = {
+      // 64 KiB blocks hold 8192 records: record 8193 starts the second block.
+      {"upper neighbour first in a block", 8193, 8193, 130, nullptr},
+      {"lower neighbour first in a block", 8194, 8194, 130, nullptr},
+      {"exactly the bound, crossing at the very end", kBound / 8, kBound / 8, 130, nullptr},
+      {"one record past the bound", kBound / 8 + 1, kBound / 8 + 1, std::nullopt,
+       "Table file too large (over 16 MB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> values(static_cast<size_t>(c.records), 100.0);
+    for (int64_t k = c.crossing; k <= c.records; ++k) values[static_cast<size_t>(k - 1)] = 130;
+    folder.write("1RESARY.DAT", values);
+    if (c.want) {
+      Console con;
+      DesignState design;
+      design.series_resistance = 126;
+      nearest_standard_value(con, design, folder.drive_c(), kTable1Percent);
+      EXPECT_EQ(design.standard_resistance, *c.want);
+    } else {
+      expect_stop(folder.drive_c(), c.stop, FailSite::TableOpen);
+    }
+  }
+}
+
+// Between blocks the host may end the run (a terminate signal): the lookup
+// stops there, with the host's status, not after the whole file.
+TEST(TableFiles, TheHostCanEndTheRunBetweenBlocks) {
+  struct InterruptingHost : testing::ScriptHost {
+    InterruptingHost() : ScriptHost(std::vector<Key>{}) {}
+    void check_interrupt() override {
+      if (++calls == 2) throw ProgramExit{143};
+    }
+    int calls = 0;
+  };
+  TableFolder folder;
+  folder.write("1RESARY.DAT", std::vector<double>(200000, 100.0));  // 25 blocks, nothing above R
+  InterruptingHost host;
+  Console con;
+  con.host = &host;
+  EXPECT_EQ(run_lookup(con, folder.drive_c()), 143);
+  EXPECT_EQ(host.calls, 2);
+}
+
 // ---- reading only, and reading anew ----
 
 TEST(TableFiles, ReadOnlyFileIsReadAndLeftAlone) {

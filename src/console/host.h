@@ -1,5 +1,6 @@
 // What the core asks of whatever shows the console on a device (terminal, window,
-// or the headless runner): keys, the bell, the short pause of a fatal stop.
+// or the headless runner): keys, the bell, the short pause of a fatal stop, and
+// the chance to end the run during long work.
 // Implementations live under src/host; the core only calls through this.
 #pragma once
 
@@ -26,6 +27,9 @@ struct Host {
   // Forget keys typed ahead (before the wait of a fatal stop).
   virtual void discard_typeahead() {}
   virtual void pause_ms(int ms) { (void)ms; }
+  // Called between the blocks of long work (reading a table file). A host
+  // that has been asked to end the program throws ProgramExit here.
+  virtual void check_interrupt() {}
   virtual void beep() {}
 };
 

@@ -1,17 +1,23 @@
 // Standard resistor tables: the drive-C mapping of their fixed names, and the
 // nearest-value lookup over a table's 8-byte records. The scan is written once
-// and fed either by a file (read a record at a time) or by bytes in memory.
+// and fed either by a file (read in large blocks) or by bytes in memory.
 // Never creates or changes a file; a table is open only during one lookup.
 #include "design/resistor_table.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
-#include <memory>
 #include <system_error>
+#include <vector>
+
+#include "console/host.h"
 
 namespace vesk {
 namespace {
@@ -71,48 +77,80 @@ TableLookup scan_table(ReadRecord&& read_record, float r) {
   return {Outcome::Found, lower};  // a tie goes to the lower value
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TableFile = std::unique_ptr<std::FILE, FileCloser>;
+// A table is a few hundred records; anything this big is no table, and
+// scanning it would only keep the user waiting.
+constexpr int64_t kMaxTableBytes = int64_t{16} << 20;
+constexpr std::string_view kTooLarge = "Table file too large (over 16 MB)";
 
-TableFile open_table(Console& con, const std::filesystem::path& path) {
+// Read this much at a time, the host's chance to end the run in between.
+constexpr size_t kTableBlockBytes = 64 * 1024;
+
+// The open table: a descriptor we checked ourselves, closed on every way out.
+class TableFile {
+ public:
+  explicit TableFile(int fd) : fd_(fd) {}
+  ~TableFile() { close(fd_); }
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int open_table(Console& con, const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (path.empty() || !fs::is_directory(path.parent_path(), ec)) {
     fatal_stop(con, kPathNotFound, FailSite::TableOpen);
   }
-  const fs::file_type type = fs::status(path, ec).type();
-  if (type == fs::file_type::not_found) fatal_stop(con, kFileNotFound, FailSite::TableOpen);
-  // A folder or device where the table should be is there but cannot be read as one.
-  if (type != fs::file_type::regular) fatal_stop(con, kAccessError, FailSite::TableOpen);
-  TableFile file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    const bool gone = fs::status(path, ec).type() == fs::file_type::not_found;
-    fatal_stop(con, gone ? kFileNotFound : kAccessError, FailSite::TableOpen);
+  // Non-blocking, so that a pipe or device put in the table's place cannot
+  // hold up the open; what was opened is then checked on the descriptor.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fatal_stop(con, errno == ENOENT ? kFileNotFound : kAccessError, FailSite::TableOpen);
+  struct stat st;
+  const bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool too_large = plain && st.st_size > kMaxTableBytes;
+  if (!plain || too_large) {
+    close(fd);
+    // A folder or device where the table should be is there but cannot be read as one.
+    fatal_stop(con, plain ? kTooLarge : kAccessError, FailSite::TableOpen);
   }
-  return file;
+  return fd;
 }
 
-TableLookup scan_file(std::FILE* file, float r) {
-  int64_t position = 0;
-  auto read_record = [file, &position](int64_t k, double& value) {
+// Records come from a block read with pread; past kMaxTableBytes the file
+// counts as too large (it grew after it was opened).
+TableLookup scan_file(Console& con, int fd, float r) {
+  std::vector<unsigned char> block(kTableBlockBytes);
+  int64_t block_start = 0;
+  size_t block_size = 0;
+  bool too_large = false;
+  auto read_record = [&](int64_t k, double& value) {
     const int64_t offset = (k - 1) * kTableRecordBytes;
-    if (offset != position) {
-      if (offset > std::numeric_limits<long>::max()) return ReadStatus::Error;
-      if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return ReadStatus::Error;
-      position = offset;
+    if (offset < block_start || offset + kTableRecordBytes > block_start + static_cast<int64_t>(block_size)) {
+      if (offset + kTableRecordBytes > kMaxTableBytes) {
+        too_large = true;
+        return ReadStatus::Error;
+      }
+      if (con.host != nullptr) con.host->check_interrupt();
+      block_start = offset - offset % static_cast<int64_t>(kTableBlockBytes);
+      block_size = 0;
+      while (block_size < block.size()) {
+        const ssize_t got = pread(fd, block.data() + block_size, block.size() - block_size,
+                                  block_start + static_cast<int64_t>(block_size));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return ReadStatus::Error;
+        if (got == 0) break;
+        block_size += static_cast<size_t>(got);
+      }
+      if (offset + kTableRecordBytes > block_start + static_cast<int64_t>(block_size)) return ReadStatus::End;
     }
-    unsigned char bytes[kTableRecordBytes];
-    const size_t got = std::fread(bytes, 1, sizeof bytes, file);
-    position += static_cast<int64_t>(got);
-    if (got == sizeof bytes) {
-      value = decode_record(bytes);
-      return ReadStatus::Ok;
-    }
-    return std::ferror(file) != 0 ? ReadStatus::Error : ReadStatus::End;
+    value = decode_record(block.data() + (offset - block_start));
+    return ReadStatus::Ok;
   };
-  return scan_table(read_record, r);
+  const TableLookup found = scan_table(read_record, r);
+  return too_large ? TableLookup{TableLookup::Outcome::TooLarge, 0} : found;
 }
 
 }  // namespace
@@ -158,8 +196,8 @@ void nearest_standard_value(Console& con, DesignState& design, const std::filesy
                             std::string_view table) {
   TableLookup found;
   {
-    const TableFile file = open_table(con, drive_c_path(drive_c, table));
-    found = scan_file(file.get(), design.series_resistance);
+    const TableFile file(open_table(con, drive_c_path(drive_c, table)));
+    found = scan_file(con, file.fd(), design.series_resistance);
   }  // closed before any stop, which waits for a key
   switch (found.outcome) {
     case TableLookup::Outcome::Found:
@@ -171,6 +209,8 @@ void nearest_standard_value(Console& con, DesignState& design, const std::filesy
       fatal_stop(con, kPastEnd, FailSite::TableRead);
     case TableLookup::Outcome::ReadError:
       fatal_stop(con, kDeviceError, FailSite::TableRead);
+    case TableLookup::Outcome::TooLarge:
+      fatal_stop(con, kTooLarge, FailSite::TableRead);
   }
 }
 

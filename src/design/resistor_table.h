@@ -32,6 +32,7 @@ struct TableLookup {
     BadRecordNumber,  // the first value already exceeds R: record 0 would be needed
     PastEnd,          // no value exceeds R before the records run out
     ReadError,        // the file could not be read (never from bytes in memory)
+    TooLarge,         // the file grew past any real table's size while it was read
   };
   Outcome outcome = Outcome::Found;
   float value = 0;  // the nearest value, when Found

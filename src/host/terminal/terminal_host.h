@@ -37,6 +37,7 @@ class TerminalHost final : public Host {
   void discard_typeahead() override;
   void pause_ms(int ms) override;
   void beep() override;
+  void check_interrupt() override { handle_signals(); }
 
   // Shows the console now (the pause of a fatal stop wants its message seen).
   void set_console(const Console* con) { con_ = con; }
