@@ -15,6 +15,8 @@ packages=(
   ngspice valgrind dpkg-dev clang libclang-rt-14-dev dialog whiptail
   # the SVG export is checked by rendering it
   librsvg2-bin
+  # the sixel byte benchmark compares with img2sixel
+  libsixel-bin
 )
 
 as_root=()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <stdexcept>
 
 #include "console/graphics.h"
@@ -65,6 +66,145 @@ std::string kitty_upload(const std::vector<uint8_t>& pixels, int width_px, Pixel
   return out;
 }
 
+// Sixel bits of each colour at each column of one band; a colour's bits are
+// the rows of that column it covers, so no two colours share a bit.
+using BandBits = std::vector<std::array<uint8_t, 16>>;
+
+// Per column, the colour a band's first pass paints over all of its rows,
+// chosen by a column by column estimate of the bytes: a colour change costs
+// `change` (besides "#c"), and a colour left to a later pass costs nothing
+// where it goes on with the same sixel, a character where its sixel changes,
+// and `reappear` where it comes back after a gap (a skip and a character).
+std::vector<int> estimated_base(const BandBits& bits, const std::array<bool, 16>& present, int change,
+                                int reappear) {
+  const size_t w = bits.size();
+  auto later = [&](size_t i, int c) {
+    const uint8_t b = bits[i][static_cast<size_t>(c)];
+    if (b == 0) return 0;
+    const uint8_t before = i == 0 ? 0 : bits[i - 1][static_cast<size_t>(c)];
+    return before == b ? 0 : before != 0 ? 1 : reappear;
+  };
+  constexpr int kNever = 1 << 28;
+  std::vector<std::array<uint8_t, 16>> from(w);  // the base of column i - 1 on the best way to (i, c)
+  std::array<int, 16> best{};
+  for (size_t i = 0; i < w; ++i) {
+    int all_later = 0;
+    for (int c = 0; c < 16; ++c) all_later += later(i, c);
+    int cheapest = 0;
+    for (int c = 1; c < 16; ++c)
+      if (best[static_cast<size_t>(c)] < best[static_cast<size_t>(cheapest)]) cheapest = c;
+    std::array<int, 16> next{};
+    for (int c = 0; c < 16; ++c) {
+      const size_t k = static_cast<size_t>(c);
+      if (!present[k]) {
+        next[k] = kNever;
+        continue;
+      }
+      const int stay = i == 0 ? kNever : best[k];
+      const int changed = (i == 0 ? 0 : best[static_cast<size_t>(cheapest)]) + (c < 10 ? 2 : 3) + change;
+      from[i][k] = static_cast<uint8_t>(stay <= changed ? c : cheapest);
+      next[k] = std::min(stay, changed) + all_later - later(i, c);
+    }
+    best = next;
+  }
+  std::vector<int> base(w);
+  int c = 0;
+  for (int k = 1; k < 16; ++k)
+    if (best[static_cast<size_t>(k)] < best[static_cast<size_t>(c)]) c = k;
+  for (size_t i = w; i-- > 0;) {
+    base[i] = c;
+    c = from[i][static_cast<size_t>(c)];
+  }
+  return base;
+}
+
+// The sixel stream keeps its colour across passes and bands: "#c" only when
+// the colour changes.
+void select_color(std::string& out, int& current, int c) {
+  if (current == c) return;
+  out += '#' + std::to_string(c);
+  current = c;
+}
+
+// One band, given the first pass's colour per column: that pass covers every
+// pixel, then each colour paints the pixels it left, most pixels first. A
+// later pass paints over the earlier ones, so a colour may also set pixels of
+// the colours still to come, which makes its runs long; it stops after its last
+// pixel. `inside` has the bits of the rows within the picture.
+void append_band(std::string& out, int& current, const BandBits& bits, uint8_t inside, const std::vector<int>& base) {
+  const size_t w = bits.size();
+  std::vector<uint8_t> done(w);  // bits that already show their final colour
+  for (size_t i = 0; i < w;) {
+    size_t j = i + 1;
+    while (j < w && base[j] == base[i]) ++j;
+    select_color(out, current, base[i]);
+    append_run(out, static_cast<char>(63 + inside), static_cast<int>(j - i));
+    for (; i < j; ++i) done[i] = bits[i][static_cast<size_t>(base[i])];
+  }
+  std::array<int, 16> left{};  // pixels each colour still has to paint
+  std::array<size_t, 16> last{};
+  for (size_t i = 0; i < w; ++i)
+    for (int c = 0; c < 16; ++c) {
+      const uint8_t b = static_cast<uint8_t>(bits[i][static_cast<size_t>(c)] & ~done[i]);
+      if (b == 0) continue;
+      left[static_cast<size_t>(c)] += std::popcount(b);
+      last[static_cast<size_t>(c)] = i;
+    }
+  std::array<int, 16> order{};
+  for (int c = 0; c < 16; ++c) order[static_cast<size_t>(c)] = c;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return left[static_cast<size_t>(a)] > left[static_cast<size_t>(b)]; });
+  for (const int c : order) {
+    const size_t k = static_cast<size_t>(c);
+    if (left[k] == 0) break;
+    out += '$';
+    select_color(out, current, c);
+    // The longest run from column i: every column's own pixels set, no pixel
+    // that is already done.
+    for (size_t i = 0; i <= last[k];) {
+      uint8_t need = static_cast<uint8_t>(bits[i][k] & ~done[i]);
+      uint8_t allow = static_cast<uint8_t>(inside & ~done[i]);
+      size_t j = i + 1;
+      for (; j <= last[k]; ++j) {
+        const uint8_t n = static_cast<uint8_t>(need | (bits[j][k] & ~done[j]));
+        const uint8_t a = static_cast<uint8_t>(allow & ~done[j]);
+        if ((n & ~a) != 0) break;
+        need = n;
+        allow = a;
+      }
+      append_run(out, static_cast<char>(63 + allow), static_cast<int>(j - i));
+      i = j;
+    }
+    for (size_t i = 0; i <= last[k]; ++i) done[i] |= bits[i][k];
+  }
+}
+
+// The band in the fewest bytes among a few first passes: each colour of the
+// band across the whole width, and the estimate at a few prices.
+void append_shortest_band(std::string& out, int& current, const BandBits& bits, uint8_t inside) {
+  std::array<bool, 16> present{};
+  for (const auto& col : bits)
+    for (size_t c = 0; c < 16; ++c) present[c] = present[c] || col[c] != 0;
+  std::vector<std::vector<int>> bases;
+  for (int c = 0; c < 16; ++c)
+    if (present[static_cast<size_t>(c)]) bases.emplace_back(bits.size(), c);
+  for (const auto& [change, reappear] : {std::pair{1, 4}, std::pair{1, 5}, std::pair{3, 4}})
+    bases.push_back(estimated_base(bits, present, change, reappear));
+  std::string best;
+  int best_current = current;
+  for (const std::vector<int>& base : bases) {
+    std::string band;
+    int now = current;
+    append_band(band, now, bits, inside, base);
+    if (best.empty() || band.size() < best.size()) {
+      best = std::move(band);
+      best_current = now;
+    }
+  }
+  out += best;
+  current = best_current;
+}
+
 }  // namespace
 
 std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect) {
@@ -83,58 +223,19 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
            std::to_string(percent((kPalette[c] >> 8) & 0xFF)) + ';' + std::to_string(percent(kPalette[c] & 0xFF));
   }
   // Per band: the sixel bits of every colour at every column, found in one pass.
-  std::vector<std::array<uint8_t, 16>> bits(static_cast<size_t>(rect.w));
-  std::vector<uint8_t> painted(static_cast<size_t>(rect.w));
+  BandBits bits(static_cast<size_t>(rect.w));
+  int current = -1;  // the colour selected
   for (int y0 = rect.y; y0 < bottom; y0 += 6) {
     // No band separator after the last band: the terminal's cursor then stays
     // on the picture's rows instead of going below them.
     if (y0 > rect.y) out += '-';
-    // Rows of the last band below the rectangle stay unpainted.
-    const uint8_t inside = static_cast<uint8_t>((1 << std::min(6, bottom - y0)) - 1);
-    std::array<int, 16> count{};
-    std::array<int, 16> last{};
-    last.fill(-1);
     for (auto& b : bits) b.fill(0);
     for (int dy = 0; dy < 6 && y0 + dy < bottom; ++dy) {
       const uint8_t* px = line(y0 + dy);
-      for (int i = 0; i < rect.w; ++i) {
-        const int c = px[i] & 15;
-        bits[static_cast<size_t>(i)][c] |= static_cast<uint8_t>(1 << dy);
-        ++count[c];
-        last[c] = std::max(last[c], i);
-      }
+      for (size_t i = 0; i < bits.size(); ++i) bits[i][px[i] & 15] |= static_cast<uint8_t>(1 << dy);
     }
-    // Commonest colour first; a later pass paints over an earlier one, so each
-    // colour may also set the pixels of the colours still to come, which makes
-    // its runs long (the first one fills the band in a single run).
-    std::array<int, 16> order{};
-    for (int c = 0; c < 16; ++c) order[static_cast<size_t>(c)] = c;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
-    std::fill(painted.begin(), painted.end(), uint8_t{0});
-    bool first = true;
-    for (const int c : order) {
-      if (count[c] == 0) break;
-      if (!first) out += '$';
-      first = false;
-      out += '#' + std::to_string(c);
-      // The longest run from column i: every column's own pixels set, none
-      // already painted by an earlier colour.
-      for (int i = 0; i <= last[c];) {
-        uint8_t need = bits[static_cast<size_t>(i)][c];
-        uint8_t allow = static_cast<uint8_t>(inside & ~painted[static_cast<size_t>(i)]);
-        int j = i + 1;
-        for (; j <= last[c]; ++j) {
-          const uint8_t n = need | bits[static_cast<size_t>(j)][c];
-          const uint8_t a = static_cast<uint8_t>(allow & ~painted[static_cast<size_t>(j)]);
-          if ((n & ~a) != 0) break;
-          need = n;
-          allow = a;
-        }
-        append_run(out, static_cast<char>(63 + allow), j - i);
-        i = j;
-      }
-      for (int i = 0; i <= last[c]; ++i) painted[static_cast<size_t>(i)] |= bits[static_cast<size_t>(i)][c];
-    }
+    // Rows of the last band below the rectangle stay unpainted.
+    append_shortest_band(out, current, bits, static_cast<uint8_t>((1 << std::min(6, bottom - y0)) - 1));
   }
   out += esc::kSt;
   return out;
