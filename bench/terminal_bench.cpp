@@ -94,12 +94,11 @@ BENCHMARK_TEMPLATE(BM_PixelPicture, encode_kitty)->Name("BM_KittyPictureFull")->
 // the screen with and without the key in turn, so every frame is a one-key change.
 void painter_frame(benchmark::State& state, GraphicsOutput graphics, const std::string& script,
                    const std::string& key) {
-  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const Console before = console_after(script);
   const Console after = key.empty() ? before : console_after(script + key);
   // Room for a sixel picture and the spare row the painter keeps under it.
   const TermSize size{kGraphicsRows + 1, kCols, kWidthPx, kHeightPx + kCellHeightPx};
-  Painter painter(null_fd, EncodeMode{}, false);
+  Painter painter(EncodeMode{}, false);
   painter.set_graphics(graphics);
   painter.paint(before, size);
   // The figure: what the one frame of interest costs, from a known screen.
@@ -111,9 +110,9 @@ void painter_frame(benchmark::State& state, GraphicsOutput graphics, const std::
   for (auto _ : state) {
     if (key.empty()) painter.invalidate();
     painter.paint(show_before ? before : after, size);
+    benchmark::DoNotOptimize(painter.take_output());
     show_before = !show_before;
   }
-  close(null_fd);
 }
 
 void BM_PainterSixelSchematic(benchmark::State& state) {

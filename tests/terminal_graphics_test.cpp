@@ -236,31 +236,29 @@ TEST(TerminalGraphics, LinuxConsoleFontGetsShadesForPatterns) {
   for (const Case& c : cases) EXPECT_EQ(nearest_cp437_shape(c.in), c.out) << std::hex << uint32_t(c.in);
 }
 
-TEST(TerminalGraphics, ScreenSizeNeeded) {
-  Console text;
-  Console graphics;
-  set_mode(graphics, ScreenMode::Graphics);
+TEST(TerminalGraphics, PixelsOnlyWhereThePictureFits) {
   struct Case {
-    const Console* con;
     GraphicsOutput out;
     TermSize size;
     bool fits;
   } cases[] = {
-      {&text, GraphicsOutput::Cells, {25, 80, 0, 0}, true},
-      {&text, GraphicsOutput::Cells, {24, 80, 0, 0}, false},
-      {&text, GraphicsOutput::Cells, {25, 79, 0, 0}, false},
-      {&graphics, GraphicsOutput::Cells, {29, 100, 0, 0}, false},
-      {&graphics, GraphicsOutput::Cells, {30, 80, 0, 0}, true},
+      {GraphicsOutput::Cells, {40, 100, 1000, 800}, false},
       // Pixels are counted when the terminal says how many it has.
-      {&graphics, GraphicsOutput::Kitty, {24, 80, 640, 480}, true},
-      {&graphics, GraphicsOutput::Kitty, {24, 80, 640, 479}, false},
-      {&graphics, GraphicsOutput::Sixel, {30, 80, 640, 480}, false},  // no spare row
-      {&graphics, GraphicsOutput::Sixel, {31, 80, 640, 496}, true},
-      {&graphics, GraphicsOutput::Sixel, {30, 80, 0, 0}, true},
+      {GraphicsOutput::Kitty, {24, 80, 640, 480}, true},
+      {GraphicsOutput::Kitty, {24, 80, 640, 479}, false},
+      {GraphicsOutput::Kitty, {30, 80, 639, 600}, false},
+      {GraphicsOutput::Sixel, {30, 80, 640, 480}, false},  // no spare row (16 pixels)
+      {GraphicsOutput::Sixel, {31, 80, 640, 496}, true},
+      // xterm -ti vt340 at 80 x 30 with its 6 x 13 font and 2-pixel border.
+      {GraphicsOutput::Sixel, {30, 80, 484, 394}, false},
+      // Not said: the picture when the cells of the screen fit.
+      {GraphicsOutput::Sixel, {30, 80, 0, 0}, true},
+      {GraphicsOutput::Kitty, {29, 100, 0, 0}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.cols));
-    EXPECT_EQ(Painter::fits(*c.con, c.out, c.size), c.fits);
+    SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.cols) + " " +
+                 std::to_string(c.size.width_px) + "x" + std::to_string(c.size.height_px));
+    EXPECT_EQ(Painter::pixels_fit(c.out, c.size), c.fits);
   }
 }
 

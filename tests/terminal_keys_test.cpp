@@ -134,10 +134,11 @@ TEST(TerminalKeys, UnknownSequencesBeepAsOtherKeys) {
 TEST(TerminalKeys, DeviceAnswersNeverBecomeKeys) {
   KeyDecoder d;
   const std::string_view input =
-      "a\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?62;4;22c\x1b]11;rgb:0000/0000/0000\x07\x1bP1$r0m\x1b\\\x1b[>1;10;0cb";
+      "a\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?62;4;22c\x1b]11;rgb:0000/0000/0000\x07\x1bP1$r0m\x1b\\\x1b[>1;10;0c"
+      "\x1b[?1007;2$yb";
   for (char c : input) d.feed(static_cast<uint8_t>(c));
   const auto events = drain(d);
-  ASSERT_EQ(events.size(), 5u);
+  ASSERT_EQ(events.size(), 7u);
   EXPECT_EQ(events[0].key, char_key('a'));
   EXPECT_EQ(events[1].kind, InputKind::KittyGraphics);
   EXPECT_EQ(events[1].text, "i=31;OK");
@@ -145,7 +146,11 @@ TEST(TerminalKeys, DeviceAnswersNeverBecomeKeys) {
   EXPECT_EQ(events[2].text, "6;13;6");
   EXPECT_EQ(events[3].kind, InputKind::DeviceAttributes);
   EXPECT_EQ(events[3].text, "62;4;22");
-  EXPECT_EQ(events[4].key, char_key('b'));
+  EXPECT_EQ(events[4].kind, InputKind::Setting);
+  EXPECT_EQ(events[4].text, "1$r0m");
+  EXPECT_EQ(events[5].kind, InputKind::ModeReport);
+  EXPECT_EQ(events[5].text, "1007;2");
+  EXPECT_EQ(events[6].key, char_key('b'));
 }
 
 TEST(TerminalKeys, SuspendAndRepaintBytes) {

@@ -237,23 +237,16 @@ bool whole(const std::string& bytes) { return bytes.find("\x1b[H") != std::strin
 
 class PainterFrames : public ::testing::Test {
  protected:
-  FILE* file = std::tmpfile();
-  off_t read_to = 0;
-  void TearDown() override { std::fclose(file); }
   std::string paint(Painter& painter, const Console& con, TermSize size) {
-    EXPECT_TRUE(painter.paint(con, size));
-    const off_t end = lseek(fileno(file), 0, SEEK_CUR);
-    std::string bytes(static_cast<size_t>(end - read_to), '\0');
-    EXPECT_EQ(pread(fileno(file), bytes.data(), bytes.size(), read_to), static_cast<ssize_t>(bytes.size()));
-    read_to = end;
-    return bytes;
+    EXPECT_EQ(painter.paint(con, size), Shown::Whole);
+    return painter.take_output();
   }
 };
 
 TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
   for (GraphicsOutput output : {GraphicsOutput::Sixel, GraphicsOutput::Kitty}) {
     SCOPED_TRACE(output == GraphicsOutput::Sixel ? "sixel" : "kitty");
-    Painter painter(fileno(file), EncodeMode{}, false);
+    Painter painter(EncodeMode{}, false);
     painter.set_graphics(output);
     testing::PixelTerminal term(31, 80, 8, 16);
     const TermSize cells{31, 80, 640, 496};
@@ -287,7 +280,7 @@ TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
   const TermSize xterm{40, 110, 664, 524};
   // A window whose size in pixels says nothing of its cells.
   const TermSize odd{40, 110, 700, 524};
-  Painter painter(fileno(file), EncodeMode{}, false);
+  Painter painter(EncodeMode{}, false);
   painter.set_graphics(GraphicsOutput::Sixel);
   testing::PixelTerminal term(40, 110, 6, 13);
   Console con;

@@ -243,17 +243,25 @@ TEST_F(TerminalProcess, CtrlZSuspendsAndResumesWithAFullRedraw) {
   std::filesystem::remove(before);
 }
 
-TEST_F(TerminalProcess, TooSmallTerminalShowsANoticeUntilItFits) {
-  TmuxSession t(command("--colors=truecolor"), 80, 24);
-  ASSERT_TRUE(t.wait_for("needs a terminal of 80 x 25")) << t.screen();
+TEST_F(TerminalProcess, NarrowTerminalShowsANoticeThatIgnoresKeys) {
+  TmuxSession t(command("--colors=truecolor"), 70, 25);
+  ASSERT_TRUE(t.wait_for("It has 70 x 25")) << t.screen();
+  EXPECT_NE(t.screen().find("Ctrl+C ends the program"), std::string::npos) << t.screen();
+  // Enter at the notice must not leave the title screen nobody sees.
+  t.send_keys("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   t.tmux("resize-window -t 0 -x 80 -y 25");
   ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
-  // Shrinking again brings the notice back, growing the screen.
-  t.tmux("resize-window -t 0 -x 70 -y 25");
-  ASSERT_TRUE(t.wait_for("It has 70 x 25")) << t.screen();
+  expect_text_screen(t, console_after(""));
+  t.tmux("resize-window -t 0 -x 60 -y 25");
+  ASSERT_TRUE(t.wait_for("It has 60 x 25")) << t.screen();
   t.tmux("resize-window -t 0 -x 100 -y 40");
   ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
-  expect_text_screen(t, console_after(""));
+  // Ctrl+C at the notice ends the program as the break key does.
+  t.tmux("resize-window -t 0 -x 70 -y 25");
+  ASSERT_TRUE(t.wait_for("It has 70 x 25")) << t.screen();
+  t.send_keys("C-c");
+  expect_restored(t, "EXIT=0");
 }
 
 TEST(TerminalNotATty, PointsToTheHeadlessRunner) {

@@ -11,6 +11,7 @@ struct FrontEndOptions {
   std::filesystem::path drive_c;  // the folder that stands for drive C:
   std::string colors = "auto";    // auto | 16 | 256 | truecolor
   std::string graphics = "auto";  // auto | sixel | kitty | cells
+  std::string charset = "auto";   // auto (the locale's) | utf-8 | ascii
 };
 
 // The interactive program in the terminal on standard input/output (src/host/terminal).

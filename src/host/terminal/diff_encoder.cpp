@@ -5,6 +5,7 @@
 #include "host/terminal/escapes.h"
 
 #include "console/cp437.h"
+#include "host/terminal/charset.h"
 
 namespace vesk::term {
 namespace {
@@ -34,11 +35,25 @@ class Writer {
 
   void put(const ScreenCell& cell) {
     set_pen(cell.pen);
-    append_utf8(out, cell.ch);
+    const bool dec = is_dec_graphic(cell.ch);
+    if (dec != dec_graphics_) {
+      out += dec ? esc::kDecGraphicsOn : esc::kDecGraphicsOff;
+      dec_graphics_ = dec;
+    }
+    if (dec) {
+      out += static_cast<char>(cell.ch - kDecGraphicsBase);
+    } else {
+      append_utf8(out, cell.ch);
+    }
     // After column 80 the terminal waits to wrap; never rely on where that leaves it.
     if (++st_.col > kCols) st_.row = st_.col = 0;
   }
 
+  // Every frame ends with ASCII as the character set.
+  void end_dec_graphics() {
+    if (dec_graphics_) out += esc::kDecGraphicsOff;
+    dec_graphics_ = false;
+  }
   void set_pen_known(bool known) { pen_known_ = known; }
   void set_pen(Pen pen) {
     if (pen_known_ && pen == st_.pen) return;
@@ -51,6 +66,7 @@ class Writer {
   TermState& st_;
   EncodeMode mode_;
   bool pen_known_ = false;
+  bool dec_graphics_ = false;
 };
 
 int count_changes(const TermState& shadow, const Frame& next) {
@@ -104,11 +120,16 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
   if (changes > 0)
     for (int row = 1; row <= next.rows; ++row) draw_row(w, next, full ? nullptr : &shadow.shown, row);
 
+  w.end_dec_graphics();
   if (next.cursor_visible) {
     if (big) w.set_pen(next.typing_pen);
     w.move_to(next.cursor_row, next.cursor_col);
-    if (mode.cursor_shapes && (!shadow.known || st.shape != next.cursor_shape || !shadow.cursor_on)) {
-      w.out += next.cursor_shape == CursorShape::Block ? esc::kCursorBlock : esc::kCursorUnderline;
+    const bool shape_due = mode.keep_own_shape
+                               ? st.shape != next.cursor_shape
+                               : !shadow.known || st.shape != next.cursor_shape || !shadow.cursor_on;
+    if (mode.cursor_shapes && shape_due) {
+      const std::string_view underline = mode.keep_own_shape ? esc::kCursorShapeDefault : esc::kCursorUnderline;
+      w.out += next.cursor_shape == CursorShape::Block ? esc::kCursorBlock : underline;
     }
     st.shape = next.cursor_shape;
     if (!st.cursor_on || !shadow.known) w.out += esc::kCursorShow;

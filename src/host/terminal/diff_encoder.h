@@ -12,6 +12,9 @@ namespace vesk::term {
 struct EncodeMode {
   ColorMode colors = ColorMode::TrueColor;
   bool cursor_shapes = true;  // DECSCUSR; off for the Linux console, which prints it
+  // The terminal's own cursor style is not known: it stands for the underline,
+  // and only insert mode's block is sent (and the terminal's default after it).
+  bool keep_own_shape = false;
 };
 
 struct Encoded {

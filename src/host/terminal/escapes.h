@@ -40,6 +40,10 @@ inline constexpr std::string_view kCursorBlock = "\x1b[1 q";
 inline constexpr std::string_view kCursorUnderline = "\x1b[3 q";
 inline constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 
+// The DEC special graphics set as G0 (lines and boxes where there is no UTF-8), and ASCII again.
+inline constexpr std::string_view kDecGraphicsOn = "\x1b(0";
+inline constexpr std::string_view kDecGraphicsOff = "\x1b(B";
+
 // Start of the strings that carry pictures.
 inline constexpr std::string_view kSixelStart = "\x1bP";
 inline constexpr std::string_view kKittyStart = "\x1b_G";
@@ -52,6 +56,8 @@ inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 // The cursor style (DECRQSS of DECSCUSR), answered "DCS 1 $ r N SP q ST".
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// Whether alternate scroll is on (DECRQM), answered "CSI ? 1007 ; N $ y".
+inline constexpr std::string_view kAltScrollQuery = "\x1b[?1007$p";
 // The graphics queries sent at start-up: a kitty query for a 1 x 1 picture, the
 // cell size, and the device attributes last, which every terminal answers, so
 // its answer marks the end of any other.
@@ -72,6 +78,8 @@ inline std::string cursor_right(int n) {
 inline std::string cursor_left(int n) {
   return n == 1 ? std::string(kCursorLeftOne) : std::string(kCsi) + std::to_string(n) + 'D';
 }
+
+inline std::string cursor_style(int style) { return std::string(kCsi) + std::to_string(style) + " q"; }
 
 // The xterm window-size request (rows and columns); terminals that do not allow it ignore it.
 inline std::string resize_window(int rows, int cols) {

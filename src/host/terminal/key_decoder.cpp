@@ -135,6 +135,8 @@ void KeyDecoder::finish_csi() {
     // A report from the terminal, not a key.
     if (marker == '?' && buf_.back() == 'c')
       events_.push_back(InputEvent{InputKind::DeviceAttributes, {}, buf_.substr(3, buf_.size() - 4)});
+    if (marker == '?' && buf_.ends_with("$y"))
+      events_.push_back(InputEvent{InputKind::ModeReport, {}, buf_.substr(3, buf_.size() - 5)});
   } else if (buf_.back() == 't' && buf_.starts_with("\x1b[6;")) {  // no key ends in 't'
     events_.push_back(InputEvent{InputKind::CellSize, {}, buf_.substr(2, buf_.size() - 3)});
   } else {
@@ -147,6 +149,8 @@ void KeyDecoder::finish_string() {
   const size_t terminator = buf_.back() == 7 ? 1 : 2;
   if (buf_[1] == '_' && buf_.size() > 2 + terminator && buf_[2] == 'G')
     events_.push_back(InputEvent{InputKind::KittyGraphics, {}, buf_.substr(3, buf_.size() - 3 - terminator)});
+  if (buf_[1] == 'P' && buf_.size() > 2 + terminator)
+    events_.push_back(InputEvent{InputKind::Setting, {}, buf_.substr(2, buf_.size() - 2 - terminator)});
   buf_.clear();
 }
 

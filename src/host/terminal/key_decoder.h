@@ -27,6 +27,8 @@ enum class InputKind : uint8_t {
   DeviceAttributes,  // CSI ? ... c; text holds the parameters
   CellSize,          // CSI 6 ; height ; width t; text holds the parameters
   KittyGraphics,     // APC G ... ST; text holds what follows the G
+  Setting,           // DCS ... ST (the answer to DECRQSS); text holds what follows the P
+  ModeReport,        // CSI ? mode ; value $ y (the answer to DECRQM); text holds "mode;value"
 };
 
 struct InputEvent {

@@ -6,32 +6,32 @@
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/escapes.h"
 #include "host/terminal/pixel_encoders.h"
-#include "host/terminal/raw_terminal.h"
+#include "host/terminal/row_fit.h"
 #include "host/terminal/screen_frame.h"
 
 namespace vesk::term {
 
-bool Painter::fits(const Console& con, GraphicsOutput graphics, TermSize size) {
-  if (con.mode == ScreenMode::Graphics && graphics != GraphicsOutput::Cells && size.width_px > 0 &&
-      size.height_px > 0 && size.rows > 0) {
-    // A sixel picture that reaches the last row scrolls the screen when the
-    // terminal moves its cursor below it: keep one row spare.
-    const int spare_px = graphics == GraphicsOutput::Sixel ? size.height_px / size.rows : 0;
-    return size.width_px >= kWidthPx && size.height_px >= kHeightPx + spare_px;
-  }
-  return size.cols >= kCols && size.rows >= con.rows();
+bool Painter::pixels_fit(GraphicsOutput graphics, TermSize size) {
+  if (graphics == GraphicsOutput::Cells) return false;
+  // A terminal that does not say its size in pixels gets the picture when the
+  // cells of the screen fit.
+  if (size.width_px <= 0 || size.height_px <= 0 || size.rows <= 0)
+    return size.cols >= kCols && size.rows >= kGraphicsRows;
+  // A sixel picture that reaches the last row scrolls the screen when the
+  // terminal moves its cursor below it: keep one row spare.
+  const int spare_px = graphics == GraphicsOutput::Sixel ? size.height_px / size.rows : 0;
+  return size.width_px >= kWidthPx && size.height_px >= kHeightPx + spare_px;
 }
 
 void Painter::send(const std::string& bytes) {
-  if (bytes.empty() || gone_) return;
-  if (!write_all(out_fd_, bytes)) gone_ = true;
+  out_ += bytes;
   bytes_written_ += bytes.size();
 }
 
 // Kitty patch images may still be up after a resize or Ctrl+L: the picture
 // shadow keeps their ids so that the next whole picture takes them away.
 void Painter::invalidate() {
-  shadow_.known = false;
+  shadow_ = TermState{};
   picture_.pixels.clear();
   notice_shown_.clear();
 }
@@ -71,20 +71,21 @@ void Painter::paint_picture(const Console& con, TermSize size) {
   shadow_.known = false;
 }
 
-bool Painter::paint(const Console& con, TermSize size) {
-  if (!fits(con, graphics_, size)) {
-    const std::string notice = size_notice(kCols, con.rows(), size);
+Shown Painter::paint(const Console& con, TermSize size) {
+  if (con.mode == ScreenMode::Graphics && pixels_fit(graphics_, size)) {
+    notice_shown_.clear();
+    paint_picture(con, size);
+    return Shown::Whole;
+  }
+  if (size.cols < kCols || size.rows < kMinRows) {
+    const std::string notice = size_notice(kCols, size, con.mode == ScreenMode::Graphics && graphics_ != GraphicsOutput::Cells);
     if (notice != notice_shown_) send(notice);
     notice_shown_ = notice;
     shadow_.known = false;
     picture_.pixels.clear();
-    return false;
+    return Shown::Notice;
   }
   notice_shown_.clear();
-  if (con.mode == ScreenMode::Graphics && graphics_ != GraphicsOutput::Cells) {
-    paint_picture(con, size);
-    return !gone_;
-  }
   std::string prefix;
   if (kitty_picture_) {
     prefix = esc::kKittyDeleteAll;
@@ -93,10 +94,17 @@ bool Painter::paint(const Console& con, TermSize size) {
   picture_ = PictureShadow{};
   Frame frame = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
   if (cp437_font_ && con.mode == ScreenMode::Graphics) limit_to_cp437(frame);
+  limit_to_charset(frame, charset_);
+  Shown shown = Shown::Whole;
+  if (frame.rows > size.rows) {
+    frame = fitted_frame(frame, fit_rows(frame, size.rows));
+    shown = Shown::Fitted;
+  }
   Encoded enc = encode(shadow_, frame, mode_);
+  if (frame.cursor_visible && frame.cursor_shape == CursorShape::Block) shape_changed_ = true;
   send(prefix + enc.bytes);
   shadow_ = std::move(enc.state);
-  return !gone_;
+  return shown;
 }
 
 }  // namespace vesk::term

@@ -1,13 +1,16 @@
-// Shows the console on the terminal: the text screen and the cell fallback through
-// the shadow diff, the graphics screen as a picture when the terminal has pixels
-// (through the picture shadow, so a small change sends a small patch), and the
-// too-small notice. Owns both shadows; one write per frame.
+// Turns the console into the bytes for the terminal: the text screen and the
+// cell fallback through the shadow diff (rows left out when the terminal is
+// short), the graphics screen as a picture when the terminal has the pixels for
+// it (through the picture shadow, so a small change sends a small patch), and
+// the too-small notice. Owns both shadows. Pure: the caller writes the bytes.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "host/terminal/charset.h"
 #include "host/terminal/diff_encoder.h"
 #include "host/terminal/graphics_caps.h"
 #include "host/terminal/picture_diff.h"
@@ -15,39 +18,51 @@
 
 namespace vesk::term {
 
+// How a frame went out.
+enum class Shown : uint8_t {
+  Whole,   // every row of the screen
+  Fitted,  // rows left out, or a part of it with the hidden-rows marker
+  Notice,  // the terminal is too narrow or too low: the notice instead
+};
+
 class Painter {
  public:
   // cp437_font: the terminal's font has no other characters (the Linux console).
-  Painter(int out_fd, EncodeMode mode, bool cp437_font)
-      : out_fd_(out_fd), mode_(mode), cp437_font_(cp437_font) {}
+  Painter(EncodeMode mode, bool cp437_font, Charset charset = Charset::Utf8)
+      : mode_(mode), cp437_font_(cp437_font), charset_(charset) {}
 
   void set_graphics(GraphicsOutput output) { graphics_ = output; }
   // The terminal's answer to the cell-size query; {} when it is not known (yet).
   void set_cell_size(CellSizePx cell) { cell_ = cell; }
+  void set_mode(EncodeMode mode) { mode_ = mode; }
   GraphicsOutput graphics() const { return graphics_; }
 
-  // False when the terminal is too small for the console's screen (a notice is
-  // shown instead) or the terminal has gone away.
-  bool paint(const Console& con, TermSize size);
+  // Appends the frame for `con` to the output.
+  Shown paint(const Console& con, TermSize size);
+  // The bytes painted since the last call.
+  std::string take_output() { return std::exchange(out_, {}); }
   // Forget what the terminal shows; the next frame repaints everything.
   void invalidate();
-  bool gone() const { return gone_; }
-  // Bytes written so far, for the curious (tests, the benchmark figures).
+  // Bytes painted so far, for the curious (tests, the benchmark figures).
   size_t bytes_written() const { return bytes_written_; }
+  // A cursor shape other than the terminal's own was sent.
+  bool cursor_shape_changed() const { return shape_changed_; }
 
-  static bool fits(const Console& con, GraphicsOutput graphics, TermSize size);
+  // Whether the graphics screen can be shown as a picture on a terminal this big.
+  static bool pixels_fit(GraphicsOutput graphics, TermSize size);
 
  private:
-  int out_fd_;
   EncodeMode mode_;
   bool cp437_font_;
+  Charset charset_;
   GraphicsOutput graphics_ = GraphicsOutput::Cells;
   CellSizePx cell_;
   TermState shadow_;
   PictureShadow picture_;  // its pixels are empty when no picture is on the screen
   bool kitty_picture_ = false;
+  bool shape_changed_ = false;
   std::string notice_shown_;
-  bool gone_ = false;
+  std::string out_;
   size_t bytes_written_ = 0;
 
   void send(const std::string& bytes);

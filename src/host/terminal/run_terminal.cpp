@@ -1,6 +1,9 @@
 // The interactive program in the terminal: checks that there is one, settles the
 // colour and graphics choices, takes the terminal, runs the program, gives it back.
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +13,14 @@
 #include "app/main_loop.h"
 #include "app/program.h"
 #include "host/front_ends.h"
+#include "host/terminal/charset.h"
 #include "host/terminal/color_mode.h"
 #include "host/terminal/escapes.h"
 #include "host/terminal/graphics_caps.h"
-#include "host/terminal/painter.h"
-#include "host/terminal/pixel_encoders.h"
 #include "host/terminal/raw_terminal.h"
+#include "host/terminal/signals.h"
 #include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_session.h"
 
 namespace vesk {
 namespace {
@@ -29,6 +33,9 @@ std::string_view env(const char* name) {
 // Exit status for an error inside the front end itself (not the program's own).
 constexpr int kInternalErrorStatus = 70;
 
+// Terminals that cannot place the cursor: the program's screens need it.
+bool lacks_cursor_addressing(std::string_view term) { return term.empty() || term == "dumb" || term == "unknown"; }
+
 }  // namespace
 
 int run_terminal(const FrontEndOptions& options) {
@@ -39,30 +46,35 @@ int run_terminal(const FrontEndOptions& options) {
     return 1;
   }
   const std::string_view term_name = env("TERM");
+  if (lacks_cursor_addressing(term_name)) {
+    std::fprintf(stderr,
+                 "vesk: this terminal (TERM=%s) cannot place the cursor; use vesk-headless, or vesk design for a "
+                 "design without screens\n",
+                 term_name.empty() ? "unset" : std::string(term_name).c_str());
+    return 1;
+  }
   const ColorMode colors = parse_color_option(options.colors)
                                .value_or(color_mode_from(term_name, env("COLORTERM"), env("NO_COLOR")));
-  const EncodeMode mode{colors, term_name != "linux"};
-  GraphicsChoice graphics;
-  graphics.forced = parse_graphics_option(options.graphics);
+  SessionSetup setup;
+  setup.mode = EncodeMode{colors, term_name != "linux"};
+  setup.graphics.forced = parse_graphics_option(options.graphics);
   // The Linux console has no pixels, and would print the kitty query as text.
-  graphics.auto_means_cells = inside_multiplexer(term_name, env("TMUX"), env("STY")) || term_name == "linux";
+  setup.graphics.auto_means_cells = inside_multiplexer(term_name, env("TMUX"), env("STY")) || term_name == "linux";
+  setup.cp437_font = term_name == "linux";
+  std::setlocale(LC_CTYPE, "");
+  setup.charset = parse_charset_option(options.charset).value_or(charset_from_codeset(nl_langinfo(CODESET)));
+  setup.stop_possible = stop_possible();
+  setup.size = terminal_size(STDOUT_FILENO);
 
   std::string error;
   int status = kInternalErrorStatus;
   try {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
-    if (mode.cursor_shapes) raw.add_reset(esc::kCursorShapeDefault);
+    TerminalSession session(setup);
+    raw.set_reset_extras(session.reset_extras());
     // The answers arrive while the title screen is up; nothing waits for them yet.
-    graphics.probe_sent = !graphics.forced && !graphics.auto_means_cells;
-    if (graphics.probe_sent) {
-      write_all(STDOUT_FILENO, esc::kGraphicsQuery);
-    } else if (graphics.asks_cell_size()) {
-      write_all(STDOUT_FILENO, esc::kCellSizeQuery);
-    }
-    if (graphics.forced == GraphicsOutput::Kitty || graphics.probe_sent) raw.add_reset(esc::kKittyDeleteAll);
-
-    Painter painter(STDOUT_FILENO, mode, term_name == "linux");
-    TerminalHost host(STDIN_FILENO, raw, painter, graphics);
+    write_all(STDOUT_FILENO, session.start());
+    TerminalHost host(STDIN_FILENO, raw, session);
     Console con;
     con.host = &host;
     host.set_console(&con);

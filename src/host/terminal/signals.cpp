@@ -3,8 +3,10 @@
 #include "host/terminal/signals.h"
 
 #include <fcntl.h>
-#include <initializer_list>
 #include <unistd.h>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace vesk::term {
 namespace {
@@ -17,11 +19,20 @@ int g_pipe[2] = {-1, -1};
 int g_tty_fd = -1;
 termios g_saved{};
 
-constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Two buffers, so that a crash while the reset changes still finds a whole one.
+char g_reset[2][kMaxCrashReset];
+volatile sig_atomic_t g_reset_len[2] = {0, 0};
+volatile sig_atomic_t g_reset_active = 0;
 
-// Default colours, visible cursor, main screen: understood by every terminal.
-constexpr char kResetString[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+// Default action "terminate": the program ends through its own way out.
+constexpr int kQuitSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+#ifdef SIGSTKFLT
+                                SIGSTKFLT,
+#endif
+};
+// Default action "core", and SIGABRT: nothing of the program may run any more.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 
 void wake() {
   if (g_pipe[1] >= 0) {
@@ -47,10 +58,15 @@ void on_cont(int) {
   wake();
 }
 
+// A terminal that does not read must not hold the crash up: one non-blocking try.
 void on_crash(int sig) {
   if (g_tty_fd >= 0) {
-    [[maybe_unused]] ssize_t n = write(g_tty_fd, kResetString, sizeof kResetString - 1);
-    tcsetattr(g_tty_fd, TCSAFLUSH, &g_saved);
+    const int flags = fcntl(g_tty_fd, F_GETFL);
+    if (flags >= 0) fcntl(g_tty_fd, F_SETFL, flags | O_NONBLOCK);
+    const int which = g_reset_active;
+    [[maybe_unused]] ssize_t n = write(g_tty_fd, g_reset[which], static_cast<size_t>(g_reset_len[which]));
+    if (flags >= 0) fcntl(g_tty_fd, F_SETFL, flags);
+    tcsetattr(g_tty_fd, TCSANOW, &g_saved);
   }
   signal(sig, SIG_DFL);
   raise(sig);
@@ -60,11 +76,14 @@ void set_handler(int sig, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked poll returns at once
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked poll or write returns at once
   sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
+
+std::span<const int> quit_signals() { return kQuitSignals; }
+std::span<const int> crash_signals() { return kCrashSignals; }
 
 void install_signal_handlers(const termios& saved, int tty_fd) {
   g_saved = saved;
@@ -81,10 +100,18 @@ void install_signal_handlers(const termios& saved, int tty_fd) {
 }
 
 void remove_signal_handlers() {
+  g_tty_fd = -1;
   for (int sig : kQuitSignals) signal(sig, SIG_DFL);
   for (int sig : kCrashSignals) signal(sig, SIG_DFL);
   for (int sig : {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) signal(sig, SIG_DFL);
-  g_tty_fd = -1;
+}
+
+void set_crash_reset(std::string_view bytes) {
+  const int spare = 1 - g_reset_active;
+  const size_t n = std::min(bytes.size(), kMaxCrashReset);
+  std::copy_n(bytes.data(), n, g_reset[spare]);
+  g_reset_len[spare] = static_cast<sig_atomic_t>(n);
+  g_reset_active = spare;
 }
 
 int signal_wake_fd() { return g_pipe[0]; }
@@ -98,6 +125,18 @@ SignalFlags take_signal_flags() {
   g_stop = 0;
   g_resumed = 0;
   return f;
+}
+
+int terminate_pending() { return g_terminate; }
+
+bool stop_possible() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  if (group == session) return false;
+  // Orphaned unless the parent (the shell doing job control) is in another group
+  // of the same session.
+  const pid_t parent = getppid();
+  return getsid(parent) == session && getpgid(parent) != group;
 }
 
 void stop_self() {

@@ -1,29 +1,50 @@
 // Signal handling for the terminal front end. Handlers only set flags and poke a
 // self-pipe so that a blocked poll wakes up; the main loop does the real work.
-// Crash signals are the exception: they put the terminal back at once and re-raise.
+// Signals that end the process at once (crashes, and those that dump core) are
+// the exception: they write the same reset a normal exit writes, put the modes
+// back, and re-raise.
 #pragma once
 
 #include <csignal>
+#include <span>
+#include <string_view>
 #include <termios.h>
 
 namespace vesk::term {
 
 struct SignalFlags {
-  int terminate;  // SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside; 0 when none
+  int terminate;  // a signal that ends the program (SIGTERM, SIGHUP, SIGINT, ...); 0 when none
   bool resized;   // SIGWINCH
   bool stop;      // SIGTSTP from outside (Ctrl+Z itself arrives as a byte)
   bool resumed;   // SIGCONT
 };
 
-// Installs the handlers. `saved` is what a crash restores; `tty_fd` gets the reset string.
+// Every signal whose default action ends the process, in two kinds: those that
+// end the program through its normal way out (status 128 + n), and those after
+// which nothing more can be trusted, handled inside the handler.
+std::span<const int> quit_signals();
+std::span<const int> crash_signals();
+
+// Installs the handlers. `saved` is what a crash restores; `tty_fd` gets the reset.
 void install_signal_handlers(const termios& saved, int tty_fd);
 void remove_signal_handlers();
+
+// The bytes a crash writes: the caller keeps this equal to the reset of a normal
+// exit. Copied into a buffer of the handler's own (cut at kMaxCrashReset bytes).
+inline constexpr size_t kMaxCrashReset = 512;
+void set_crash_reset(std::string_view bytes);
 
 // The read end of the self-pipe, for poll.
 int signal_wake_fd();
 
 // Reads and clears the flags (and empties the self-pipe).
 SignalFlags take_signal_flags();
+// The terminating signal received so far, without clearing anything; 0 when none.
+int terminate_pending();
+
+// Whether a stop would take effect: with no job control (the program leads its
+// session, or its process group is orphaned) the kernel discards SIGTSTP.
+bool stop_possible();
 
 // Stops the process the way Ctrl+Z would, returning when it is continued.
 void stop_self();

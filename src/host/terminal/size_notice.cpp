@@ -1,17 +1,23 @@
-// The too-small notice and the resize request.
+// The too-small notice.
 #include "host/terminal/size_notice.h"
-#include "host/terminal/escapes.h"
 
 #include <algorithm>
 #include <array>
 
+#include "console/graphics.h"
+#include "host/terminal/escapes.h"
+
 namespace vesk::term {
 
-std::string size_notice(int need_cols, int need_rows, TermSize have) {
-  const std::array<std::string, 3> lines = {
-      "This screen needs a terminal of " + std::to_string(need_cols) + " x " + std::to_string(need_rows) + ".",
-      "It has " + std::to_string(have.cols) + " x " + std::to_string(have.rows) + ": please enlarge it.",
-      "The screen comes back as soon as it fits."};
+std::string size_notice(int need_cols, TermSize have, bool pixels) {
+  const std::string size = std::to_string(have.cols) + " x " + std::to_string(have.rows);
+  const std::string px = std::to_string(have.width_px) + " x " + std::to_string(have.height_px);
+  const std::array<std::string, 4> lines = {
+      "This screen needs a terminal " + std::to_string(need_cols) + " characters wide" +
+          (pixels ? " (or " + std::to_string(kWidthPx) + " x " + std::to_string(kHeightPx) + " pixels)" : "") + ".",
+      "It has " + size + (pixels ? " characters, " + px + " pixels" : "") + ": please enlarge it.",
+      "The screen comes back as soon as it fits.",
+      "Until then keys are ignored; Ctrl+C ends the program."};
   std::string out = std::string(esc::kSgrReset) + std::string(esc::kCursorHide) + std::string(esc::kHome) +
                     std::string(esc::kClearScreen);
   const int top = std::max(1, (have.rows - static_cast<int>(lines.size())) / 2 + 1);

@@ -12,7 +12,9 @@ struct TermSize {
   int height_px = 0;
 };
 
-// A cleared screen with the needed and the actual size, centred, clipped to fit.
-std::string size_notice(int need_cols, int need_rows, TermSize have);
+// A cleared screen saying what the screen needs (its width: rows that do not fit
+// are left out) and what the terminal has, in pixels as well when the screen
+// would be a picture; centred, clipped to fit.
+std::string size_notice(int need_cols, TermSize have, bool pixels);
 
 }  // namespace vesk::term

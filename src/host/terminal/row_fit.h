@@ -1,0 +1,34 @@
+// A screen on a terminal with fewer rows than it has: rows that are blank or
+// repeat the row above are left out (most screens have several), and the cursor
+// moves with its row. When that is not enough, the rows around the cursor are
+// shown with one line saying how many are hidden. Pure: frame in, frame out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/terminal/frame.h"
+
+namespace vesk::term {
+
+// The fewest terminal rows a screen is shown on at all: a row of it and the marker.
+inline constexpr int kMinRows = 2;
+
+struct RowFit {
+  std::vector<int> rows;  // the frame's rows shown, top to bottom (1-based)
+  int hidden_above = 0;   // with a marker: rows left out above and below the ones shown
+  int hidden_below = 0;
+  bool marker() const { return hidden_above + hidden_below > 0; }
+};
+
+// Which rows of `frame` a terminal of `term_rows` rows shows (term_rows >= kMinRows).
+RowFit fit_rows(const Frame& frame, int term_rows);
+
+// The marker line's text for a fit, at most kCols characters, ASCII only.
+std::string marker_text(const RowFit& fit);
+
+// The frame as the terminal shows it: the rows of `fit`, the marker in the top
+// or bottom row, the cursor on its row's new place.
+Frame fitted_frame(const Frame& frame, const RowFit& fit);
+
+}  // namespace vesk::term

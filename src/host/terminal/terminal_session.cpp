@@ -1,0 +1,241 @@
+// The session's rules: keys are handed out in the order typed, and without a
+// frame in between while more are waiting; the graphics screen waits for the
+// terminal's graphics answer until kProbeWaitMs after the start; a resize, a
+// resume or Ctrl+L repaint everything; keys typed while the too-small notice is
+// up are dropped, and Ctrl+C there ends the program.
+#include "host/terminal/terminal_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/terminal/escapes.h"
+#include "host/terminal/raw_terminal.h"
+
+namespace vesk::term {
+namespace {
+
+EncodeMode first_mode(EncodeMode mode) {
+  // Until the terminal tells its cursor style, leave it alone where possible.
+  mode.keep_own_shape = true;
+  return mode;
+}
+
+int min_wait(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
+}  // namespace
+
+std::optional<int> parse_cursor_style_reply(std::string_view text) {
+  if (!text.starts_with("1$r") || !text.ends_with(" q")) return std::nullopt;
+  const std::string_view digits = text.substr(3, text.size() - 5);
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  int style = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    style = style * 10 + (c - '0');
+  }
+  return style <= 6 ? std::optional<int>(style) : std::nullopt;
+}
+
+TerminalSession::TerminalSession(const SessionSetup& setup)
+    : setup_(setup), painter_(first_mode(setup.mode), setup.cp437_font, setup.charset), size_(setup.size) {}
+
+std::string TerminalSession::start() const {
+  std::string out;
+  // Terminals that print what they do not understand (the Linux console) get no questions.
+  if (setup_.mode.cursor_shapes) {
+    out += esc::kCursorStyleQuery;
+    out += esc::kAltScrollQuery;
+  }
+  // The device attributes come last, so their answer ends the graphics wait.
+  if (setup_.graphics.probes()) {
+    out += esc::kGraphicsQuery;
+  } else if (setup_.graphics.asks_cell_size()) {
+    out += esc::kCellSizeQuery;
+  }
+  return out;
+}
+
+void TerminalSession::want_key() {
+  want_ = Want::Key;
+  paint_due_ = true;
+}
+
+void TerminalSession::want_pause(int ms) {
+  want_ = Want::Pause;
+  pause_until_ms_ = now_ms_ + ms;
+  paint_due_ = true;
+}
+
+void TerminalSession::input(std::string_view bytes) {
+  for (char c : bytes) decoder_.feed(static_cast<uint8_t>(c));
+  // Keys count for the size the terminal had when they came.
+  drain_events();
+}
+
+void TerminalSession::elapse(int ms) {
+  if (ms <= 0) return;
+  now_ms_ += ms;
+  decoder_.elapse(ms);
+}
+
+void TerminalSession::signals(const SignalFlags& flags, TermSize size) {
+  if (flags.terminate != 0) terminate_ = flags.terminate;
+  if (flags.stop) stop_asked_ = true;
+  if (flags.resumed) resumed(size);
+  if (flags.resized) {
+    size_ = size;
+    requery_cell_size();
+    invalidate();
+  }
+}
+
+void TerminalSession::resumed(TermSize size) {
+  pending_ += enter_sequence();
+  size_ = size;
+  requery_cell_size();
+  invalidate();
+}
+
+void TerminalSession::discard_typeahead() {
+  drain_events();
+  queued_.clear();
+}
+
+void TerminalSession::invalidate() {
+  painter_.invalidate();
+  paint_due_ = true;
+}
+
+// The font may have changed with the window: until the terminal answers again,
+// the painter goes by the window size alone.
+void TerminalSession::requery_cell_size() {
+  if (!setup_.graphics.asks_cell_size()) return;
+  painter_.set_cell_size({});
+  pending_ += esc::kCellSizeQuery;
+}
+
+void TerminalSession::drain_events() {
+  while (auto ev = decoder_.next()) {
+    switch (ev->kind) {
+      case InputKind::Key:
+        // Keys typed at the notice would act on a screen nobody sees.
+        if (!notice_now()) {
+          queued_.push_back(ev->key);
+        } else if (ev->key.code == KeyCode::CtrlC || ev->key.code == KeyCode::CtrlBreak) {
+          break_at_notice_ = true;
+        }
+        break;
+      case InputKind::Suspend:
+        if (setup_.stop_possible) stop_asked_ = true;
+        break;
+      case InputKind::Repaint: invalidate(); break;
+      default: take_answer(*ev); break;
+    }
+  }
+}
+
+// Answers from the terminal. A graphics answer that came after the graphics
+// screen had to settle for cells (a slow link) still counts from the next frame on.
+void TerminalSession::take_answer(const InputEvent& ev) {
+  bool graphics_answer = false;
+  switch (ev.kind) {
+    case InputKind::DeviceAttributes:
+      note_device_attributes(probe_, ev.text);
+      graphics_answer = true;
+      break;
+    case InputKind::KittyGraphics:
+      note_kitty_reply(probe_, ev.text);
+      graphics_answer = true;
+      break;
+    case InputKind::CellSize:
+      if (auto cell = parse_cell_size_reply(ev.text)) painter_.set_cell_size(*cell);
+      break;
+    case InputKind::Setting:
+      if (auto style = parse_cursor_style_reply(ev.text)) {
+        cursor_style_ = style;
+        painter_.set_mode(setup_.mode);
+      }
+      break;
+    case InputKind::ModeReport:
+      if (ev.text == "1007;1" || ev.text == "1007;3") alt_scroll_was_on_ = true;
+      break;
+    default: break;
+  }
+  if (!graphics_answer || !graphics_decided_) return;
+  const GraphicsOutput output = choose_graphics(setup_.graphics.forced, setup_.graphics.auto_means_cells, probe_);
+  if (output == painter_.graphics()) return;
+  painter_.set_graphics(output);
+  invalidate();
+}
+
+bool TerminalSession::waiting_for_probe(const Console& con) const {
+  return !graphics_decided_ && con.mode == ScreenMode::Graphics && setup_.graphics.probes() && !probe_.answered &&
+         now_ms_ < kProbeWaitMs;
+}
+
+void TerminalSession::paint(const Console& con) {
+  if (con.mode == ScreenMode::Graphics && !graphics_decided_) {
+    graphics_decided_ = true;
+    painter_.set_graphics(choose_graphics(setup_.graphics.forced, setup_.graphics.auto_means_cells, probe_));
+  }
+  paint_due_ = false;
+  const Shown shown = painter_.paint(con, size_);
+  notice_ = shown == Shown::Notice;
+  pending_ += painter_.take_output();
+  // Not all of it fits: ask once per screen size for a bigger window.
+  if (shown != Shown::Whole && resize_asked_for_rows_ != con.rows()) {
+    resize_asked_for_rows_ = con.rows();
+    if (!asked_from_) asked_from_ = size_;
+    pending_ += esc::resize_window(std::max(con.rows(), size_.rows), std::max(kCols, size_.cols));
+  }
+}
+
+Step TerminalSession::next(const Console& con) {
+  Step s;
+  drain_events();
+  if (terminate_ != 0) {
+    s.exit = 128 + terminate_;
+  } else if (break_at_notice_) {
+    s.exit = kBreakStatus;
+  } else if (stop_asked_) {
+    stop_asked_ = false;
+    s.suspend = true;
+  } else if (want_ == Want::Key && !queued_.empty()) {
+    s.key = queued_.front();
+    queued_.pop_front();
+    want_ = Want::Nothing;
+  } else {
+    const bool probe_wait = waiting_for_probe(con);
+    if (paint_due_ && !probe_wait) paint(con);
+    if (want_ == Want::Pause && !paint_due_ && now_ms_ >= pause_until_ms_) {
+      s.pause_over = true;
+      want_ = Want::Nothing;
+    } else {
+      s.wait_ms = decoder_.ms_until_timeout();
+      if (probe_wait) s.wait_ms = min_wait(s.wait_ms, kProbeWaitMs - now_ms_);
+      if (want_ == Want::Pause) s.wait_ms = min_wait(s.wait_ms, std::max(0, pause_until_ms_ - now_ms_));
+    }
+  }
+  s.out = std::exchange(pending_, {});
+  return s;
+}
+
+std::string TerminalSession::reset_extras() const {
+  std::string s;
+  if (setup_.graphics.forced == GraphicsOutput::Kitty || setup_.graphics.probes()) s += esc::kKittyDeleteAll;
+  if (cursor_style_) {
+    s += esc::cursor_style(*cursor_style_);
+  } else if (setup_.mode.cursor_shapes && painter_.cursor_shape_changed()) {
+    s += esc::kCursorShapeDefault;
+  }
+  if (alt_scroll_was_on_) s += esc::kAltScrollOn;
+  if (asked_from_ && (asked_from_->rows != size_.rows || asked_from_->cols != size_.cols))
+    s += esc::resize_window(asked_from_->rows, asked_from_->cols);
+  return s;
+}
+
+}  // namespace vesk::term
