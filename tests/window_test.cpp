@@ -249,7 +249,7 @@ TEST(WindowText, TypedCharactersBecomeCodePage437) {
   EXPECT_EQ(map_text_input("\xCE\xA9"), std::vector<Key>{char_key(234)});          // capital omega
   EXPECT_EQ(map_text_input("\xE2\x82\xAC"), std::vector<Key>{key(KeyCode::Other)});  // euro: not in the code page
   EXPECT_EQ(map_text_input("1,5"), (std::vector<Key>{char_key('1'), char_key(','), char_key('5')}));
-  EXPECT_EQ(map_text_input("\xC3"), std::vector<Key>{});  // cut short
+  EXPECT_EQ(map_text_input("\xC3"), std::vector<Key>{key(KeyCode::Other)});  // cut short: one broken character
 }
 
 // Each press gives one key, whether SDL sends a key event, a text event or both.

@@ -65,6 +65,45 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+Utf8Char read_utf8(std::string_view bytes) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  if (lead < 0x80) return {Utf8Status::Whole, lead, 1};
+  size_t length = 0;
+  char32_t cp = 0;
+  // The second byte's range is narrower after some leads: that is where
+  // overlong forms, surrogates and values past U+10FFFF are told apart.
+  uint8_t second_min = 0x80;
+  uint8_t second_max = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0Fu;
+    if (lead == 0xE0) second_min = 0xA0;
+    if (lead == 0xED) second_max = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07u;
+    if (lead == 0xF0) second_min = 0x90;
+    if (lead == 0xF4) second_max = 0x8F;
+  } else {
+    return {Utf8Status::Broken, 0, 1};
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return {Utf8Status::Partial, 0, i};
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (b < (i == 1 ? second_min : 0x80) || b > (i == 1 ? second_max : 0xBF)) return {Utf8Status::Broken, 0, i};
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  return {Utf8Status::Whole, cp, length};
+}
+
+Key key_for_char(char32_t cp) {
+  const int code = unicode_to_cp437(cp);
+  return code >= 32 ? char_key(static_cast<uint8_t>(code)) : key(KeyCode::Other);
+}
+
 std::string cp437_to_utf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());

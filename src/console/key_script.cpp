@@ -53,35 +53,18 @@ std::optional<Key> named_key(std::string_view name) {
 }
 
 // Appends the key for the character at the start of text; returns bytes used.
-size_t utf8_cp437(std::string_view text, std::vector<Key>& keys) {
-  const auto b0 = static_cast<uint8_t>(text[0]);
-  size_t len = 1;
-  char32_t cp = b0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    cp = b0 & 0x0F;
+// Plain ASCII types itself; a broken character, one cut off by the end of the
+// script, or one without a code page 437 form types the Other key.
+size_t typed_char(std::string_view text, std::vector<Key>& keys) {
+  const Utf8Char c = read_utf8(text);
+  if (c.status != Utf8Status::Whole) {
+    keys.push_back(key(KeyCode::Other));
+  } else if (c.cp < 0x80) {
+    keys.push_back(char_key(static_cast<uint8_t>(c.cp)));
+  } else {
+    keys.push_back(key_for_char(c.cp));
   }
-  if (len > 1) {
-    if (text.size() < len) len = 1;
-    for (size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<uint8_t>(text[k]);
-      if ((b & 0xC0) != 0x80) {
-        len = 1;
-        break;
-      }
-      cp = (cp << 6) | (b & 0x3F);
-    }
-  }
-  const int code = len > 1 ? unicode_to_cp437(cp) : -1;
-  if (code < 0) {
-    keys.push_back(char_key(b0));
-    return 1;
-  }
-  keys.push_back(char_key(static_cast<uint8_t>(code)));
-  return len;
+  return c.used;
 }
 
 }  // namespace
@@ -91,8 +74,7 @@ std::optional<std::vector<Key>> parse_key_script(std::string_view script, std::s
   for (size_t i = 0; i < script.size(); ++i) {
     const char c = script[i];
     if (c != '{') {
-      // A UTF-8 character with a code page 437 form types that byte.
-      const size_t used = utf8_cp437(script.substr(i), keys);
+      const size_t used = typed_char(script.substr(i), keys);
       i += used - 1;
       continue;
     }

@@ -1,6 +1,8 @@
 // The key-script notation used by the headless runner, tests and fuzzing:
 // every character stands for itself, "{Name}" is a named key, "{{" a literal
-// "{", "{#NNN}" a CP437 byte by its decimal value.
+// "{", "{#NNN}" a CP437 byte by its decimal value. The script is UTF-8: a
+// character the code page lacks, and broken UTF-8, type the Other key, as they
+// do at a keyboard.
 #pragma once
 
 #include <optional>

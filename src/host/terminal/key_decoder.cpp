@@ -13,11 +13,9 @@ constexpr uint8_t kEsc = 0x1b;
 // Longer than any reply the program asks for; a runaway string is dropped.
 constexpr size_t kMaxSequence = 4096;
 
-int utf8_length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+bool starts_utf8(uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  return read_utf8(std::string_view(&c, 1)).status == Utf8Status::Partial;
 }
 
 }  // namespace
@@ -52,7 +50,7 @@ void KeyDecoder::start(uint8_t byte) {
   }
   if (byte >= 32 && byte < 127) {
     emit_key(char_key(byte));
-  } else if (utf8_length(byte) > 0) {
+  } else if (starts_utf8(byte)) {
     buf_.assign(1, static_cast<char>(byte));
   } else {
     emit_key(key(KeyCode::Other));
@@ -60,25 +58,18 @@ void KeyDecoder::start(uint8_t byte) {
 }
 
 void KeyDecoder::continue_utf8(uint8_t byte) {
-  if ((byte & 0xC0) != 0x80) {  // broken character: drop it, read the byte afresh
-    buf_.clear();
-    emit_key(key(KeyCode::Other));
-    start(byte);
+  buf_ += static_cast<char>(byte);
+  const Utf8Char c = read_utf8(buf_);
+  if (c.status == Utf8Status::Partial) return;
+  buf_.clear();
+  if (c.status == Utf8Status::Whole) {
+    emit_key(key_for_char(c.cp));
     return;
   }
-  buf_ += static_cast<char>(byte);
-  const auto lead = static_cast<uint8_t>(buf_[0]);
-  const size_t len = static_cast<size_t>(utf8_length(lead));
-  if (buf_.size() < len) return;
-  char32_t cp = lead & (0x7F >> len);
-  for (size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<uint8_t>(buf_[i]) & 0x3F);
-  buf_.clear();
-  const int code = unicode_to_cp437(cp);
-  if (code >= 32) {
-    emit_key(char_key(static_cast<uint8_t>(code)));
-  } else {
-    emit_key(key(KeyCode::Other));
-  }
+  // Broken: the bytes before this one were a good start, so this byte broke
+  // the character; drop the character and read the byte afresh.
+  emit_key(key(KeyCode::Other));
+  start(byte);
 }
 
 void KeyDecoder::continue_escape(uint8_t byte) {

@@ -125,22 +125,11 @@ MappedKey map_key_down(SDL_Keycode sym, uint16_t mod) {
 
 std::vector<Key> map_text_input(std::string_view utf8) {
   std::vector<Key> keys;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x06 ? 1 : (lead >> 4) == 0x0E ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-    ++i;
-    if (extra < 0) continue;  // a stray continuation byte: not a character
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    int got = 0;
-    while (got < extra && i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-      ++i;
-      ++got;
-    }
-    if (got < extra) continue;  // cut short
-    const int code = cp >= 32 ? unicode_to_cp437(cp) : -1;
-    keys.push_back(code >= 32 ? char_key(static_cast<uint8_t>(code)) : key(KeyCode::Other));
+  for (size_t i = 0; i < utf8.size();) {
+    // One text event holds whole characters: one cut off at its end is broken.
+    const Utf8Char c = read_utf8(utf8.substr(i));
+    keys.push_back(c.status == Utf8Status::Whole ? key_for_char(c.cp) : key(KeyCode::Other));
+    i += c.used;
   }
   return keys;
 }
