@@ -11,6 +11,7 @@
 #include "host/headless/json_text.h"
 #include "present/component_panel.h"
 #include "present/schematic_svg.h"
+#include "design/export/kicad_export.h"
 
 namespace vesk {
 namespace {
@@ -84,15 +85,19 @@ void print_json(const DesignState& design, const nlohmann::json& report_fields) 
 bool write_exports(const BatchDesignOptions& o, const DesignState& design, const Console& screen) {
   struct Export {
     const std::optional<std::string>& path;
-    std::string (*make)(const DesignState&, const Console&);
+    ExportText (*make)(const DesignState&, const Console&);
   };
   const Export exports[] = {
-      {o.svg, [](const DesignState& d, const Console& s) { return schematic_svg(d.polarity, s); }},
+      {o.svg, [](const DesignState& d, const Console& s) { return ExportText{schematic_svg(d.polarity, s), ""}; }},
+      {o.kicad_sch, [](const DesignState& d, const Console&) { return kicad_schematic(d); }},
+      {o.kicad_net, [](const DesignState& d, const Console&) { return kicad_netlist(d); }},
+      {o.bom, [](const DesignState& d, const Console&) { return bom_csv(d); }},
   };
   for (const Export& e : exports) {
     if (!e.path) continue;
-    std::string error;
-    if (!write_file_safely(*e.path, e.make(design, screen), &error)) {
+    const ExportText made = e.make(design, screen);
+    std::string error = made.error;
+    if (made.text.empty() || !write_file_safely(*e.path, made.text, &error)) {
       std::fprintf(stderr, "vesk design: %s\n", error.c_str());
       return false;
     }
@@ -121,6 +126,15 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       ->type_name("FILE")
       ->check(writable);
   cmd->add_option("--svg", o.svg, "write the schematic screen as an SVG drawing")
+      ->type_name("FILE")
+      ->check(writable);
+  cmd->add_option("--kicad-sch", o.kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)")
+      ->type_name("FILE")
+      ->check(writable);
+  cmd->add_option("--kicad-net", o.kicad_net, "write the netlist in KiCad's XML form, with libparts")
+      ->type_name("FILE")
+      ->check(writable);
+  cmd->add_option("--bom", o.bom, "write the parts list as CSV, with the ratings to buy")
       ->type_name("FILE")
       ->check(writable);
   cmd->add_flag("--report", o.report.report, "print each part's dissipation and ratings, with warnings");

@@ -1,0 +1,21 @@
+// The design in KiCad 6's files and as a parts list: the schematic
+// (.kicad_sch, with every symbol's definition embedded), the netlist in KiCad's
+// XML form with libparts, and a CSV bill of materials. Pure text, no I/O.
+#pragma once
+
+#include <string>
+
+#include "design/design_state.h"
+
+namespace vesk {
+
+struct ExportText {
+  std::string text;   // empty when the design cannot be exported
+  std::string error;  // why not, in one line
+};
+
+ExportText kicad_schematic(const DesignState& design);
+ExportText kicad_netlist(const DesignState& design);
+ExportText bom_csv(const DesignState& design);
+
+}  // namespace vesk

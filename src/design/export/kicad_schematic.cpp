@@ -1,0 +1,231 @@
+// The KiCad schematic: the parts placed on a 1.27 mm grid in the topology of
+// the schematic screen (supply rail, R1 from the rail to the base node, the
+// zener from the base node to ground, the transistor's collector on the rail,
+// its emitter on the output with C1), wired with wires whose ends meet at the
+// pins, plus the simulator's supply and load and the models as SPICE
+// directives. Coordinates are in millimetres, y downwards.
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "design/export/export_parts.h"
+#include "design/export/kicad_export.h"
+#include "design/export/kicad_symbols.h"
+#include "design/export/sexpr_text.h"
+
+namespace vesk {
+namespace {
+
+struct Placement {
+  std::string_view reference;
+  double x;
+  double y;
+  int angle;  // 0, 90, 180 or 270, counter-clockwise as KiCad turns symbols
+};
+
+struct Wire {
+  double x1, y1, x2, y2;
+};
+
+struct Spot {
+  double x, y;
+};
+
+constexpr double kRail = 63.5;       // the supply rail
+constexpr double kBranch = 76.2;     // R1 and D1
+constexpr double kBase = 76.2;       // the base node's height
+constexpr double kOutput = 88.9;     // the output rail
+constexpr double kGroundY = 101.6;   // C1's and the load's ground symbols
+
+Placement place(std::string_view reference, bool negative) {
+  if (reference == "R1") return {reference, kBranch, 69.85, 0};
+  // The cathode towards the supply's polarity: up to the base node for a
+  // positive regulator, down to ground for a negative one.
+  if (reference == "D1") return {reference, kBranch, 83.82, negative ? 90 : 270};
+  // The positive lead towards the more positive net.
+  if (reference == "C1") return {reference, 116.84, 95.25, negative ? 180 : 0};
+  if (reference == "Q1") return {reference, 96.52, kBase, 0};
+  if (reference == "V1") return {reference, 40.64, 76.2, 0};
+  return {reference, 132.08, 95.25, 0};  // RLOAD
+}
+
+constexpr std::array<Wire, 16> kWires{{
+    {40.64, 71.12, 40.64, kRail},      // V1 + up to the rail
+    {40.64, kRail, 50.8, kRail},       // to the VIN label
+    {50.8, kRail, kBranch, kRail},
+    {kBranch, kRail, 99.06, kRail},    // on to the collector
+    {99.06, kRail, 99.06, 71.12},      // collector
+    {kBranch, kRail, kBranch, 66.04},  // rail to R1
+    {kBranch, 73.66, kBranch, kBase},  // R1 to the base node
+    {kBranch, kBase, 91.44, kBase},    // base node to the base
+    {kBranch, kBase, kBranch, 80.01},  // base node to D1
+    {kBranch, 87.63, kBranch, 91.44},  // D1 to ground
+    {99.06, 81.28, 99.06, kOutput},    // emitter down to the output rail
+    {99.06, kOutput, 116.84, kOutput},
+    {116.84, kOutput, 132.08, kOutput},  // to the VOUT label and the load
+    {116.84, kOutput, 116.84, 91.44},    // C1
+    {116.84, 99.06, 116.84, kGroundY},
+    {132.08, kOutput, 132.08, 91.44},    // the load
+}};
+
+constexpr std::array<Wire, 2> kMoreWires{{
+    {132.08, 99.06, 132.08, kGroundY},
+    {40.64, 81.28, 40.64, 83.82},  // V1 - to ground
+}};
+
+constexpr std::array<Spot, 3> kJunctions{{{kBranch, kRail}, {kBranch, kBase}, {116.84, kOutput}}};
+constexpr std::array<Spot, 4> kGrounds{{{40.64, 83.82}, {kBranch, 91.44}, {116.84, kGroundY}, {132.08, kGroundY}}};
+
+class Uuids {
+ public:
+  std::string next() {
+    char text[40];
+    std::snprintf(text, sizeof text, "5e4b0000-0000-4000-8000-%012x", ++count_);
+    return text;
+  }
+
+ private:
+  unsigned count_ = 0;
+};
+
+std::string xy(double x, double y) { return sexpr_number(x) + " " + sexpr_number(y); }
+
+std::string font(bool hidden) {
+  return std::string("(effects (font (size 1.27 1.27))") + (hidden ? " hide)" : " (justify left))");
+}
+
+void property(std::string& out, int id, const std::string& name, const std::string& value, double x, double y,
+              bool hidden) {
+  out += "    (property " + sexpr_string(name) + " " + sexpr_string(value) + " (id " + std::to_string(id) +
+         ") (at " + xy(x, y) + " 0)\n      " + font(hidden) + "\n    )\n";
+}
+
+void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Placement& at,
+                     std::vector<std::pair<std::string, std::string>>& instances) {
+  const std::string uuid = ids.next();
+  instances.push_back({uuid, "(reference " + sexpr_string(p.reference) + ") (unit 1) (value " +
+                                 sexpr_string(p.value) + ") (footprint " + sexpr_string(p.footprint) + ")"});
+  out += "  (symbol (lib_id " + sexpr_string(p.library + ":" + p.symbol) + ") (at " + xy(at.x, at.y) + " " +
+         std::to_string(at.angle) + ") (unit 1)\n";
+  out += std::string("    (in_bom ") + (p.in_bom ? "yes" : "no") + ") (on_board " + (p.in_bom ? "yes" : "no") +
+         ")\n";
+  out += "    (uuid " + uuid + ")\n";
+  // Visible reference and value to the right of the symbol, the rest hidden.
+  const double fx = at.x + 5.08;
+  property(out, 0, "Reference", p.reference, fx, at.y - 1.27, false);
+  property(out, 1, "Value", p.value, fx, at.y + 1.27, false);
+  property(out, 2, "Footprint", p.footprint, at.x, at.y, true);
+  property(out, 3, "Datasheet", "~", at.x, at.y, true);
+  int id = 4;
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"Part", &p.part},           {"Package", &p.package},     {"Rating", &p.rating},
+      {"Dissipation", &p.dissipation}, {"Tolerance", &p.tolerance}, {"Note", &p.note},
+      {"Spice_Primitive", &p.spice_primitive}, {"Spice_Model", &p.spice_model},
+      {"Spice_Node_Sequence", &p.spice_nodes}};
+  for (const auto& [name, value] : fields) {
+    if (!value->empty()) property(out, id++, name, *value, at.x, at.y, true);
+  }
+  for (const ExportPin& pin : p.pins) {
+    out += "    (pin " + sexpr_string(pin.number) + " (uuid " + ids.next() + "))\n";
+  }
+  out += "  )\n";
+}
+
+void wire(std::string& out, Uuids& ids, const Wire& w) {
+  out += "  (wire (pts (xy " + xy(w.x1, w.y1) + ") (xy " + xy(w.x2, w.y2) +
+         "))\n    (stroke (width 0) (type default) (color 0 0 0 0))\n    (uuid " + ids.next() + ")\n  )\n";
+}
+
+void global_label(std::string& out, Uuids& ids, const char* name, const char* shape, double x, double y,
+                  int angle) {
+  out += "  (global_label " + sexpr_string(name) + " (shape " + shape + ") (at " + xy(x, y) + " " +
+         std::to_string(angle) + ")\n    (effects (font (size 1.27 1.27)) (justify " +
+         (angle == 180 ? "right" : "left") + "))\n    (uuid " + ids.next() +
+         ")\n    (property \"Intersheet References\" \"${INTERSHEET_REFS}\" (id 0) (at " + xy(x, y) +
+         " 0)\n      (effects (font (size 1.27 1.27)) hide)\n    )\n  )\n";
+}
+
+void text(std::string& out, Uuids& ids, const std::string& line, double x, double y) {
+  out += "  (text " + sexpr_string(line) + " (at " + xy(x, y) +
+         " 0)\n    (effects (font (size 1.27 1.27)) (justify left bottom))\n    (uuid " + ids.next() + ")\n  )\n";
+}
+
+// A library symbol's definition as a schematic embeds it: named with its
+// library, one level deeper.
+std::string embedded(const KicadSymbol& s) {
+  std::string def(s.definition);
+  const std::string from = "(symbol \"" + std::string(s.name) + "\"";
+  def.replace(def.find(from), from.size(), "(symbol \"" + std::string(s.library) + ":" + std::string(s.name) + "\"");
+  std::string out = "  ";
+  for (char c : def) {
+    out += c;
+    if (c == '\n') out += "  ";
+  }
+  return out + "\n";
+}
+
+}  // namespace
+
+ExportText kicad_schematic(const DesignState& design) {
+  const ExportParts parts = export_parts(design);
+  if (parts.parts.empty()) return {"", parts.error};
+  const bool negative = design.polarity == "N";
+  Uuids ids;
+  std::string out;
+  out += "(kicad_sch (version 20211123) (generator eeschema)\n\n";
+  out += "  (uuid " + ids.next() + ")\n\n  (paper \"A4\")\n\n";
+  out += "  (title_block\n    (title " + sexpr_string(export_title(design)) + ")\n    (company \"vesk\")\n  )\n\n";
+
+  out += "  (lib_symbols\n";
+  std::vector<std::string> used;
+  auto embed = [&](std::string_view library, std::string_view name) {
+    const std::string id = std::string(library) + ":" + std::string(name);
+    for (const std::string& u : used) {
+      if (u == id) return;
+    }
+    used.push_back(id);
+    const KicadSymbol* s = find_kicad_symbol(library, name);
+    if (s != nullptr) out += embedded(*s);
+  };
+  for (const ExportPart& p : parts.parts) embed(p.library, p.symbol);
+  embed("power", "GND");
+  out += "  )\n\n";
+
+  for (const Spot& j : kJunctions) {
+    out += "  (junction (at " + xy(j.x, j.y) + ") (diameter 0) (color 0 0 0 0)\n    (uuid " + ids.next() +
+           ")\n  )\n";
+  }
+  for (const Wire& w : kWires) wire(out, ids, w);
+  for (const Wire& w : kMoreWires) wire(out, ids, w);
+  global_label(out, ids, kNetIn, "input", 50.8, kRail, 90);
+  global_label(out, ids, kNetOut, "output", 132.08, kOutput, 90);
+  out += "  (label " + sexpr_string(kNetBase) + " (at " + xy(83.82, kBase) +
+         " 0)\n    (effects (font (size 1.27 1.27)) (justify left bottom))\n    (uuid " + ids.next() + ")\n  )\n";
+
+  double y = 114.3;
+  for (const std::string& model : export_spice_models(design)) {
+    text(out, ids, model, 40.64, y);
+    y += 2.54;
+  }
+  text(out, ids, ".op", 40.64, y);
+
+  std::vector<std::pair<std::string, std::string>> instances;
+  for (const ExportPart& p : parts.parts) symbol_instance(out, ids, p, place(p.reference, negative), instances);
+  int power = 0;
+  for (const Spot& g : kGrounds) {
+    ExportPart ground;
+    ground.reference = "#PWR0" + std::to_string(++power);
+    ground.value = kNetGround;
+    ground.library = "power";
+    ground.symbol = "GND";
+    ground.pins = {{"1", "GND", kNetGround}};
+    symbol_instance(out, ids, ground, {ground.reference, g.x, g.y, 0}, instances);
+  }
+
+  out += "\n  (sheet_instances\n    (path \"/\" (page \"1\"))\n  )\n\n  (symbol_instances\n";
+  for (const auto& [uuid, fields] : instances) out += "    (path \"/" + uuid + "\"\n      " + fields + "\n    )\n";
+  out += "  )\n)\n";
+  return {out, ""};
+}
+
+}  // namespace vesk

@@ -1,0 +1,22 @@
+// The KiCad library symbols the schematic export uses, as the library files
+// define them, for embedding in a schematic's lib_symbols.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace vesk {
+
+struct KicadSymbol {
+  std::string_view library;     // "Device"
+  std::string_view name;        // "R"
+  std::string_view definition;  // the library's (symbol "R" ...) text, indented by two
+};
+
+extern const KicadSymbol kKicadSymbols[];
+extern const size_t kKicadSymbolCount;
+
+// nullptr when the symbol is not one of ours.
+const KicadSymbol* find_kicad_symbol(std::string_view library, std::string_view name);
+
+}  // namespace vesk
