@@ -13,8 +13,10 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux xvfb xdotool imagemagick
   ngspice valgrind dpkg-dev clang libclang-rt-14-dev dialog whiptail
-  # the SVG export is checked by rendering it
-  librsvg2-bin
+  # the exports are checked with the tools that read them: the SVG rendered,
+  # the KiCad schematic against the installed libraries, the XML netlist
+  # through KiCad's own BOM script (in the kicad package only)
+  librsvg2-bin kicad kicad-symbols kicad-footprints
   # the sixel byte benchmark compares with img2sixel
   libsixel-bin
 )

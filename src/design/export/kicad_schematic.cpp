@@ -49,7 +49,7 @@ Placement place(std::string_view reference, bool negative) {
   return {reference, 132.08, 95.25, 0};  // RLOAD
 }
 
-constexpr std::array<Wire, 16> kWires{{
+constexpr std::array<Wire, 17> kWires{{
     {40.64, 71.12, 40.64, kRail},      // V1 + up to the rail
     {40.64, kRail, 50.8, kRail},       // to the VIN label
     {50.8, kRail, kBranch, kRail},
@@ -57,7 +57,8 @@ constexpr std::array<Wire, 16> kWires{{
     {99.06, kRail, 99.06, 71.12},      // collector
     {kBranch, kRail, kBranch, 66.04},  // rail to R1
     {kBranch, 73.66, kBranch, kBase},  // R1 to the base node
-    {kBranch, kBase, 91.44, kBase},    // base node to the base
+    {kBranch, kBase, 83.82, kBase},    // base node to the BASE label
+    {83.82, kBase, 91.44, kBase},      // and on to the base
     {kBranch, kBase, kBranch, 80.01},  // base node to D1
     {kBranch, 87.63, kBranch, 91.44},  // D1 to ground
     {99.06, 81.28, 99.06, kOutput},    // emitter down to the output rail

@@ -142,6 +142,12 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       ->type_name("FILE")
       ->check(writable);
   cmd->add_flag("--simulate", o.report.simulate, "check the design with ngspice's operating point");
+  cmd->footer(
+      "Exports, each writing only the file it names:\n"
+      "  vesk design --positive --input 12 --output 5 --current 1 --tolerance 10 --svg regulator.svg\n"
+      "  vesk design --positive --input 12 --output 5 --current 1 --kicad-sch regulator.kicad_sch\n"
+      "  vesk design --negative --input -15 --output -5 --current 0.1 --kicad-net regulator.xml\n"
+      "  vesk design --negative --input -15 --output -5 --current 0.1 --bom regulator.csv");
   return cmd;
 }
 
@@ -150,6 +156,20 @@ std::string check_design_options(const BatchDesignOptions& o) {
   if (!o.input) return "design needs --input";
   if (!o.output) return "design needs --output";
   if (!o.current) return "design needs --current";
+  // Every file named must have a folder to go in before anything is written,
+  // so that one bad name leaves none of the others written.
+  const std::pair<const char*, const std::optional<std::string>*> files[] = {
+      {"--png", &o.png}, {"--svg", &o.svg}, {"--kicad-sch", &o.kicad_sch}, {"--kicad-net", &o.kicad_net},
+      {"--bom", &o.bom}};
+  for (const auto& [option, path] : files) {
+    if (!*path || (*path)->empty()) continue;
+    std::filesystem::path folder = std::filesystem::path(**path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      return std::string(option) + ": no folder '" + folder.string() + "' to write '" + **path + "' in";
+    }
+  }
   return "";
 }
 

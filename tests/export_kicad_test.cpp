@@ -1,0 +1,430 @@
+// The KiCad schematic, the KiCad netlist and the parts list of `vesk design`,
+// run as a process. The schematic is read back with a small S-expression
+// reader: every part with its symbol, value, footprint and SPICE fields, every
+// pin on a wire end, and the nets that the wires and labels make; its embedded
+// symbols must equal the installed KiCad library's. The netlist goes through
+// the BOM script KiCad ships and must give vesk's own parts list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_process.h"
+
+namespace vesk {
+namespace {
+
+using testing::ProcessResult;
+using testing::read_whole_file;
+using testing::run_process;
+using testing::ScratchDir;
+
+const std::string kVesk = std::string(VESK_BIN_DIR) + "/vesk";
+const std::filesystem::path kSymbolDir = "/usr/share/kicad/symbols";
+const std::filesystem::path kFootprintDir = "/usr/share/kicad/footprints";
+const std::string kBomScript = "/usr/share/kicad/plugins/bom_csv_grouped_by_value.py";
+
+// ---- a small S-expression reader: lists, bare atoms and quoted strings ----
+struct Node {
+  std::string atom;  // empty for a list
+  bool quoted = false;
+  std::vector<Node> items;
+  const Node* child(const std::string& head) const {
+    for (const Node& n : items) {
+      if (!n.items.empty() && n.items[0].atom == head) return &n;
+    }
+    return nullptr;
+  }
+  std::vector<const Node*> children(const std::string& head) const {
+    std::vector<const Node*> out;
+    for (const Node& n : items) {
+      if (!n.items.empty() && n.items[0].atom == head) out.push_back(&n);
+    }
+    return out;
+  }
+  const std::string& arg(size_t i) const { return items.at(i).atom; }
+  bool operator==(const Node& o) const { return atom == o.atom && quoted == o.quoted && items == o.items; }
+};
+
+bool parse(const std::string& s, size_t& i, Node& out) {
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  if (i >= s.size()) return false;
+  if (s[i] == '(') {
+    ++i;
+    for (;;) {
+      while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+      if (i >= s.size()) return false;
+      if (s[i] == ')') {
+        ++i;
+        return true;
+      }
+      Node n;
+      if (!parse(s, i, n)) return false;
+      out.items.push_back(std::move(n));
+    }
+  }
+  if (s[i] == '"') {
+    out.quoted = true;
+    for (++i; i < s.size() && s[i] != '"'; ++i) {
+      if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      out.atom += s[i];
+    }
+    ++i;
+    return true;
+  }
+  while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '(' && s[i] != ')') {
+    out.atom += s[i++];
+  }
+  return true;
+}
+
+Node parse_text(const std::string& text) {
+  Node root;
+  size_t i = 0;
+  EXPECT_TRUE(parse(text, i, root)) << "not one S-expression";
+  return root;
+}
+
+// ---- the designs ----
+struct Expected {
+  const char* name;
+  std::vector<std::string> args;
+  bool negative;
+  const char* q_lib_id;
+  const char* q_footprint;
+  const char* q_nodes;  // collector, base, emitter pin numbers
+  const char* r_value;
+  const char* c_rating;
+};
+
+// 12 V to 5 V at 1 A, 10 %: 126 ohm -> 120 ohm, (12 - 5.7)^2 / 120 = 0.33 W -> 1/2 W.
+// -15 V to -5 V at 0.1 A, 1 %: 186 ohm -> 187 ohm. Pin orders from the data
+// sheets: TO-3 B E C(case), TO-92 E B C, TO-220 B C E, TO-66 B E C(case).
+const Expected kDesigns[] = {
+    {"Positive2N3055", {"--positive", "--input", "12", "--output", "5", "--current", "1", "--tolerance", "10"}, false,
+     "Transistor_BJT:2N3055", "Package_TO_SOT_THT:TO-3", "3 1 2", "120", "16 V"},
+    {"Negative2N5087", {"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"}, true,
+     "Device:Q_PNP_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "187", "16 V"},
+    {"Positive2N3903", {"--positive", "--input", "30", "--output", "9", "--current", "0.001", "--tolerance", "5"},
+     false, "Device:Q_NPN_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "390", "35 V"},
+    {"Positive2N3054", {"--positive", "--input", "20", "--output", "12", "--current", "0.5", "--tolerance", "5"},
+     false, "Device:Q_NPN_BEC", "", "3 1 2", "150", "25 V"},
+    {"Negative2N6107", {"--negative", "--input", "-40", "--output", "-15", "--current", "2", "--tolerance", "10"},
+     true, "Device:Q_PNP_BCE", "Package_TO_SOT_THT:TO-220-3_Vertical", "2 1 3", "470", "50 V"},
+};
+
+ProcessResult design(const Expected& e, const std::vector<std::string>& extra) {
+  std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
+  args.insert(args.end(), e.args.begin(), e.args.end());
+  args.insert(args.end(), extra.begin(), extra.end());
+  return run_process(kVesk, args);
+}
+
+std::string property(const Node& symbol, const std::string& name) {
+  for (const Node* p : symbol.children("property")) {
+    if (p->arg(1) == name) return p->arg(2);
+  }
+  return "<none>";
+}
+
+struct Point {
+  long x, y;  // micrometres, so that equal positions compare equal
+  auto operator<=>(const Point&) const = default;
+};
+
+Point point(double x, double y) { return {std::lround(x * 1000), std::lround(y * 1000)}; }
+
+class KicadSchematic : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(KicadSchematic, PartsFieldsAndWiringAsTheCircuit) {
+  const Expected& e = GetParam();
+  ScratchDir dir;
+  const ProcessResult r = design(e, {"--kicad-sch", (dir / "r.kicad_sch").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Node sch = parse_text(read_whole_file(dir / "r.kicad_sch"));
+  ASSERT_EQ(sch.arg(0), "kicad_sch");
+  EXPECT_EQ(sch.child("version")->arg(1), "20211123");  // the format KiCad 6.0 writes
+
+  std::map<std::string, const Node*> lib;
+  for (const Node* s : sch.child("lib_symbols")->children("symbol")) lib[s->arg(1)] = s;
+
+  // Parts: symbol, value, footprint and SPICE fields.
+  const std::string q_nodes = e.q_nodes;
+  struct Part {
+    const char* ref;
+    std::string lib_id, value, footprint, primitive, model, nodes;
+  };
+  const Part parts[] = {
+      {"R1", "Device:R", e.r_value, "", "R", e.r_value, "1 2"},
+      {"C1", "Device:C_Polarized", "100uF", "", "C", "0.0001", "1 2"},
+      {"D1", "Device:D_Zener", "", "", "D", "DZENER", "2 1"},
+      {"Q1", e.q_lib_id, "", e.q_footprint, "Q", "", q_nodes},
+  };
+  std::map<std::string, const Node*> by_ref;
+  for (const Node* s : sch.children("symbol")) by_ref[property(*s, "Reference")] = s;
+  for (const Part& p : parts) {
+    SCOPED_TRACE(p.ref);
+    ASSERT_TRUE(by_ref.count(p.ref));
+    const Node& s = *by_ref[p.ref];
+    EXPECT_EQ(s.child("lib_id")->arg(1), p.lib_id);
+    EXPECT_TRUE(lib.count(p.lib_id)) << "definition not embedded";
+    if (!p.value.empty()) EXPECT_EQ(property(s, "Value"), p.value);
+    if (!p.footprint.empty()) EXPECT_EQ(property(s, "Footprint"), p.footprint);
+    EXPECT_EQ(property(s, "Spice_Primitive"), p.primitive);
+    if (!p.model.empty()) EXPECT_EQ(property(s, "Spice_Model"), p.model);
+    EXPECT_EQ(property(s, "Spice_Node_Sequence"), p.nodes);
+    EXPECT_EQ(s.child("in_bom")->arg(1), "yes");
+  }
+  EXPECT_EQ(property(*by_ref["C1"], "Rating"), e.c_rating);
+  EXPECT_EQ(property(*by_ref["Q1"], "Spice_Model"), property(*by_ref["Q1"], "Value"));
+  if (std::string(e.q_lib_id).rfind("Device:", 0) == 0) {
+    EXPECT_NE(property(*by_ref["Q1"], "Note").find("generic symbol"), std::string::npos);
+  }
+  // The models the simulator needs stand on the sheet as SPICE directives.
+  std::set<std::string> directives;
+  for (const Node* t : sch.children("text")) directives.insert(t->arg(1).substr(0, t->arg(1).find('(')));
+  EXPECT_TRUE(directives.count(".model DZENER D"));
+  EXPECT_TRUE(directives.count(".model " + property(*by_ref["Q1"], "Value") + (e.negative ? " PNP" : " NPN")));
+
+  // Connectivity: wire ends join points; pins and labels sit on points.
+  std::map<Point, Point> parent;
+  std::function<Point(Point)> find = [&](Point p) {
+    if (!parent.count(p)) parent[p] = p;
+    return parent[p] == p ? p : parent[p] = find(parent[p]);
+  };
+  std::map<Point, int> wire_ends;
+  for (const Node* w : sch.children("wire")) {
+    const Node* pts = w->child("pts");
+    const auto& a = pts->items[1];
+    const auto& b = pts->items[2];
+    const Point pa = point(std::stod(a.arg(1)), std::stod(a.arg(2)));
+    const Point pb = point(std::stod(b.arg(1)), std::stod(b.arg(2)));
+    parent[find(pa)] = find(pb);
+    ++wire_ends[pa];
+    ++wire_ends[pb];
+  }
+  std::map<Point, std::string> names;
+  for (const char* kind : {"global_label", "label"}) {
+    for (const Node* l : sch.children(kind)) {
+      const Node* at = l->child("at");
+      names[point(std::stod(at->arg(1)), std::stod(at->arg(2)))] = l->arg(1);
+    }
+  }
+  // Pin positions: the library's pin point, y flipped to the sheet's downward
+  // y, turned counter-clockwise on the sheet by the symbol's angle.
+  std::map<std::string, Point> pins;  // "R1.1", "Q1.B", "#PWR01.1"
+  std::map<Point, int> pins_at;
+  for (const Node* s : sch.children("symbol")) {
+    const Node* at = s->child("at");
+    const double x = std::stod(at->arg(1)), y = std::stod(at->arg(2));
+    const int angle = std::stoi(at->arg(3));
+    const std::string ref = property(*s, "Reference");
+    std::function<void(const Node&)> walk = [&](const Node& n) {
+      if (!n.items.empty() && n.items[0].atom == "pin" && n.child("at") != nullptr) {
+        const Node* pa = n.child("at");
+        double dx = std::stod(pa->arg(1)), dy = -std::stod(pa->arg(2));
+        for (int turn = 0; turn < angle / 90; ++turn) {
+          const double t = dx;
+          dx = dy;
+          dy = -t;
+        }
+        const Point p = point(x + dx, y + dy);
+        pins[ref + "." + n.child("number")->arg(1)] = p;
+        pins[ref + "." + n.child("name")->arg(1)] = p;
+        ++pins_at[p];
+        if (ref.rfind("#PWR", 0) == 0) names[p] = property(*s, "Value");
+      }
+      for (const Node& c : n.items) walk(c);
+    };
+    walk(*lib[s->child("lib_id")->arg(1)]);
+  }
+  for (const auto& [p, count] : pins_at) {
+    EXPECT_GE(wire_ends[p], 1) << "a pin at (" << p.x << ", " << p.y << ") um meets no wire";
+  }
+  for (const auto& [p, count] : wire_ends) {
+    EXPECT_TRUE(count >= 2 || pins_at.count(p) || names.count(p))
+        << "a wire end at (" << p.x << ", " << p.y << ") um meets nothing";
+  }
+  std::map<Point, std::set<std::string>> net_names;
+  for (const auto& [p, name] : names) net_names[find(p)].insert(name);
+  auto net_of = [&](const std::string& pin) -> std::string {
+    if (!pins.count(pin)) return "<no pin " + pin + ">";
+    const auto& n = net_names[find(pins[pin])];
+    std::string joined;
+    for (const std::string& name : n) joined += (joined.empty() ? "" : "+") + name;
+    return joined.empty() ? "<unnamed>" : joined;
+  };
+  // The circuit of vesk's netlist: R1 from the supply to the base node, the
+  // zener's cathode towards the supply's polarity, C1's positive lead on the
+  // more positive net, the simulator's supply and load.
+  const std::map<std::string, std::string> want = {
+      {"Q1.C", "VIN"},  {"Q1.B", "BASE"}, {"Q1.E", "VOUT"},
+      {"R1.1", "VIN"},  {"R1.2", "BASE"},
+      {"D1.K", e.negative ? "GND" : "BASE"}, {"D1.A", e.negative ? "BASE" : "GND"},
+      {"C1.1", e.negative ? "GND" : "VOUT"}, {"C1.2", e.negative ? "VOUT" : "GND"},
+      {"V1.1", "VIN"},  {"V1.2", "GND"},  {"RLOAD.1", "VOUT"}, {"RLOAD.2", "GND"},
+  };
+  for (const auto& [pin, net] : want) EXPECT_EQ(net_of(pin), net) << pin;
+}
+
+// Each embedded definition is the installed library's symbol of that name,
+// and each footprint named is in the installed footprint libraries.
+TEST_P(KicadSchematic, SymbolsAndFootprintsAreTheInstalledLibraries) {
+  if (!std::filesystem::exists(kSymbolDir / "Device.kicad_sym")) {
+    GTEST_SKIP() << "kicad-symbols is not installed (scripts/deps.sh)";
+  }
+  const Expected& e = GetParam();
+  ScratchDir dir;
+  const ProcessResult r = design(e, {"--kicad-sch", (dir / "r.kicad_sch").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Node sch = parse_text(read_whole_file(dir / "r.kicad_sch"));
+  std::map<std::string, Node> libraries;
+  for (const Node* s : sch.child("lib_symbols")->children("symbol")) {
+    const std::string id = s->arg(1);
+    const std::string library = id.substr(0, id.find(':'));
+    if (!libraries.count(library)) {
+      libraries[library] = parse_text(read_whole_file(kSymbolDir / (library + ".kicad_sym")));
+    }
+    const Node* installed = nullptr;
+    for (const Node* candidate : libraries[library].children("symbol")) {
+      if (candidate->arg(1) == id.substr(library.size() + 1)) installed = candidate;
+    }
+    ASSERT_NE(installed, nullptr) << id << " is not in the installed library";
+    Node renamed = *installed;
+    renamed.items[1].atom = id;
+    EXPECT_TRUE(renamed == *s) << id << " differs from the installed library's";
+  }
+  if (!std::filesystem::exists(kFootprintDir)) GTEST_SKIP() << "kicad-footprints is not installed";
+  for (const Node* s : sch.children("symbol")) {
+    const std::string fp = property(*s, "Footprint");
+    if (fp.empty()) continue;
+    const auto colon = fp.find(':');
+    EXPECT_TRUE(std::filesystem::exists(kFootprintDir / (fp.substr(0, colon) + ".pretty") /
+                                        (fp.substr(colon + 1) + ".kicad_mod")))
+        << fp;
+  }
+}
+
+std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false, any = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
+      else if (c == '"') quoted = false;
+      else field += c;
+    } else if (c == '"') {
+      quoted = any = true;
+    } else if (c == ',') {
+      row.push_back(field), field.clear();
+    } else if (c == '\n') {
+      if (any || !row.empty()) row.push_back(field);
+      rows.push_back(row), row.clear(), field.clear(), any = false;
+    } else {
+      field += c, any = true;
+    }
+  }
+  return rows;
+}
+
+// KiCad's own BOM script reads vesk's XML netlist and gives every part with the
+// same value, footprint, part, package, ratings and tolerance as vesk's --bom.
+TEST_P(KicadSchematic, KicadBomScriptAgreesWithTheBom) {
+  if (!std::filesystem::exists(kBomScript)) GTEST_SKIP() << "kicad is not installed (scripts/deps.sh)";
+  const Expected& e = GetParam();
+  ScratchDir dir;
+  const ProcessResult r =
+      design(e, {"--kicad-net", (dir / "r.xml").string(), "--bom", (dir / "bom.csv").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ProcessResult script =
+      run_process("/usr/bin/python3", {kBomScript, (dir / "r.xml").string(), (dir / "kicad.csv").string()});
+  ASSERT_EQ(script.status, 0) << script.err;
+
+  const auto ours = csv_rows(read_whole_file(dir / "bom.csv"));
+  ASSERT_EQ(ours.at(0), (std::vector<std::string>{"Reference", "Qty", "Value", "Part", "Package", "Footprint",
+                                                  "Rating", "Dissipation", "Tolerance"}));
+  const auto theirs = csv_rows(read_whole_file(dir / "kicad.csv"));
+  // The script's first table: a header row starting "Item", one row per part.
+  size_t header = 0;
+  while (header < theirs.size() && (theirs[header].empty() || theirs[header][0] != "Item")) ++header;
+  ASSERT_LT(header, theirs.size());
+  std::map<std::string, std::map<std::string, std::string>> kicad;
+  for (size_t i = header + 1; i < theirs.size() && !theirs[i].empty(); ++i) {
+    for (size_t c = 0; c < theirs[header].size(); ++c) kicad[theirs[i][2]][theirs[header][c]] = theirs[i][c];
+  }
+  std::set<std::string> refs;
+  for (size_t i = 1; i < ours.size(); ++i) {
+    const auto& row = ours[i];
+    SCOPED_TRACE(row[0]);
+    refs.insert(row[0]);
+    ASSERT_TRUE(kicad.count(row[0]));
+    auto& k = kicad[row[0]];
+    EXPECT_EQ(row[1], "1");
+    EXPECT_EQ(k["Value"], row[2]);
+    EXPECT_EQ(k["Part"], row[3]);
+    EXPECT_EQ(k["Package"], row[4]);
+    EXPECT_EQ(k["Footprint"], row[5]);
+    EXPECT_EQ(k["Rating"], row[6]);
+    EXPECT_EQ(k["Dissipation"], row[7]);
+    EXPECT_EQ(k["Tolerance"], row[8]);
+  }
+  EXPECT_EQ(refs, (std::set<std::string>{"C1", "D1", "Q1", "R1"}));
+  EXPECT_EQ(kicad.size(), refs.size()) << "the simulator's supply and load are not parts to buy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, KicadSchematic, ::testing::ValuesIn(kDesigns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A path that cannot be written is refused before anything runs (status 2) or
+// when writing (status 1), and none of the other named files appears.
+TEST(ExportPaths, BadPathsAreRefusedAndNothingElseIsWritten) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "plain") << "x";
+  struct Bad {
+    const char* what;
+    std::string path;
+    std::set<int> statuses;
+  };
+  const Bad bad[] = {
+      {"folder", (dir / "folder").string(), {2}},
+      {"fifo", (dir / "fifo").string(), {2}},
+      {"empty name", "", {2}},
+      {"inside a plain file", (dir / "plain" / "x.svg").string(), {1, 2}},
+      {"missing folder", (dir / "none" / "x.svg").string(), {1, 2}},
+  };
+  for (const char* option : {"--svg", "--kicad-sch", "--kicad-net", "--bom"}) {
+    for (const Bad& b : bad) {
+      SCOPED_TRACE(std::string(option) + " " + b.what);
+      std::vector<std::string> extra = {"--svg", (dir / "a.svg").string(),         "--kicad-sch",
+                                        (dir / "a.kicad_sch").string(), "--kicad-net", (dir / "a.xml").string(),
+                                        "--bom", (dir / "a.csv").string()};
+      for (size_t i = 0; i < extra.size(); i += 2) {
+        if (extra[i] == option) extra[i + 1] = b.path;
+      }
+      const ProcessResult r = design(kDesigns[0], extra);
+      EXPECT_TRUE(b.statuses.count(r.status)) << r.status << " " << r.err;
+      EXPECT_FALSE(r.err.empty());
+      std::set<std::string> present;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        present.insert(entry.path().filename().string());
+      }
+      EXPECT_EQ(present, (std::set<std::string>{"folder", "fifo", "plain"}));
+      EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk
