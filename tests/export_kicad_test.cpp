@@ -175,10 +175,16 @@ TEST_P(KicadSchematic, PartsFieldsAndWiringAsTheCircuit) {
     const Node& s = *by_ref[p.ref];
     EXPECT_EQ(s.child("lib_id")->arg(1), p.lib_id);
     EXPECT_TRUE(lib.count(p.lib_id)) << "definition not embedded";
-    if (!p.value.empty()) EXPECT_EQ(property(s, "Value"), p.value);
-    if (!p.footprint.empty()) EXPECT_EQ(property(s, "Footprint"), p.footprint);
+    if (!p.value.empty()) {
+      EXPECT_EQ(property(s, "Value"), p.value);
+    }
+    if (!p.footprint.empty()) {
+      EXPECT_EQ(property(s, "Footprint"), p.footprint);
+    }
     EXPECT_EQ(property(s, "Spice_Primitive"), p.primitive);
-    if (!p.model.empty()) EXPECT_EQ(property(s, "Spice_Model"), p.model);
+    if (!p.model.empty()) {
+      EXPECT_EQ(property(s, "Spice_Model"), p.model);
+    }
     EXPECT_EQ(property(s, "Spice_Node_Sequence"), p.nodes);
     EXPECT_EQ(s.child("in_bom")->arg(1), "yes");
   }
@@ -320,9 +326,13 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
-      else if (c == '"') quoted = false;
-      else field += c;
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += text[++i];
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
     } else if (c == '"') {
       quoted = any = true;
     } else if (c == ',') {

@@ -156,10 +156,10 @@ std::string check_design_options(const BatchDesignOptions& o) {
   if (!o.input) return "design needs --input";
   if (!o.output) return "design needs --output";
   if (!o.current) return "design needs --current";
-  // Every file named must have a folder to go in before anything is written,
-  // so that one bad name leaves none of the others written.
+  // Every export named must have a folder to go in before anything is
+  // written, so that one bad name leaves none of the others written.
   const std::pair<const char*, const std::optional<std::string>*> files[] = {
-      {"--png", &o.png}, {"--svg", &o.svg}, {"--kicad-sch", &o.kicad_sch}, {"--kicad-net", &o.kicad_net},
+      {"--svg", &o.svg}, {"--kicad-sch", &o.kicad_sch}, {"--kicad-net", &o.kicad_net},
       {"--bom", &o.bom}};
   for (const auto& [option, path] : files) {
     if (!*path || (*path)->empty()) continue;
