@@ -240,7 +240,7 @@ TEST(TableFiles, BlockEdgesAndTheSizeBound) {
 TEST(TableFiles, TheHostCanEndTheRunBetweenBlocks) {
   struct InterruptingHost : testing::ScriptHost {
     InterruptingHost() : ScriptHost(std::vector<Key>{}) {}
-    void check_interrupt() override {
+    void check_interrupt(const Console&) override {
       if (++calls == 2) throw ProgramExit{143};
     }
     int calls = 0;

@@ -142,7 +142,7 @@ std::string repeat_char(Console& con, int count, int code) {
 
 void beep(Console& con) {
   ++con.beeps;
-  if (con.host != nullptr) con.host->beep();
+  if (con.host != nullptr) con.host->beep(con);
 }
 
 void end_program(Console& con) {
@@ -160,8 +160,8 @@ void hit_any_key(Console& con) {
   line_end(con);
   put_text(con, "Hit any key to return to system");
   if (con.host != nullptr) {
-    con.host->pause_ms(300);
-    con.host->discard_typeahead();
+    con.host->pause_ms(con, 300);
+    con.host->discard_typeahead(con);
     con.host->waiting(con, WaitKind::WaitKey);
     con.host->read_key(con);
   }

@@ -14,6 +14,8 @@ enum class WaitKind : uint8_t {
   WaitKey,   // the "Hit any key" wait of a fatal stop or break
 };
 
+// Every call hands over the console the program runs on, so a host that shows
+// it never keeps a console of its own.
 struct Host {
   virtual ~Host() = default;
   // Called once each time the program starts waiting for input.
@@ -25,12 +27,16 @@ struct Host {
   // input has ended throws ProgramExit.
   virtual Key read_key(const Console& con) = 0;
   // Forget keys typed ahead (before the wait of a fatal stop).
-  virtual void discard_typeahead() {}
-  virtual void pause_ms(int ms) { (void)ms; }
+  virtual void discard_typeahead(const Console& con) { (void)con; }
+  // A pause the user should see the console through.
+  virtual void pause_ms(const Console& con, int ms) {
+    (void)con;
+    (void)ms;
+  }
   // Called between the blocks of long work (reading a table file). A host
   // that has been asked to end the program throws ProgramExit here.
-  virtual void check_interrupt() {}
-  virtual void beep() {}
+  virtual void check_interrupt(const Console& con) { (void)con; }
+  virtual void beep(const Console& con) { (void)con; }
 };
 
 }  // namespace vesk

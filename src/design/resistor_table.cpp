@@ -133,7 +133,7 @@ TableLookup scan_file(Console& con, int fd, float r) {
         too_large = true;
         return ReadStatus::Error;
       }
-      if (con.host != nullptr) con.host->check_interrupt();
+      if (con.host != nullptr) con.host->check_interrupt(con);
       block_start = offset - offset % static_cast<int64_t>(kTableBlockBytes);
       block_size = 0;
       while (block_size < block.size()) {

@@ -31,7 +31,7 @@ class ScriptHost : public Host {
     if (next_ >= keys_.size()) throw ProgramExit{3};
     return keys_[next_++];
   }
-  void discard_typeahead() override { ++discards; }
+  void discard_typeahead(const Console&) override { ++discards; }
 
   bool script_done() const { return next_ >= keys_.size(); }
 

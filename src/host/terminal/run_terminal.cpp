@@ -77,7 +77,6 @@ int run_terminal(const FrontEndOptions& options) {
     TerminalHost host(STDIN_FILENO, raw, session);
     Console con;
     con.host = &host;
-    host.set_console(&con);
     Program program;
     program.drive_c = options.drive_c;
     status = run_program(con, program);

@@ -82,7 +82,6 @@ bool TerminalHost::carry_out(const Step& s) {
 }
 
 Key TerminalHost::read_key(const Console& con) {
-  con_ = &con;
   session_.want_key();
   for (;;) {
     const Step s = session_.next(con);
@@ -90,24 +89,22 @@ Key TerminalHost::read_key(const Console& con) {
   }
 }
 
-void TerminalHost::discard_typeahead() {
+void TerminalHost::discard_typeahead(const Console&) {
   pollfd fd{in_fd_, POLLIN, 0};
   while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) read_input();
   session_.discard_typeahead();
 }
 
-void TerminalHost::pause_ms(int ms) {
-  static const Console blank;
-  const Console& con = con_ != nullptr ? *con_ : blank;
+void TerminalHost::pause_ms(const Console& con, int ms) {
   session_.want_pause(ms);
   while (!carry_out(session_.next(con))) {
   }
 }
 
-void TerminalHost::check_interrupt() {
+void TerminalHost::check_interrupt(const Console&) {
   if (const int sig = terminate_pending(); sig != 0) throw ProgramExit{128 + sig};
 }
 
-void TerminalHost::beep() { write_out(esc::kBell); }
+void TerminalHost::beep(const Console&) { write_out(esc::kBell); }
 
 }  // namespace vesk::term

@@ -21,20 +21,16 @@ class TerminalHost final : public Host {
   TerminalHost(int in_fd, RawTerminal& raw, TerminalSession& session);
 
   Key read_key(const Console& con) override;
-  void discard_typeahead() override;
-  void pause_ms(int ms) override;
-  void beep() override;
+  void discard_typeahead(const Console& con) override;
+  void pause_ms(const Console& con, int ms) override;
+  void beep(const Console& con) override;
   // A terminate signal ends a long scan at once; the rest waits for the next key.
-  void check_interrupt() override;
-
-  // Shows the console now (the pause of a fatal stop wants its message seen).
-  void set_console(const Console* con) { con_ = con; }
+  void check_interrupt(const Console& con) override;
 
  private:
   int in_fd_;
   RawTerminal& raw_;
   TerminalSession& session_;
-  const Console* con_ = nullptr;
 
   // Carries out a step; true when it ends the wait (a key, the end of the pause).
   bool carry_out(const Step& s);

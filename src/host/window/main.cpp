@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   int status = kNoDisplayStatus;
   {
     vesk::Console con;
-    vesk::WindowHost host(con);
+    vesk::WindowHost host;
     if (!host.ok()) {
       std::fprintf(stderr, "vesk-window: cannot open a window: %s\n", host.error().c_str());
     } else {

@@ -36,7 +36,7 @@ std::vector<int16_t> beep_samples(int rate_hz) {
 
 }  // namespace
 
-WindowHost::WindowHost(const Console& con) : con_(con) {
+WindowHost::WindowHost() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: sharp at every scale
   const int scale = initial_scale();
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidthPx * scale,
@@ -67,9 +67,9 @@ WindowHost::~WindowHost() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-void WindowHost::present() {
-  render_frame(con_, blink_phase_, frame_);
-  const int height_px = frame_height_px(con_);
+void WindowHost::present(const Console& con) {
+  render_frame(con, blink_phase_, frame_);
+  const int height_px = frame_height_px(con);
   const SDL_Rect source{0, 0, kWidthPx, height_px};
   SDL_UpdateTexture(texture_, &source, frame_.data(), kWidthPx * static_cast<int>(sizeof(uint32_t)));
   int out_w_px = 0;
@@ -88,26 +88,26 @@ uint32_t WindowHost::ms_to_blink() const {
   return SDL_TICKS_PASSED(now_ms, blink_due_ms_) ? 0 : blink_due_ms_ - now_ms;
 }
 
-void WindowHost::pump_events(uint32_t timeout_ms) {
+void WindowHost::pump_events(const Console& con, uint32_t timeout_ms) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 0) return;
-  handle_event(event);
-  while (SDL_PollEvent(&event) != 0) handle_event(event);
+  handle_event(con, event);
+  while (SDL_PollEvent(&event) != 0) handle_event(con, event);
 }
 
-void WindowHost::advance_blink() {
+void WindowHost::advance_blink(const Console& con) {
   if (ms_to_blink() != 0) return;
   blink_phase_ = !blink_phase_;
   blink_due_ms_ = SDL_GetTicks() + kBlinkHalfPeriodMs;
-  present();
+  present(con);
 }
 
-void WindowHost::handle_event(const SDL_Event& event) {
+void WindowHost::handle_event(const Console& con, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: throw ProgramExit{0};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        present();
+        present(con);
       }
       break;
     case SDL_KEYDOWN:
@@ -124,11 +124,10 @@ void WindowHost::toggle_full_screen() {
 }
 
 Key WindowHost::read_key(const Console& con) {
-  (void)con;  // the same console as con_
-  present();
+  present(con);
   while (typeahead_.empty()) {
-    pump_events(ms_to_blink());
-    advance_blink();
+    pump_events(con, ms_to_blink());
+    advance_blink(con);
   }
   const Key k = typeahead_.pop();
   // Back to the "on" half so the cursor shows at once where the key moved it.
@@ -137,20 +136,20 @@ Key WindowHost::read_key(const Console& con) {
   return k;
 }
 
-void WindowHost::discard_typeahead() {
+void WindowHost::discard_typeahead(const Console& con) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handle_event(event);
+  while (SDL_PollEvent(&event) != 0) handle_event(con, event);
   typeahead_.clear();
 }
 
-void WindowHost::pause_ms(int ms) {
+void WindowHost::pause_ms(const Console& con, int ms) {
   // The pause is part of a screen the user should see; keys typed meanwhile
   // are kept like any type-ahead.
-  present();
+  present(con);
   const uint32_t end_ms = SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0));
   while (!SDL_TICKS_PASSED(SDL_GetTicks(), end_ms)) {
-    pump_events(std::min(end_ms - SDL_GetTicks(), ms_to_blink()));
-    advance_blink();
+    pump_events(con, std::min(end_ms - SDL_GetTicks(), ms_to_blink()));
+    advance_blink(con);
   }
 }
 
@@ -169,7 +168,7 @@ void WindowHost::open_audio() {
   SDL_PauseAudioDevice(audio_, 0);
 }
 
-void WindowHost::beep() {
+void WindowHost::beep(const Console&) {
   if (!audio_tried_) open_audio();
   if (audio_ == 0) return;
   const std::vector<int16_t> samples = beep_samples(audio_rate_hz_);

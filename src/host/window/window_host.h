@@ -17,9 +17,8 @@ namespace vesk {
 
 class WindowHost final : public Host {
  public:
-  // SDL video must be initialised; con is the console shown. On failure,
-  // error() says why.
-  explicit WindowHost(const Console& con);
+  // SDL video must be initialised. On failure, error() says why.
+  WindowHost();
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -28,22 +27,21 @@ class WindowHost final : public Host {
   const std::string& error() const { return error_; }
 
   Key read_key(const Console& con) override;
-  void discard_typeahead() override;
-  void pause_ms(int ms) override;
-  void beep() override;
+  void discard_typeahead(const Console& con) override;
+  void pause_ms(const Console& con, int ms) override;
+  void beep(const Console& con) override;
 
  private:
-  void present();
+  void present(const Console& con);
   // Waits up to timeout_ms for events and handles them; throws ProgramExit
   // when the window is closed.
-  void pump_events(uint32_t timeout_ms);
-  void handle_event(const SDL_Event& event);
-  void advance_blink();
+  void pump_events(const Console& con, uint32_t timeout_ms);
+  void handle_event(const Console& con, const SDL_Event& event);
+  void advance_blink(const Console& con);
   void toggle_full_screen();
   uint32_t ms_to_blink() const;
   void open_audio();
 
-  const Console& con_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
