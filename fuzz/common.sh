@@ -41,8 +41,12 @@ fuzz_run() {
   fr_tmp=$(mktemp -d "$fr_shm/vesk-fuzz.XXXXXX")
   fr_dict=""
   [ -f "$fuzz_top/fuzz/$1.dict" ] && fr_dict="-dict=$fuzz_top/fuzz/$1.dict"
+  # A command-line value may be 128 KiB long (the kernel's limit for one
+  # argument), far past libFuzzer's default of 4 KiB.
+  fr_len=""
+  [ "$1" = fuzz_parse_number ] && fr_len="-max_len=131072"
   (cd "$fr_dir" && TMPDIR="$fr_tmp" "$fuzz_bin/$1" -max_total_time="$2" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 $fr_dict corpus >log.txt 2>&1) || true
+      -rss_limit_mb=2048 -print_final_stats=1 $fr_len $fr_dict corpus >log.txt 2>&1) || true
   rm -rf "$fr_tmp"
 }
 

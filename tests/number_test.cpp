@@ -84,6 +84,17 @@ TEST(ParseNumber, HugeExponentSaturates) {
   EXPECT_EQ(parse_number_value("0E99999999999999999999999").value, 0);
 }
 
+// A point shift longer than any exponent cap: the exponent written must still
+// cancel it. Only command-line values can be this long.
+TEST(ParseNumber, PointShiftsOfAnyLengthCancelTheExponent) {
+  const std::string zeros(110000, '0');
+  EXPECT_EQ(parse_number_value("12" + zeros + "e-110000").value, 12);       // 12 x 10^110000 x 10^-110000
+  EXPECT_EQ(parse_number_value("0." + zeros + "12e110001").value, 1.2);     // 0.12 x 10^-110000 x 10^110001
+  EXPECT_EQ(parse_number_value("-0." + zeros + "5e110000").value, -0.5);    // -5 x 10^-110001 x 10^110000
+  EXPECT_TRUE(parse_number_value("1" + zeros + "e-109000").overflow);       // 10^1000
+  EXPECT_EQ(parse_number_value("0." + zeros + "1e109000").value, 0);        // 10^-1001
+}
+
 TEST(ParseNumber, OverflowExactlyWhenTheRoundedValueIsInfinite) {
   for (const char* text : {"1.8E308", "1E999", "-1D400", "1.797693134862315808E308", "&H100000000"}) {
     EXPECT_TRUE(parse_number_value(text).overflow) << text;

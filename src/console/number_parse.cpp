@@ -13,7 +13,11 @@ namespace vesk {
 namespace {
 
 constexpr size_t kSignificantDigits = 19;
-constexpr long kExponentCap = 100000;  // far past the double range either way
+// Past the double range either way, whatever the point shift adds: the shift
+// is at most the text's length, so the written exponent saturates at that
+// length plus this much, and only the sum is clamped.
+constexpr int64_t kExponentMargin = 100000;
+constexpr size_t kLongestCountedText = size_t{1} << 40;  // keeps the sums in range
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -66,7 +70,7 @@ ParsedNumber parse_number_value(std::string_view t) {
     ++i;
   }
   std::string digits;  // significant digits, leading zeros dropped
-  long point_shift = 0;
+  int64_t point_shift = 0;
   bool seen_point = false;
   bool any_digit = false;
   for (;;) {
@@ -93,7 +97,9 @@ ParsedNumber parse_number_value(std::string_view t) {
   }
   if (!any_digit) return {0, false};
 
-  long exponent = 0;
+  int64_t exponent = 0;
+  const int64_t exponent_cap =
+      static_cast<int64_t>(std::min(t.size(), kLongestCountedText)) + kExponentMargin;
   if (i < t.size() && (upper(t[i]) == 'E' || upper(t[i]) == 'D')) {
     ++i;
     skip();
@@ -105,7 +111,7 @@ ParsedNumber parse_number_value(std::string_view t) {
     for (;;) {
       skip();
       if (i >= t.size() || t[i] < '0' || t[i] > '9') break;
-      exponent = std::min(kExponentCap, exponent * 10 + (t[i] - '0'));
+      exponent = std::min(exponent_cap, exponent * 10 + (t[i] - '0'));
       ++i;
     }
     if (exp_negative) exponent = -exponent;
@@ -113,7 +119,7 @@ ParsedNumber parse_number_value(std::string_view t) {
   if (digits.empty()) return {negative ? -0.0 : 0.0, false};
 
   // One correctly rounded conversion of the decimal, never digit by digit.
-  const long total = std::clamp(exponent + point_shift, -2 * kExponentCap, 2 * kExponentCap);
+  const int64_t total = std::clamp(exponent + point_shift, -kExponentMargin, kExponentMargin);
   const std::string text = digits + "e" + std::to_string(total);
   double value = std::strtod(text.c_str(), nullptr);
   if (std::isinf(value)) return {0, true};
