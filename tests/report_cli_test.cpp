@@ -3,6 +3,15 @@
 // netlist goes to the named file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +90,69 @@ TEST(ReportCommand, SimulateSetsNgspiceBesideTheCalculation) {
                        "simulated "),
             std::string::npos)
       << r.out;
+}
+
+// Whether process `pid` has ended (gone, or a zombie waiting for init),
+// waiting a little for a kill to land.
+bool ended(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string text = testing::read_whole_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = text.rfind(')');
+    if (paren == std::string::npos || text.substr(paren + 2, 1) == "Z") return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// A terminate signal to vesk alone while ngspice runs: the simulator and what
+// it started are killed, the temporary netlist and the private folder are
+// removed, and vesk ends by that same signal.
+TEST(ReportCommand, ASignalDuringTheSimulationLeavesNothingBehind) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    const std::filesystem::path bin = dir / "bin";
+    const std::filesystem::path tmp = dir / "tmp";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(tmp);
+    const std::filesystem::path pids = dir / "pids";
+    {
+      std::ofstream fake(bin / "ngspice");
+      fake << "#!/bin/sh\nsleep 1000 & echo $$ $! > " << (dir / "pids.new").string() << "; mv "
+           << (dir / "pids.new").string() << " " << pids.string() << "; wait\n";
+    }
+    std::filesystem::permissions(bin / "ngspice", std::filesystem::perms::owner_all);
+    const std::string path = bin.string() + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin");
+    std::vector<std::string> arg_text{kVesk,     "--drive-c", VESK_BUILD_DRIVE_C, "design", "--positive",
+                                      "--input", "12",        "--output",         "5",      "--current",
+                                      "1",       "--simulate"};
+    std::vector<char*> argv;
+    for (std::string& a : arg_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("PATH", path.c_str(), 1);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      execv(argv[0], argv.data());
+      _exit(126);
+    }
+    for (int i = 0; i < 1000 && !std::filesystem::exists(pids); ++i) usleep(10000);
+    ASSERT_TRUE(std::filesystem::exists(pids)) << "the fake ngspice never started";
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    std::istringstream ids(testing::read_whole_file(pids));
+    pid_t child = 0;
+    pid_t grandchild = 0;
+    ids >> child >> grandchild;
+    EXPECT_TRUE(ended(child));
+    EXPECT_TRUE(ended(grandchild));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a temporary file or folder was left";
+  }
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 
 #include <unistd.h>
 
+#include <iterator>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "host/report/ngspice_run.h"
 #include "host/report/report_options.h"
@@ -155,9 +159,13 @@ TEST(NgspiceOutput, AMissingOrUnreadableValueGivesNoOperatingPoint) {
   std::string output = kNgspiceOutput;
   output.erase(output.find("@q1[ib]"), std::string("@q1[ib] = 2.127380e-02\n").size());
   EXPECT_FALSE(parse_operating_point(output));
-  output = kNgspiceOutput;
-  output.replace(output.find("5.005402e+00"), 12, "nothing");
-  EXPECT_FALSE(parse_operating_point(output));
+  // Not a number, or not a finite plain decimal one: no operating point.
+  for (const char* value : {"nothing", "nan", "-nan", "inf", "-1e999", "0x1p3"}) {
+    SCOPED_TRACE(value);
+    output = kNgspiceOutput;
+    output.replace(output.find("5.005402e+00"), 12, value);
+    EXPECT_FALSE(parse_operating_point(output));
+  }
   EXPECT_FALSE(parse_operating_point("Error: no such vector v(out)\n"));
 }
 
@@ -189,15 +197,73 @@ TEST(NgspiceProcess, AMissingProgramIsReportedAsNotInstalled) {
 TEST(NgspiceProcess, ArgumentsReachTheProgramAsTheyAreWithNoShell) {
   Scratch scratch;
   const fs::path echo = scratch.script(
-      "echo-args", "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"");
+      "echo-args",
+      "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"; "
+      "echo \"home=$(ls -A \"$HOME\" | wc -l) $(stat -c %a \"$HOME\")\"; "
+      "[ \"$(pwd)\" = \"$HOME\" ] && echo 'runs in HOME'; echo \"$HOME\" >&2");
   // A user's locale must not turn ngspice's decimal points into commas.
   setenv("LC_ALL", "de_DE.UTF-8", 1);
   const SpiceRun run = run_ngspice("-odd name; $(touch x) `y`.cir", 5000, echo.string());
   unsetenv("LC_ALL");
   ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
   EXPECT_EQ(run.exit_status, 0);
-  // A leading dash is kept from reading as an option.
-  EXPECT_EQ(run.output, "[-b]\n[./-odd name; $(touch x) `y`.cir]\nLC_ALL=C\n");
+  // No init files; the netlist named absolutely, as the child runs elsewhere:
+  // in an empty folder of its own that is also its HOME.
+  const std::string cwd = fs::current_path().string();
+  const std::string want = "[-n]\n[-b]\n[" + cwd + "/-odd name; $(touch x) `y`.cir]\nLC_ALL=C\nhome=0 700\nruns in HOME\n";
+  ASSERT_EQ(run.output.substr(0, want.size()), want);
+  const std::string home = run.output.substr(want.size(), run.output.size() - want.size() - 1);
+  EXPECT_NE(home, getenv("HOME") != nullptr ? getenv("HOME") : "");
+  EXPECT_FALSE(fs::exists(home)) << "the private folder is removed afterwards";
+}
+
+// Whether process `pid` has ended (gone, or a zombie waiting for init),
+// waiting a little for the kill to land.
+bool ended(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    if (paren == std::string::npos || text.substr(paren + 2, 1) == "Z") return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Children that misbehave: each is ended with whatever it started, and the
+// run says what happened.
+TEST(NgspiceProcess, MisbehavingChildrenEndWithTheirWholeGroup) {
+  struct Case {
+    const char* what;
+    const char* body;  // $1 is the file for the pid of a child it leaves behind
+    int timeout_ms;
+    SpiceRunStatus status;
+    const char* output_starts;
+  };
+  const Case cases[] = {
+      {"hangs, with a child of its own", "sleep 1000 & echo $! > \"$PIDFILE\"; exec sleep 1000", 300,
+       SpiceRunStatus::TimedOut, ""},
+      // The child's end, not its pipe's, ends the wait.
+      {"finishes, leaving a child that holds its output open",
+       "sleep 1000 & echo $! > \"$PIDFILE\"; echo 'v(out) = 5'; exit 0", 60000, SpiceRunStatus::Finished,
+       "v(out) = 5\n"},
+      {"floods its output", "sleep 1000 & echo $! > \"$PIDFILE\"; exec yes flood", 60000,
+       SpiceRunStatus::TooMuchOutput, "flood\nflood\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    const fs::path pid_file = scratch.dir() / "left.pid";
+    setenv("PIDFILE", pid_file.c_str(), 1);
+    const SpiceRun run = run_ngspice("a.cir", c.timeout_ms, scratch.script("child", c.body).string());
+    unsetenv("PIDFILE");
+    EXPECT_EQ(run.status, c.status) << run.error;
+    EXPECT_EQ(run.output.substr(0, std::string(c.output_starts).size()), c.output_starts);
+    EXPECT_LE(run.output.size(), size_t{4} << 20);
+    const std::string left = read_file(pid_file);
+    ASSERT_FALSE(left.empty());
+    EXPECT_TRUE(ended(std::stoi(left))) << "the child's own child survived";
+  }
 }
 
 TEST(NgspiceProcess, AHungChildIsKilledAtTheDeadline) {
@@ -310,6 +376,45 @@ TEST(ReportOptions, ASimulationWithoutAnOperatingPointFailsWithNgspicesReason) {
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
   EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
                            " failed (exit status 2): Error: out of memory\n");
+}
+
+TEST(ReportOptions, ANonFiniteSimulatedValueIsAFailedSimulation) {
+  Scratch scratch;
+  ReportOptions options;
+  options.simulate = true;
+  options.ngspice = scratch.script("nan", "printf 'v(out) = nan\\nv(base) = 5.7\\nv(in) = 12\\n"
+                                          "@q1[ic] = 1\\n@q1[ib] = 0.02\\n@d1[id] = -0.03\\n'").string();
+  std::ostringstream out, err;
+  nlohmann::json json = nlohmann::json::object();
+  EXPECT_EQ(run_report_options(design_of("P", 12, 5, 1, 120, "2N3055"), options, out, err, &json), 1);
+  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice + " gave no operating point: no error message in its output\n");
+  EXPECT_TRUE(json["simulation"].contains("error"));
+}
+
+// Init files in the working folder and in HOME run any shell command they
+// hold; the simulation reads neither.
+TEST(ReportOptions, SimulateReadsNoInitFile) {
+  SKIP_WITHOUT_NGSPICE();
+  Scratch scratch;
+  const fs::path work = scratch.dir() / "work";
+  const fs::path home = scratch.dir() / "home";
+  fs::create_directories(work);
+  fs::create_directories(home);
+  scratch.write("work/.spiceinit", "shell touch " + (scratch.dir() / "from_cwd").string() + "\n");
+  scratch.write("home/.spiceinit", "shell touch " + (scratch.dir() / "from_home").string() + "\n");
+  const fs::path was = fs::current_path();
+  const std::string old_home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+  fs::current_path(work);
+  setenv("HOME", home.c_str(), 1);
+  ReportOptions options;
+  options.simulate = true;
+  std::ostringstream out, err;
+  const int status = run_report_options(design_of("P", 12, 5, 1, 120, "2N3055"), options, out, err, nullptr);
+  fs::current_path(was);
+  setenv("HOME", old_home.c_str(), 1);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_FALSE(fs::exists(scratch.dir() / "from_cwd"));
+  EXPECT_FALSE(fs::exists(scratch.dir() / "from_home"));
 }
 
 TEST(ReportOptions, AnUnwritableNetlistPathFailsWithOneLine) {

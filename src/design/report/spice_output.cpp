@@ -1,7 +1,9 @@
 // The print line's values, found by name at the start of a line.
 #include "design/report/spice_output.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -36,7 +38,11 @@ std::optional<OperatingPoint> parse_operating_point(std::string_view output) {
       const char* start = line.c_str() + prefix.size();
       char* stop = nullptr;
       const double value = std::strtod(start, &stop);
-      if (stop != start) {
+      // ngspice prints plain decimal numbers; nan, inf or a hex form is no
+      // operating point.
+      const bool hex = std::find(start, static_cast<const char*>(stop), 'x') != stop ||
+                       std::find(start, static_cast<const char*>(stop), 'X') != stop;
+      if (stop != start && std::isfinite(value) && !hex) {
         op.*kPrinted[i].field = value;
         seen[i] = true;
       }

@@ -10,7 +10,7 @@ namespace vesk {
 
 inline constexpr int kNgspiceTimeoutMs = 20000;
 
-enum class SpiceRunStatus { Finished, NotInstalled, StartFailed, TimedOut };
+enum class SpiceRunStatus { Finished, NotInstalled, StartFailed, TimedOut, TooMuchOutput, Interrupted };
 
 struct SpiceRun {
   SpiceRunStatus status = SpiceRunStatus::StartFailed;
@@ -19,8 +19,10 @@ struct SpiceRun {
   std::string error;     // one line when not Finished
 };
 
-// Runs `program -b netlist`; program is looked up in PATH. The child is killed
-// when it has not finished after timeout_ms.
+// Runs `program -n -b netlist` (no init files, batch mode); program is looked
+// up in PATH. The child and anything it started are killed when it has not
+// finished after timeout_ms, when it prints more than a few MiB, and when a
+// terminate signal is held back by a TerminateSignals (Interrupted).
 SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
                      const std::string& program = "ngspice");
 

@@ -15,6 +15,7 @@
 #include "design/report/spice_netlist.h"
 #include "design/report/spice_output.h"
 #include "host/file_writer.h"
+#include "host/terminate_signals.h"
 
 namespace vesk {
 namespace {
@@ -34,36 +35,48 @@ std::string first_error_line(const std::string& output) {
   return "no error message in its output";
 }
 
-// A private file for --simulate without --spice; empty path on failure.
-std::filesystem::path make_temp_netlist(const std::string& text, std::string& error) {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-  std::string name = (dir / "vesk-XXXXXX.cir").string();
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  const int fd = mkstemps(buffer.data(), 4);
-  if (fd < 0) {
-    error = std::string("cannot create a temporary netlist: ") + std::strerror(errno);
-    return {};
+// A private file for --simulate without --spice, written through the
+// descriptor mkstemps opened (never reopened by name) and removed when this
+// ends, whichever way; an empty path when it could not be made.
+class TempNetlist {
+ public:
+  TempNetlist(std::string_view text, std::string& error) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string name = (dir / "vesk-XXXXXX.cir").string();
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0) {
+      error = std::string("cannot create a temporary netlist: ") + std::strerror(errno);
+      return;
+    }
+    path_ = name;
+    int failure = 0;
+    while (!text.empty() && failure == 0) {
+      const ssize_t n = write(fd, text.data(), text.size());
+      if (n > 0) {
+        text.remove_prefix(static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        failure = n == 0 ? EIO : errno;
+      }
+    }
+    if (close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+      error = "cannot write the temporary netlist " + path_.string() + ": " + std::strerror(failure);
+      unlink(path_.c_str());
+      path_.clear();
+    }
   }
-  const std::filesystem::path path(buffer.data());
-  // Written through the descriptor mkstemps opened, never reopened by name.
-  std::string_view rest = text;
-  int failure = 0;
-  while (!rest.empty() && failure == 0) {
-    const ssize_t n = write(fd, rest.data(), rest.size());
-    if (n > 0) rest.remove_prefix(static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR) failure = n == 0 ? EIO : errno;
+  ~TempNetlist() {
+    if (!path_.empty()) unlink(path_.c_str());
   }
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  if (failure != 0) {
-    error = "cannot write the temporary netlist " + path.string() + ": " + std::strerror(failure);
-    unlink(path.c_str());
-    return {};
-  }
-  return path;
-}
+  TempNetlist(const TempNetlist&) = delete;
+  TempNetlist& operator=(const TempNetlist&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Runs the simulation on path; 0 and the check written, or 1 and one line on err.
 int simulate(const DesignReport& report, const std::filesystem::path& path,
@@ -122,6 +135,9 @@ int run_report_options(const DesignState& design, const ReportOptions& options,
     err << kErrorPrefix << "no SPICE netlist: " << netlist.error << "\n";
     return 1;
   }
+  // From here a terminate signal waits until the child and the temporary
+  // netlist are gone, then ends the program as it would have.
+  const TerminateSignals hold_signals;
   std::string error;
   if (!options.spice_path.empty()) {
     if (!write_file_safely(options.spice_path, netlist.text, &error)) {
@@ -130,15 +146,12 @@ int run_report_options(const DesignState& design, const ReportOptions& options,
     }
     return options.simulate ? simulate(report, options.spice_path, options, out, err, json) : 0;
   }
-  const std::filesystem::path temp = make_temp_netlist(netlist.text, error);
-  if (temp.empty()) {
+  const TempNetlist temp(netlist.text, error);
+  if (temp.path().empty()) {
     err << kErrorPrefix << error << "\n";
     return 1;
   }
-  const int status = simulate(report, temp, options, out, err, json);
-  std::error_code ec;
-  std::filesystem::remove(temp, ec);
-  return status;
+  return simulate(report, temp.path(), options, out, err, json);
 }
 
 }  // namespace vesk
