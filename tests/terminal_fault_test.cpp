@@ -15,10 +15,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +50,9 @@ bool same_settings(const termios& a, const termios& b) {
 // in-memory terminal, so the test sees what a user would.
 class PtyProgram {
  public:
-  PtyProgram() {
+  // `extra_args` go after the usual ones; `nonblocking_tty` leaves the terminal
+  // O_NONBLOCK as an earlier program may have.
+  explicit PtyProgram(std::vector<std::string> extra_args = {}, bool nonblocking_tty = false) {
     winsize size{};
     size.ws_row = kRows;
     size.ws_col = 80;
@@ -66,8 +71,14 @@ class PtyProgram {
       close(master_);
       close(slave_);
       setenv("TERM", "xterm-256color", 1);
-      execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", VESK_BUILD_DRIVE_C, "--graphics=cells", "--colors=16",
-            static_cast<char*>(nullptr));
+      if (nonblocking_tty) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+      std::vector<std::string> args = {kVesk, "--drive-c", VESK_BUILD_DRIVE_C, "--colors=16"};
+      if (extra_args.empty()) extra_args.push_back("--graphics=cells");
+      args.insert(args.end(), extra_args.begin(), extra_args.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(kVesk.c_str(), argv.data());
       _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -85,8 +96,11 @@ class PtyProgram {
 
   pid_t pid() const { return pid_; }
 
-  void send(std::string_view bytes) {
+  // False when the program took too long to read it all.
+  bool send(std::string_view bytes, std::chrono::milliseconds limit = 10s) {
+    const auto end = Clock::now() + limit;
     while (!bytes.empty()) {
+      if (Clock::now() > end) return false;
       const ssize_t n = write(master_, bytes.data(), bytes.size());
       if (n > 0) {
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -94,7 +108,11 @@ class PtyProgram {
         pump(10ms);
       }
     }
+    return true;
   }
+
+  // Everything the program wrote so far.
+  const std::string& output() const { return out_; }
 
   // Reads what the program wrote, for up to `limit`.
   void pump(std::chrono::milliseconds limit) {
@@ -102,7 +120,10 @@ class PtyProgram {
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(limit.count())) <= 0) return;
     char buf[8192];
-    for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) screen_.feed(std::string_view(buf, static_cast<size_t>(n)));
+    for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) {
+      screen_.feed(std::string_view(buf, static_cast<size_t>(n)));
+      out_.append(buf, static_cast<size_t>(n));
+    }
   }
 
   std::string screen_text() const {
@@ -128,14 +149,17 @@ class PtyProgram {
 
   // The exit status (128 + n for a signal that ended it), or nothing when it
   // was still running after `limit`.
-  std::optional<int> wait_exit(std::chrono::milliseconds limit = 10s) {
+  // With `reading` false the terminal reads nothing meanwhile, like a frozen link.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit = 10s, bool reading = true) {
     const auto end = Clock::now() + limit;
     while (!status_ && Clock::now() < end) {
       int w = 0;
       if (waitpid(pid_, &w, WNOHANG) == pid_) {
         status_ = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-      } else {
+      } else if (reading) {
         pump(10ms);
+      } else {
+        std::this_thread::sleep_for(10ms);
       }
     }
     pump(0ms);
@@ -170,6 +194,7 @@ class PtyProgram {
   pid_t pid_ = -1;
   termios before_{};
   VtermScreen screen_{kRows, 80};
+  std::string out_;
   std::optional<int> status_;
 };
 
@@ -292,6 +317,131 @@ TEST_F(TerminalFaults, GarbageInputEndsCleanly) {
     ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
     EXPECT_TRUE(*status == 0 || *status == 255 || *status == 128 + SIGTERM) << *status;
     vesk.expect_restored();
+  }
+}
+
+// CPU time the process used, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime + stime;
+}
+
+// Without job control (the program leads its own session here, as the command
+// of a tmux pane or of xterm -e) Ctrl+Z can stop nothing: a paste full of them
+// must neither wedge the input nor let Ctrl+\ through as a signal.
+TEST_F(TerminalFaults, CtrlZBurstWithoutJobControlChangesNothing) {
+  PtyProgram vesk;
+  ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
+  vesk.send("\r1\r");
+  ASSERT_TRUE(vesk.wait_for("Input voltage"));
+  std::string burst;
+  for (int i = 0; i < 200; ++i) burst += std::string("\x1a\x1c") + (i % 50 == 0 ? "1" : "");
+  burst += "\x0c";
+  ASSERT_TRUE(vesk.send(burst, 5s)) << "the program stopped reading";
+  ASSERT_TRUE(vesk.wait_for("Input voltage (in volts)=  1111")) << vesk.screen_text();
+  EXPECT_FALSE(vesk.wait_exit(200ms).has_value()) << "a signal got through";
+  kill(vesk.pid(), SIGTERM);
+  EXPECT_EQ(vesk.wait_exit(), std::optional<int>(128 + SIGTERM));
+  vesk.expect_restored();
+}
+
+// A terminal that stopped reading (a frozen link) while repaints pile up: a
+// terminate signal still ends the program at once, and a terminal left
+// non-blocking by an earlier program costs no CPU meanwhile.
+TEST_F(TerminalFaults, TerminateWhileTheTerminalDoesNotRead) {
+  for (const bool nonblocking : {false, true}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(nonblocking ? "non-blocking" : "blocking") + ", signal " + std::to_string(sig));
+      PtyProgram vesk({}, nonblocking);
+      ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
+      for (int i = 0; i < 300; ++i) {
+        vesk.resize(kRows + i % 2, 80);
+        std::this_thread::sleep_for(1ms);
+      }
+      std::this_thread::sleep_for(200ms);
+      const long before = cpu_ticks(vesk.pid());
+      std::this_thread::sleep_for(500ms);
+      // Half a second is 50 ticks at the usual 100 a second; spinning takes them all.
+      EXPECT_LT(cpu_ticks(vesk.pid()) - before, 10);
+      kill(vesk.pid(), sig);
+      EXPECT_EQ(vesk.wait_exit(2s, false), std::optional<int>(128 + sig));
+    }
+  }
+}
+
+// Every signal whose default is to end the process puts the terminal back: those
+// that end the program through its way out with 128 + n, and those after which
+// nothing more may run re-raised after the reset.
+TEST_F(TerminalFaults, EveryEndingSignalRestoresTheTerminal) {
+  const int signals[] = {SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+                         SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL};
+  for (const int sig : signals) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    PtyProgram vesk;
+    ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
+    vesk.send("\r1\r");
+    ASSERT_TRUE(vesk.wait_for("Input voltage"));
+    kill(vesk.pid(), sig);
+    EXPECT_EQ(vesk.wait_exit(), std::optional<int>(128 + sig));
+    vesk.expect_restored();
+  }
+}
+
+// The reset a crash writes is the one a normal end writes, with the cursor style
+// (insert mode changed it) and the kitty pictures: pinned byte for byte.
+TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {
+  const std::string kitty_reset = "\x1b[?2026l\x1b[0m\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0 q\x1b[?25h\x1b[?1049l";
+  const std::string cells_reset = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+  struct Case {
+    const char* graphics;
+    int sig;
+    const std::string& reset;
+  } cases[] = {
+      {"--graphics=kitty", SIGSEGV, kitty_reset}, {"--graphics=kitty", SIGABRT, kitty_reset},
+      {"--graphics=kitty", SIGTERM, kitty_reset}, {"--graphics=cells", SIGSEGV, cells_reset},
+      {"--graphics=cells", SIGBUS, cells_reset},  {"--graphics=cells", SIGHUP, cells_reset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.graphics) + ", signal " + std::to_string(c.sig));
+    PtyProgram vesk({c.graphics});
+    ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
+    vesk.send("\r1\r12\x1b[2~");  // Ins: the block cursor
+    ASSERT_TRUE(vesk.wait_for("Input voltage (in volts)=  12"));
+    vesk.pump(100ms);
+    ASSERT_NE(vesk.output().find("\x1b[1 q"), std::string::npos);
+    kill(vesk.pid(), c.sig);
+    EXPECT_EQ(vesk.wait_exit(), std::optional<int>(128 + c.sig));
+    EXPECT_TRUE(vesk.output().ends_with(c.reset)) << ::testing::PrintToString(vesk.output().substr(
+        vesk.output().size() > 120 ? vesk.output().size() - 120 : 0));
+  }
+}
+
+// Size changes in quick succession, between too narrow and wide enough: the
+// screen comes back by itself once it fits, with no key pressed.
+TEST_F(TerminalFaults, ResizeStormEndingAtAFittingSizeShowsTheScreen) {
+  PtyProgram vesk;
+  ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
+  vesk.send("\r1\r");
+  ASSERT_TRUE(vesk.wait_for("Input voltage"));
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int i = 0; i < 51; ++i) vesk.resize(kRows, i % 2 == 0 ? 60 : 80);
+    std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 10)));
+    vesk.resize(kRows, 80);
+    for (int i = 0; i < 10; ++i) vesk.pump(20ms);
+    ASSERT_EQ(vesk.screen_text().find("please enlarge"), std::string::npos) << vesk.screen_text();
+    EXPECT_NE(vesk.screen_text().find("Input voltage"), std::string::npos) << vesk.screen_text();
   }
 }
 

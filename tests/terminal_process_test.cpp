@@ -243,6 +243,32 @@ TEST_F(TerminalProcess, CtrlZSuspendsAndResumesWithAFullRedraw) {
   std::filesystem::remove(before);
 }
 
+// bg stops the program again at its first write (SIGTTOU); fg must then bring
+// back the screen with the prompt's cursor shown, with no key pressed.
+TEST_F(TerminalProcess, BgThenFgShowsTheCursorAgain) {
+  TmuxSession t("PS1='$ ' bash --norc --noprofile -i", 80, 25);
+  t.send_text(kVesk + " --colors=truecolor --drive-c " + kDriveC);
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  t.send_keys("Enter 1 Enter");
+  ASSERT_TRUE(t.wait_for("Input voltage")) << t.screen();
+  EXPECT_EQ(t.format("#{cursor_flag}"), "1\n");
+  t.send_keys("C-z");
+  ASSERT_TRUE(t.wait_for("Stopped")) << t.screen();
+  t.send_text("bg");
+  t.send_keys("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.send_text("fg");
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Input voltage")) << t.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(t.format("#{alternate_on}"), "1\n");
+  EXPECT_EQ(t.format("#{cursor_flag}"), "1\n");
+  expect_text_screen(t, console_after("{Enter}1{Enter}"));
+  t.send_keys("C-c");
+  ASSERT_TRUE(t.wait_for("Hit any key")) << t.screen();
+}
+
 TEST_F(TerminalProcess, NarrowTerminalShowsANoticeThatIgnoresKeys) {
   TmuxSession t(command("--colors=truecolor"), 70, 25);
   ASSERT_TRUE(t.wait_for("It has 70 x 25")) << t.screen();

@@ -43,6 +43,8 @@ WriteResult write_all(int fd, std::string_view bytes) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {signal_wake_fd(), POLLIN, 0}};
     if (poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return WriteResult::Gone;
     if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return WriteResult::Gone;
+    // A resize or the like: the main loop takes it from the flags later.
+    if (fds[1].revents & POLLIN) drain_signal_wake();
   }
   return WriteResult::Done;
 }

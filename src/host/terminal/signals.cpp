@@ -116,10 +116,16 @@ void set_crash_reset(std::string_view bytes) {
 
 int signal_wake_fd() { return g_pipe[0]; }
 
-SignalFlags take_signal_flags() {
+void drain_signal_wake() {
   char drain[64];
   while (g_pipe[0] >= 0 && read(g_pipe[0], drain, sizeof drain) > 0) {
   }
+}
+
+bool signal_pending() { return g_terminate != 0 || g_resized != 0 || g_stop != 0 || g_resumed != 0; }
+
+SignalFlags take_signal_flags() {
+  drain_signal_wake();
   SignalFlags f{g_terminate, g_resized != 0, g_stop != 0, g_resumed != 0};
   g_resized = 0;
   g_stop = 0;

@@ -41,6 +41,11 @@ int signal_wake_fd();
 SignalFlags take_signal_flags();
 // The terminating signal received so far, without clearing anything; 0 when none.
 int terminate_pending();
+// Some flag is set that take_signal_flags would report.
+bool signal_pending();
+// Empties the self-pipe but keeps the flags, for a wait that is not the main
+// loop's (which then finds them with signal_pending).
+void drain_signal_wake();
 
 // Whether a stop would take effect: with no job control (the program leads its
 // session, or its process group is orphaned) the kernel discards SIGTSTP.

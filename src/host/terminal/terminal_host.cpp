@@ -51,7 +51,8 @@ void TerminalHost::read_input() {
 void TerminalHost::wait(int timeout_ms) {
   pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
   const auto before = Clock::now();
-  const int n = poll(fds, 2, timeout_ms);
+  // A signal whose wake-up the output path already took must not wait for a key.
+  const int n = poll(fds, 2, signal_pending() ? 0 : timeout_ms);
   session_.elapse(ms_since(before));
   if (n < 0 && errno != EINTR) throw ProgramExit{kInputEndedStatus};
   // A resize that came with the keys counts first: they were typed at its size.

@@ -1,0 +1,337 @@
+// The terminal session with scripted terminal answers and time as an input: the
+// graphics answer in time and late, the cell-size answer and its re-query after
+// a resize, type-ahead, Ctrl+L, Ctrl+Z with and without job control, the notice,
+// signals, and what the way out must undo.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "host/terminal/raw_terminal.h"
+#include "host/terminal/terminal_session.h"
+#include "support/program_snapshot.h"
+
+namespace vesk::term {
+namespace {
+
+using testing::console_after;
+
+constexpr std::string_view kSixelStart = "\x1bP0;1q";
+constexpr std::string_view kClear = "\x1b[2J";
+constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+constexpr std::string_view kSixelAnswer = "\x1b[?62;4;22c";  // device attributes with sixel
+constexpr std::string_view kPlainAnswer = "\x1b[?62;22c";
+
+bool has(const std::string& bytes, std::string_view part) { return bytes.find(part) != std::string::npos; }
+
+SessionSetup setup_at(TermSize size) {
+  SessionSetup s;
+  s.size = size;
+  return s;
+}
+
+const Console& schematic() {
+  static const Console con = console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}");
+  return con;
+}
+const Console& menu() {
+  static const Console con = console_after("{Enter}");
+  return con;
+}
+
+// Room for the picture and a spare row, in 8 x 16 cells.
+constexpr TermSize kPixelTerminal{31, 80, 640, 496};
+
+TEST(TerminalSession, AnswersTheProgramWaitsFor) {
+  TerminalSession s(setup_at(kPixelTerminal));
+  const std::string queries = s.start();
+  EXPECT_TRUE(queries.ends_with("\x1b[c")) << "the device attributes must come last";
+  EXPECT_TRUE(has(queries, "\x1bP$q q\x1b\\"));
+  EXPECT_TRUE(has(queries, "\x1b[?1007$p"));
+}
+
+TEST(TerminalSession, GraphicsScreenWaitsForTheGraphicsAnswer) {
+  struct Case {
+    const char* what;
+    int answer_after_ms;  // -1: never
+    std::string_view answer;
+    bool sixel_first;  // the first frame is a picture
+    bool sixel_later;  // a picture once the answer is in
+  } cases[] = {
+      {"sixel in time", 120, kSixelAnswer, true, true},
+      {"no sixel", 120, kPlainAnswer, false, false},
+      {"sixel late", 700, kSixelAnswer, false, true},
+      {"no answer", -1, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalSession s(setup_at(kPixelTerminal));
+    s.want_key();
+    Step st = s.next(schematic());
+    // Nothing drawn yet; the wait ends at the probe's deadline.
+    EXPECT_EQ(st.out, "");
+    EXPECT_EQ(st.wait_ms, kProbeWaitMs);
+    int now = 0;
+    std::string first;
+    auto advance_to = [&](int ms) {
+      s.elapse(ms - now);
+      now = ms;
+    };
+    if (c.answer_after_ms >= 0 && c.answer_after_ms < kProbeWaitMs) {
+      advance_to(c.answer_after_ms);
+      s.input(c.answer);
+    } else {
+      advance_to(kProbeWaitMs);
+    }
+    st = s.next(schematic());
+    first = st.out;
+    EXPECT_EQ(has(first, kSixelStart), c.sixel_first);
+    EXPECT_EQ(st.wait_ms, -1);
+    EXPECT_FALSE(st.key);
+    if (c.answer_after_ms >= kProbeWaitMs) {
+      advance_to(c.answer_after_ms);
+      s.input(c.answer);
+    }
+    st = s.next(schematic());
+    if (c.sixel_later && !c.sixel_first) {
+      EXPECT_TRUE(has(st.out, kSixelStart)) << "a late answer still counts";
+    } else {
+      EXPECT_FALSE(has(st.out, kSixelStart)) << "nothing changed, nothing sent";
+    }
+    EXPECT_EQ(s.graphics(), c.sixel_later ? GraphicsOutput::Sixel : GraphicsOutput::Cells);
+  }
+}
+
+// The window is not a whole number of cells: only the terminal's answer places
+// a patch; after a resize it is asked again and not trusted until it comes.
+TEST(TerminalSession, CellSizeAnswerAndItsRequeryAfterAResize) {
+  constexpr TermSize odd{31, 80, 650, 500};
+  SessionSetup setup = setup_at(odd);
+  setup.graphics.forced = GraphicsOutput::Sixel;
+  TerminalSession s(setup);
+  EXPECT_TRUE(has(s.start(), kCellSizeQuery));
+  Console con = schematic();
+  s.want_key();
+  ASSERT_TRUE(has(s.next(con).out, kSixelStart));
+  auto change_is_whole = [&](int x) {
+    con.pixel(x, 200) = 14;
+    s.want_key();
+    const std::string out = s.next(con).out;
+    EXPECT_TRUE(has(out, kSixelStart));
+    return has(out, "\x1b[H");
+  };
+  EXPECT_TRUE(change_is_whole(300));
+  s.input("\x1b[6;16;8t");
+  EXPECT_FALSE(change_is_whole(301));
+  s.signals(SignalFlags{0, true, false, false}, odd);
+  s.want_key();
+  const Step after = s.next(con);
+  EXPECT_TRUE(has(after.out, kCellSizeQuery));
+  EXPECT_TRUE(change_is_whole(302));
+  s.input("\x1b[6;16;8t");
+  EXPECT_FALSE(change_is_whole(303));
+}
+
+TEST(TerminalSession, TypeAheadIsHandedOutWithoutFramesAndDiscarded) {
+  TerminalSession s(setup_at({25, 80, 0, 0}));
+  s.want_key();
+  EXPECT_TRUE(has(s.next(menu()).out, kClear));
+  s.input("12");
+  Step st = s.next(menu());
+  ASSERT_TRUE(st.key);
+  EXPECT_EQ(*st.key, char_key('1'));
+  s.want_key();
+  st = s.next(menu());
+  ASSERT_TRUE(st.key);
+  EXPECT_EQ(*st.key, char_key('2'));
+  EXPECT_EQ(st.out, "") << "a key typed ahead needs no frame first";
+
+  // Keys typed during a pause are dropped by the program; answers still count.
+  s.want_pause(300);
+  st = s.next(menu());
+  EXPECT_EQ(st.wait_ms, 300);
+  s.elapse(100);
+  s.input("3\r\x1b[?62;4c");
+  st = s.next(menu());
+  EXPECT_FALSE(st.pause_over);
+  EXPECT_EQ(st.wait_ms, 200);
+  s.elapse(200);
+  EXPECT_TRUE(s.next(menu()).pause_over);
+  s.discard_typeahead();
+  s.want_key();
+  st = s.next(menu());
+  EXPECT_FALSE(st.key);
+  EXPECT_EQ(st.wait_ms, -1);
+}
+
+TEST(TerminalSession, CtrlLRepaintsEverything) {
+  TerminalSession s(setup_at({25, 80, 0, 0}));
+  s.want_key();
+  const std::string first = s.next(menu()).out;
+  s.want_key();
+  EXPECT_EQ(s.next(menu()).out, "") << "an unchanged screen sends nothing";
+  s.input("\x0c");
+  const Step st = s.next(menu());
+  EXPECT_FALSE(st.key);
+  EXPECT_EQ(st.out, first);
+}
+
+TEST(TerminalSession, CtrlZStopsOnlyWhereAStopCanHappen) {
+  for (const bool job_control : {true, false}) {
+    SCOPED_TRACE(job_control ? "job control" : "no job control");
+    SessionSetup setup = setup_at({25, 80, 0, 0});
+    setup.stop_possible = job_control;
+    TerminalSession s(setup);
+    s.want_key();
+    s.next(menu());
+    s.input("\x1a" "a");
+    Step st = s.next(menu());
+    EXPECT_EQ(st.suspend, job_control);
+    if (st.suspend) {
+      s.resumed({25, 80, 0, 0});
+      st = s.next(menu());
+      EXPECT_TRUE(st.out.starts_with("\x1b[?1049h")) << "the alternate screen again";
+    }
+    // The key after it is not lost either way; the next wait shows the whole screen.
+    ASSERT_TRUE(st.key);
+    EXPECT_EQ(*st.key, char_key('a'));
+    s.want_key();
+    EXPECT_EQ(has(s.next(menu()).out, kClear), job_control);
+  }
+}
+
+// A resize or a resume handled just before the wait must not leave the frame
+// unpainted, and the frame must come after what the resume itself writes.
+TEST(TerminalSession, SignalsArePaintedBeforeTheNextWait) {
+  const Console entry = console_after("{Enter}1{Enter}");
+  ASSERT_TRUE(entry.cursor_visible);
+  TerminalSession s(setup_at({25, 70, 0, 0}));
+  s.want_key();
+  EXPECT_TRUE(has(s.next(entry).out, "please enlarge"));
+  s.signals(SignalFlags{0, true, false, false}, {25, 80, 0, 0});
+  Step st = s.next(entry);
+  EXPECT_TRUE(has(st.out, "Input voltage"));
+  EXPECT_EQ(st.wait_ms, -1);
+  // Stopped from outside, continued, then continued again (bg, then fg).
+  s.signals(SignalFlags{0, false, false, true}, {25, 80, 0, 0});
+  s.signals(SignalFlags{0, false, false, true}, {25, 80, 0, 0});
+  st = s.next(entry);
+  EXPECT_GT(st.out.rfind("\x1b[?25h"), st.out.rfind("\x1b[?25l")) << "the cursor must end up shown";
+  EXPECT_TRUE(st.out.starts_with("\x1b[?1049h"));
+}
+
+TEST(TerminalSession, KeysAtTheNoticeAreIgnoredButCtrlCEnds) {
+  TerminalSession s(setup_at({25, 60, 0, 0}));
+  s.want_key();
+  const std::string notice = s.next(menu()).out;
+  EXPECT_TRUE(has(notice, "Ctrl+C ends the program"));
+  EXPECT_TRUE(s.notice_shown());
+  s.input("\r1\x1b[A");
+  Step st = s.next(menu());
+  EXPECT_FALSE(st.key);
+  s.input("\x03");
+  st = s.next(menu());
+  ASSERT_TRUE(st.exit);
+  EXPECT_EQ(*st.exit, 0);
+  // At a size that fits, Ctrl+C is the program's own key.
+  TerminalSession fits(setup_at({24, 80, 0, 0}));
+  fits.want_key();
+  fits.next(menu());
+  fits.input("\x03");
+  st = fits.next(menu());
+  ASSERT_TRUE(st.key);
+  EXPECT_EQ(st.key->code, KeyCode::CtrlC);
+}
+
+TEST(TerminalSession, TerminateSignalEndsWithItsStatus) {
+  TerminalSession s(setup_at({25, 80, 0, 0}));
+  s.want_key();
+  s.next(menu());
+  s.input("a");
+  s.signals(SignalFlags{SIGTERM, false, false, false}, {25, 80, 0, 0});
+  const Step st = s.next(menu());
+  ASSERT_TRUE(st.exit);
+  EXPECT_EQ(*st.exit, 128 + SIGTERM);
+}
+
+// What the way out adds to the reset, from what the session learnt and did.
+TEST(TerminalSession, WayOutUndoesWhatChanged) {
+  const Console insert = console_after("{Enter}1{Enter}12{Ins}");
+  ASSERT_TRUE(insert.insert_mode);
+  const Console typing = console_after("{Enter}1{Enter}12");
+  struct Case {
+    const char* what;
+    std::optional<GraphicsOutput> forced;
+    std::string answers;
+    const Console* con;
+    TermSize size;
+    TermSize resized;
+    std::string extras;
+  } cases[] = {
+      {"nothing learnt, no insert mode", GraphicsOutput::Cells, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0}, ""},
+      {"insert mode, style unknown", GraphicsOutput::Cells, "", &insert, {25, 80, 0, 0}, {25, 80, 0, 0},
+       "\x1b[0 q"},
+      {"insert mode, style answered", GraphicsOutput::Cells, "\x1bP1$r2 q\x1b\\", &insert, {25, 80, 0, 0},
+       {25, 80, 0, 0}, "\x1b[2 q"},
+      {"alternate scroll was on", GraphicsOutput::Cells, "\x1b[?1007;1$y", &typing, {25, 80, 0, 0},
+       {25, 80, 0, 0}, "\x1b[?1007h"},
+      {"alternate scroll was off", GraphicsOutput::Cells, "\x1b[?1007;2$y", &typing, {25, 80, 0, 0},
+       {25, 80, 0, 0}, ""},
+      {"kitty pictures possible", GraphicsOutput::Kitty, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0},
+       "\x1b_Ga=d,d=A,q=2\x1b\\"},
+      {"probed", std::nullopt, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0}, "\x1b_Ga=d,d=A,q=2\x1b\\"},
+      {"window grown on request", GraphicsOutput::Cells, "", &typing, {24, 80, 0, 0}, {25, 80, 0, 0},
+       "\x1b[8;24;80t"},
+      {"window not grown", GraphicsOutput::Cells, "", &typing, {24, 80, 0, 0}, {24, 80, 0, 0}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionSetup setup = setup_at(c.size);
+    setup.graphics.forced = c.forced;
+    TerminalSession s(setup);
+    s.input(c.answers);
+    s.want_key();
+    const std::string out = s.next(*c.con).out;
+    if (c.size.rows < kTextRows) EXPECT_TRUE(has(out, "\x1b[8;25;80t"));
+    s.signals(SignalFlags{0, true, false, false}, c.resized);
+    s.next(*c.con);
+    EXPECT_EQ(s.reset_extras(), c.extras);
+  }
+}
+
+TEST(TerminalSession, CursorShapeTouchedOnlyForInsertModeWithoutAnAnswer) {
+  const Console typing = console_after("{Enter}1{Enter}12");
+  const Console insert = console_after("{Enter}1{Enter}12{Ins}");
+  TerminalSession s(setup_at({25, 80, 0, 0}));
+  s.want_key();
+  EXPECT_FALSE(has(s.next(typing).out, " q"));
+  s.want_key();
+  EXPECT_TRUE(has(s.next(insert).out, "\x1b[1 q"));
+  s.want_key();
+  EXPECT_TRUE(has(s.next(typing).out, "\x1b[0 q"));
+  // Answered: both shapes are the program's, and the answer is put back on the way out.
+  TerminalSession answered(setup_at({25, 80, 0, 0}));
+  answered.input("\x1bP1$r4 q\x1b\\");
+  answered.want_key();
+  EXPECT_TRUE(has(answered.next(typing).out, "\x1b[3 q"));
+}
+
+// Every way out writes this, byte for byte (the crash handler too).
+TEST(TerminalReset, PinnedBytes) {
+  EXPECT_EQ(enter_sequence(), "\x1b[?1049h\x1b[?25l\x1b[?1007l");
+  EXPECT_EQ(exit_reset(""), "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(exit_reset("\x1b_Ga=d,d=A,q=2\x1b\\\x1b[2 q"),
+            "\x1b[?2026l\x1b[0m\x1b_Ga=d,d=A,q=2\x1b\\\x1b[2 q\x1b[?25h\x1b[?1049l");
+}
+
+TEST(TerminalSession, CursorStyleReplies) {
+  struct Case {
+    std::string_view text;
+    std::optional<int> style;
+  } cases[] = {{"1$r2 q", 2}, {"1$r0 q", 0}, {"1$r6 q", 6}, {"0$r", std::nullopt}, {"1$r q", std::nullopt},
+               {"1$r7 q", std::nullopt}, {"1$r2m", std::nullopt}, {"1$rx q", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(parse_cursor_style_reply(c.text), c.style) << c.text;
+}
+
+}  // namespace
+}  // namespace vesk::term
