@@ -19,6 +19,9 @@ packages=(
   librsvg2-bin kicad kicad-symbols kicad-footprints
   # the sixel byte benchmark compares with img2sixel
   libsixel-bin
+  # the browser page (emcc needs node-acorn; pako is zlib's deflate for its PNG
+  # export) and the browser its tests drive
+  emscripten node-acorn node-pako chromium
 )
 
 as_root=()

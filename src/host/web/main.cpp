@@ -1,0 +1,58 @@
+// The program in a browser page. The resistor tables are built into the page
+// and appear under the folder that stands for drive C:; an ended program
+// starts again from its title screen at the next key.
+#include <emscripten.h>
+
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "host/web/web_host.h"
+#include "host/web/web_keys.h"
+#include "host/window/render_frame.h"
+
+namespace {
+
+// Where the page's in-memory file system holds MOBRAVIK\*.DAT (see CMakeLists.txt).
+constexpr const char* kDriveC = "/drive_c";
+
+vesk::DomModifiers modifiers(int ctrl, int alt, int shift, int meta) {
+  return vesk::DomModifiers{ctrl != 0, alt != 0, shift != 0, meta != 0};
+}
+
+}  // namespace
+
+// The page asks these while it handles a key event, to know whether the key is
+// the program's (and so whether to keep the browser from acting on it).
+extern "C" {
+// Where the page writes event.key's name for vesk_key_from_name (UTF-8, NUL
+// ended): a call made while the program waits cannot allocate a string of its own.
+EMSCRIPTEN_KEEPALIVE char* vesk_key_name_buffer() {
+  static char name[32];
+  return name;
+}
+EMSCRIPTEN_KEEPALIVE int vesk_key_from_name(const char* name, int ctrl, int alt, int shift, int meta) {
+  return vesk::pack_key(vesk::key_from_dom_name(name, modifiers(ctrl, alt, shift, meta)));
+}
+EMSCRIPTEN_KEEPALIVE int vesk_key_from_char(int cp, int ctrl, int alt, int shift, int meta) {
+  return vesk::pack_key(vesk::key_from_dom_char(static_cast<char32_t>(cp), modifiers(ctrl, alt, shift, meta)));
+}
+// The largest whole scale of the frame in an area of the page, as the window fits it.
+EMSCRIPTEN_KEEPALIVE int vesk_fit_scale(int area_w_px, int area_h_px, int frame_h_px) {
+  return vesk::fit_frame(area_w_px, area_h_px, vesk::kWidthPx, frame_h_px).scale;
+}
+EMSCRIPTEN_KEEPALIVE int vesk_key_from_text(int cp) {
+  return vesk::pack_key(vesk::key_from_text(static_cast<char32_t>(cp)));
+}
+}
+
+int main() {
+  for (;;) {
+    vesk::Console con;
+    vesk::Program program;
+    program.drive_c = kDriveC;
+    vesk::WebHost host(program);
+    con.host = &host;
+    const int status = vesk::run_program(con, program);
+    host.program_ended(status);
+  }
+}
