@@ -17,7 +17,7 @@ constexpr size_t kSignificantDigits = 19;
 // is at most the text's length, so the written exponent saturates at that
 // length plus this much, and only the sum is clamped.
 constexpr int64_t kExponentMargin = 100000;
-constexpr size_t kLongestCountedText = size_t{1} << 40;  // keeps the sums in range
+constexpr uint64_t kLongestCountedText = uint64_t{1} << 40;  // keeps the sums in range (wider than a 32-bit size_t)
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -99,7 +99,7 @@ ParsedNumber parse_number_value(std::string_view t) {
 
   int64_t exponent = 0;
   const int64_t exponent_cap =
-      static_cast<int64_t>(std::min(t.size(), kLongestCountedText)) + kExponentMargin;
+      static_cast<int64_t>(std::min<uint64_t>(t.size(), kLongestCountedText)) + kExponentMargin;
   if (i < t.size() && (upper(t[i]) == 'E' || upper(t[i]) == 'D')) {
     ++i;
     skip();
