@@ -414,6 +414,32 @@ TEST(CommandLine, LostStandardOutputFailsEveryCommand) {
   close(pipe_fds[1]);
 }
 
+// Values, option names and file names from the command line reach standard
+// error with their control characters escaped: none can retitle the terminal.
+TEST(CommandLine, OutsideTextInMessagesHasItsControlsEscaped) {
+  ScratchDir dir;
+  const std::string title = "\x1b]0;TITLE\a";
+  const std::vector<std::string> refused = {"design", "--drive-c", VESK_BUILD_DRIVE_C, "--positive",
+                                           "--input",  title + "99", "--output", "12", "--current", "1"};
+  std::vector<std::string> file = design_args(kDesigns[0]);
+  file.insert(file.end(), {"--png", (dir / "missing" / (title + ".png")).string()});
+  const std::vector<std::vector<std::string>> cases = {
+      refused,
+      {"--frobnicate" + title},
+      file,
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ProcessResult r = run_process(kVesk, args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\a'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\\x1b]0;TITLE\\x07"), std::string::npos) << r.err;
+  }
+  const ProcessResult headless = run_process(kHeadless, {"--keys", "3{Enter}", "--bogus" + title});
+  EXPECT_NE(headless.err.find("'--bogus\\x1b]0;TITLE\\x07'"), std::string::npos) << headless.err;
+}
+
 // Installs the build into a scratch prefix and runs the programs from there,
 // with no hint of where the build tree is.
 TEST(Install, InstalledTreeRunsFromItsOwnPrefix) {

@@ -371,6 +371,13 @@ TEST(ReportOptions, ASimulationWithoutAnOperatingPointFailsWithNgspicesReason) {
   EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
                            " gave no operating point: Error: singular matrix\n");
 
+  // The simulator's own words are passed on with their controls escaped.
+  err.str("");
+  options.ngspice = scratch.script("retitle", "printf 'Error: \\033]0;TITLE\\007 singular\\n'").string();
+  EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
+  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
+                           " gave no operating point: Error: \\x1b]0;TITLE\\x07 singular\n");
+
   err.str("");
   options.ngspice = scratch.script("crash", "echo 'Error: out of memory'; exit 2").string();
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);

@@ -8,6 +8,7 @@
 #include "console/line_entry.h"
 #include "host/cli/batch_host.h"
 #include "host/file_writer.h"
+#include "host/outside_text.h"
 #include "host/headless/json_text.h"
 #include "present/component_panel.h"
 #include "present/schematic_svg.h"
@@ -29,7 +30,8 @@ std::string trim_blanks(const std::string& text) {
 }
 
 void refuse(const char* option, const std::string& typed, const std::string& message) {
-  std::fprintf(stderr, "%s\nvesk design: %s '%s' refused\n", message.c_str(), option, typed.c_str());
+  std::fprintf(stderr, "%s\nvesk design: %s '%s' refused\n", message.c_str(), option,
+               escape_controls(typed).c_str());
 }
 
 // Takes one answer as the entry screen does: the value of the typed line, then
@@ -98,7 +100,7 @@ bool write_exports(const BatchDesignOptions& o, const DesignState& design, const
     const ExportText made = e.make(design, screen);
     std::string error = made.error;
     if (made.text.empty() || !write_file_safely(*e.path, made.text, &error)) {
-      std::fprintf(stderr, "vesk design: %s\n", error.c_str());
+      std::fprintf(stderr, "vesk design: %s\n", escape_controls(error).c_str());
       return false;
     }
   }
@@ -200,7 +202,7 @@ int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& d
   }
 
   if (!host.png_error().empty()) {
-    std::fprintf(stderr, "vesk design: %s\n", host.png_error().c_str());
+    std::fprintf(stderr, "vesk design: %s\n", escape_controls(host.png_error()).c_str());
     return kDesignWriteFailed;
   }
   if (!write_exports(o, design, host.panel_screen())) return kDesignWriteFailed;

@@ -13,6 +13,7 @@
 #include "host/cli/window_launch.h"
 #include "host/drive_c_default.h"
 #include "host/front_ends.h"
+#include "host/outside_text.h"
 #include "host/standard_output.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr const char* kFooter =
     "start.";
 
 int command_line_error(const std::string& what) {
-  std::fprintf(stderr, "vesk: %s (see vesk --help)\n", what.c_str());
+  std::fprintf(stderr, "vesk: %s (see vesk --help)\n", vesk::escape_controls(what).c_str());
   return kBadCommandLine;
 }
 

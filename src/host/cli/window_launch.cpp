@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "host/outside_text.h"
+
 namespace vesk {
 namespace {
 constexpr int kCannotStart = 1;
@@ -26,7 +28,7 @@ int exec_window(const std::filesystem::path& drive_c) {
   char* const argv[] = {const_cast<char*>(window.c_str()), const_cast<char*>("--drive-c"),
                         const_cast<char*>(drive.c_str()), nullptr};
   ::execv(window.c_str(), argv);
-  std::fprintf(stderr, "vesk: cannot start %s: %s\n", window.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "vesk: cannot start %s: %s\n", escape_controls(window).c_str(), std::strerror(errno));
   return kCannotStart;
 }
 

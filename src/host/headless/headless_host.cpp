@@ -9,6 +9,7 @@
 
 #include "host/file_writer.h"
 #include "host/headless/snapshot.h"
+#include "host/outside_text.h"
 #include "host/png_encoder.h"
 
 namespace vesk {
@@ -62,7 +63,7 @@ void HeadlessHost::snapshot(const Console& con, std::string_view event, std::opt
       tag.png = file.string();
     }
     if (!tag.png) {
-      std::fprintf(stderr, "vesk-headless: %s\n", error.c_str());
+      std::fprintf(stderr, "vesk-headless: %s\n", escape_controls(error).c_str());
       png_failed_ = true;
     }
   }

@@ -13,6 +13,7 @@
 #include "console/key_script.h"
 #include "host/drive_c_default.h"
 #include "host/headless/headless_host.h"
+#include "host/outside_text.h"
 #include "host/standard_output.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool parse_args(int argc, char** argv, Options& opt, std::string& error) {
 }
 
 int usage_error(const std::string& error) {
-  std::fprintf(stderr, "vesk-headless: %s\n%s", error.c_str(), kUsage);
+  std::fprintf(stderr, "vesk-headless: %s\n%s", vesk::escape_controls(error).c_str(), kUsage);
   return kBadCommandLine;
 }
 

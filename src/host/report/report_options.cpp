@@ -15,6 +15,7 @@
 #include "design/report/spice_netlist.h"
 #include "design/report/spice_output.h"
 #include "host/file_writer.h"
+#include "host/outside_text.h"
 #include "host/terminate_signals.h"
 
 namespace vesk {
@@ -99,7 +100,7 @@ int simulate(const DesignReport& report, const std::filesystem::path& path,
     }
   }
   if (!op) {
-    err << kErrorPrefix << problem << "\n";
+    err << kErrorPrefix << escape_controls(problem) << "\n";
     if (json != nullptr) (*json)["simulation"] = {{"error", problem}};
     return 1;
   }
@@ -141,14 +142,14 @@ int run_report_options(const DesignState& design, const ReportOptions& options,
   std::string error;
   if (!options.spice_path.empty()) {
     if (!write_file_safely(options.spice_path, netlist.text, &error)) {
-      err << kErrorPrefix << error << "\n";
+      err << kErrorPrefix << escape_controls(error) << "\n";
       return 1;
     }
     return options.simulate ? simulate(report, options.spice_path, options, out, err, json) : 0;
   }
   const TempNetlist temp(netlist.text, error);
   if (temp.path().empty()) {
-    err << kErrorPrefix << error << "\n";
+    err << kErrorPrefix << escape_controls(error) << "\n";
     return 1;
   }
   return simulate(report, temp.path(), options, out, err, json);

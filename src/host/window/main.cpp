@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "host/drive_c_default.h"
+#include "host/outside_text.h"
 #include "host/standard_output.h"
 #include "host/window/window_host.h"
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     } else if (arg.starts_with("--drive-c=")) {
       program.drive_c = std::string(arg.substr(std::strlen("--drive-c=")));
     } else {
-      std::fprintf(stderr, "vesk-window: unknown argument '%s'\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "vesk-window: unknown argument '%s'\n%s", vesk::escape_controls(argv[i]).c_str(), kUsage);
       return kUsageStatus;
     }
   }
