@@ -456,12 +456,12 @@ TEST(Install, InstalledTreeRunsFromItsOwnPrefix) {
   }
   const ProcessResult pass = run_process((prefix / "bin/vesk-headless").string(),
                                          {"--keys", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}{Enter}3{Enter}"},
-                                         {"VESK_DRIVE_C"});
+                                         {.unset = {"VESK_DRIVE_C"}});
   EXPECT_EQ(pass.status, 0) << pass.err;
   EXPECT_NE(pass.out.find("\"standard_resistance\":147,"), std::string::npos);
   const ProcessResult batch = run_process(
       (prefix / "bin/vesk").string(), {"design", "--positive", "--input", "20", "--output", "12", "--current", "1"},
-      {"VESK_DRIVE_C"});
+      {.unset = {"VESK_DRIVE_C"}});
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_EQ(batch.out, kPanel20_12_1);
 }
@@ -489,7 +489,7 @@ TEST(Install, DebianPackageHasItsDependsAndRunsWhenUnpacked) {
   EXPECT_TRUE(std::filesystem::exists(out / "root/usr/share/doc/vesk/copyright"));
   const ProcessResult pass = run_process((out / "root/usr/bin/vesk-headless").string(),
                                          {"--keys", "{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}{Enter}3{Enter}"},
-                                         {"VESK_DRIVE_C"});
+                                         {.unset = {"VESK_DRIVE_C"}});
   EXPECT_EQ(pass.status, 0) << pass.err;
   EXPECT_NE(pass.out.find("\"standard_resistance\":150,"), std::string::npos);
 }

@@ -23,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/table_folder.h"
-#include "support/timed_process.h"
+#include "support/run_process.h"
 
 namespace vesk::testing {
 namespace {
@@ -43,13 +43,13 @@ constexpr const char* kDesign = "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter
 constexpr const char* kTable = "1RESARY.DAT";
 
 struct DesignRun {
-  TimedResult process;
+  ProcessResult process;
   std::vector<json> snapshots;
 };
 
 DesignRun run_design(const fs::path& drive_c, const std::string& after) {
   DesignRun run;
-  run.process = run_with_limit(kHeadless, {"--drive-c", drive_c.string(), "--keys", kDesign + after}, kLimit);
+  run.process = run_process(kHeadless, {"--drive-c", drive_c.string(), "--keys", kDesign + after}, {.limit = kLimit});
   for (const std::string& line : lines_of(run.process.out)) run.snapshots.push_back(json::parse(line));
   return run;
 }
@@ -132,9 +132,8 @@ TEST(TableFaults, APipeSwappedInDuringTheOpenNeverHangs) {
   });
   int hung = 0;
   for (int run = 0; run < 30; ++run) {
-    const TimedResult r = run_with_limit(kHeadless, {"--drive-c", folder.drive_c().string(), "--keys",
-                                                     std::string(kDesign) + "x"},
-                                         std::chrono::seconds(5));
+    const ProcessResult r = run_process(
+        kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"}, {.limit = std::chrono::seconds(5)});
     if (r.hung) ++hung;
   }
   stop = true;
@@ -157,8 +156,8 @@ TEST(TableFaults, UnreadableFileStopsWithAnAccessError) {
                                fs::perms::others_read | fs::perms::others_exec);
     }
   }
-  const TimedResult run = run_with_limit(
-      kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"}, kLimit, as);
+  const ProcessResult run = run_process(
+      kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"}, {.limit = kLimit, .as = as});
   if (as && run.status == kCannotStart) GTEST_SKIP() << "the user nobody cannot run the build's programs here";
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 255) << run.err;

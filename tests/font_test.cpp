@@ -13,6 +13,7 @@
 
 #include "console/cp437.h"
 #include "console/font.h"
+#include "support/run_process.h"
 
 namespace vesk {
 namespace {
@@ -139,23 +140,12 @@ struct ToolRun {
 };
 
 ToolRun run_fontgen(const std::string& psf, const std::string& name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "vesk_fontgen";
-  std::filesystem::create_directories(dir);
-  const auto in = dir / (name + ".psf");
+  const testing::ScratchDir dir;
+  const auto in = dir.write(name + ".psf", psf);
   const auto out = dir / (name + ".cpp");
-  const auto log = dir / (name + ".log");
-  std::filesystem::remove(out);
-  std::ofstream(in, std::ios::binary) << psf;
   // zlib reads an uncompressed file as it stands, so no gzip step is needed.
-  const std::string cmd = fontgen_path().string() + " " + in.string() + " " + out.string() + " 2>" + log.string();
-  ToolRun run{std::system(cmd.c_str()), "", ""};
-  std::stringstream text;
-  text << std::ifstream(out).rdbuf();
-  run.output = text.str();
-  std::stringstream msgs;
-  msgs << std::ifstream(log).rdbuf();
-  run.messages = msgs.str();
-  return run;
+  const testing::ProcessResult r = testing::run_process(fontgen_path().string(), {in.string(), out.string()});
+  return {r.status, testing::read_whole_file(out), r.err};
 }
 
 TEST(FontgenTest, MapsEachCodeThroughTheUnicodeTableForBothPsfVersions) {

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "host/png_writer.h"
 #include "present/schematic.h"
+#include "support/scratch.h"
 
 namespace vesk {
 namespace {
@@ -239,7 +240,8 @@ TEST(SchematicTest, PngRoundTripKeepsEveryColourAndIsFourBitIndexed) {
   Console con;
   set_mode(con, ScreenMode::Graphics);
   for (int i = 0; i < kWidthPx * kHeightPx; ++i) con.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 7) % 16);
-  const auto file = std::filesystem::path(::testing::TempDir()) / "vesk_roundtrip.png";
+  const testing::ScratchDir dir;
+  const auto file = dir / "roundtrip.png";
   std::string error;
   ASSERT_TRUE(write_surface_png(con, file, &error)) << error;
   IndexedImage back;

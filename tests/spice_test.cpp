@@ -21,6 +21,7 @@
 #include "design/report/simulation_check.h"
 #include "design/report/spice_netlist.h"
 #include "support/design_fixture.h"
+#include "support/scratch.h"
 
 namespace vesk {
 namespace {
@@ -29,41 +30,7 @@ namespace fs = std::filesystem;
 
 using testing::design_of;
 
-// A folder of its own per test, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& ch : name) {
-      if (ch == '/') ch = '_';
-    }
-    dir_ = fs::path(::testing::TempDir()) / ("vesk_spice_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& dir() const { return dir_; }
-  fs::path write(const std::string& name, const std::string& text) const {
-    const fs::path path = dir_ / name;
-    std::ofstream(path) << text;
-    return path;
-  }
-  // A stand-in for ngspice: a shell script made executable.
-  fs::path script(const std::string& name, const std::string& body) const {
-    const fs::path path = write(name, "#!/bin/sh\n" + body + "\n");
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
-  }
-
- private:
-  fs::path dir_;
-};
+using Scratch = testing::ScratchDir;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path);

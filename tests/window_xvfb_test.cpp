@@ -26,6 +26,7 @@
 #include "design/design_state.h"
 #include "host/window/render_frame.h"
 #include "present/schematic.h"
+#include "support/scratch.h"
 #include "support/script_host.h"
 
 namespace vesk {
@@ -284,7 +285,8 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndFails) {
       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", window_asan_options()},
       {"DISPLAY=:59999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", window_asan_options()},  // no X server there
   };
-  const fs::path err = fs::path(::testing::TempDir()) / "vesk-window-nodisplay.err";
+  const testing::ScratchDir scratch;
+  const fs::path err = scratch / "nodisplay.err";
   for (const auto& env : envs) {
     SCOPED_TRACE(env[0]);
     Child window;
@@ -310,7 +312,7 @@ TEST(WindowCommandLine, HelpAndWrongArguments) {
       {{"--colour"}, 2, "unknown argument '--colour'"},
       {{"--drive-c"}, 2, "--drive-c needs a folder"},
   };
-  const fs::path dir = ::testing::TempDir();
+  const testing::ScratchDir dir;
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.args[0]);
     const fs::path out_path = dir / "vesk-window-args.out";

@@ -1,83 +1,73 @@
-// Runs a program of the build as a child process (no shell) and collects its
-// standard output, standard error and exit status. Scratch folders keep
-// concurrent test runs apart.
+// Runs a program as a child process (no shell) with a deadline, and collects
+// its standard output, standard error and exit status. Standard input is
+// /dev/null; the environment is the test's, less what the options unset. A child still running at the deadline is killed and reported as
+// hung. The child may be run as another user, for tests of what root could
+// otherwise read anyway.
 #pragma once
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/scratch.h"
 
 extern char** environ;
 
 namespace vesk::testing {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "vesk_scratch_XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern) : std::filesystem::path();
-    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+// The status of a child that could not start the program.
+inline constexpr int kCannotStart = 126;
 
- private:
-  std::filesystem::path path_;
+struct RunAs {
+  uid_t uid;
+  gid_t gid;
+};
+
+struct ProcessOptions {
+  // Well past anything the programs take; a child that outlives it hangs.
+  std::chrono::milliseconds limit{60000};
+  std::optional<RunAs> as{};
+  // Environment variables the child must not see.
+  std::vector<std::string> unset{};
 };
 
 struct ProcessResult {
+  bool hung = false;
   int status = -1;  // exit status, or -1 when the child did not exit normally
   std::string out;
   std::string err;
 };
 
-inline std::string read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// `unset` names environment variables the child must not see.
 inline ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                                 const std::vector<std::string>& unset = {}) {
+                                 const ProcessOptions& options = {}) {
   ScratchDir io;
-  const std::string out_file = (io / "stdout").string();
-  const std::string err_file = (io / "stderr").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
+  // Opened here, so a child of another user can still write to them.
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   std::vector<std::string> arg_text{program};
   arg_text.insert(arg_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : arg_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     bool keep = true;
-    for (const std::string& name : unset) {
+    for (const std::string& name : options.unset) {
       if (entry.compare(0, name.size() + 1, name + "=") == 0) keep = false;
     }
     if (keep) env_text.push_back(entry);
@@ -87,19 +77,39 @@ inline ProcessResult run_process(const std::string& program, const std::vector<s
   envp.push_back(nullptr);
 
   ProcessResult result;
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    const std::optional<RunAs>& as = options.as;
+    if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) _exit(kCannotStart);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(kCannotStart);
+  }
+  close(in);
+  close(out);
+  close(err);
+  if (pid < 0) {
     ADD_FAILURE() << "cannot start " << program;
     return result;
   }
+  const auto deadline = std::chrono::steady_clock::now() + options.limit;
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result.hung = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = read_whole_file(out_file);
-  result.err = read_whole_file(err_file);
+  if (!result.hung && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  result.out = read_whole_file(io / "stdout");
+  result.err = read_whole_file(io / "stderr");
   return result;
 }
 

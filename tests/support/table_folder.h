@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "support/scratch.h"
 
 namespace vesk::testing {
 
@@ -26,31 +26,10 @@ inline std::vector<unsigned char> table_bytes(const std::vector<double>& values)
 
 class TableFolder {
  public:
-  TableFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& ch : name) {
-      if (ch == '/') ch = '_';
-    }
-    // The process id keeps two test runs from different build trees apart.
-    drive_c_ = std::filesystem::path(::testing::TempDir()) /
-               ("vesk_drive_c_" + std::to_string(getpid()) + "_" + name);
-    std::filesystem::remove_all(drive_c_);
-    std::filesystem::create_directories(folder());
-  }
-  ~TableFolder() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(drive_c_, ec)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(drive_c_, ec);
-  }
-  TableFolder(const TableFolder&) = delete;
-  TableFolder& operator=(const TableFolder&) = delete;
+  TableFolder() { std::filesystem::create_directory(folder()); }
 
-  const std::filesystem::path& drive_c() const { return drive_c_; }
-  std::filesystem::path folder() const { return drive_c_ / "MOBRAVIK"; }
+  const std::filesystem::path& drive_c() const { return scratch_.path(); }
+  std::filesystem::path folder() const { return drive_c() / "MOBRAVIK"; }
 
   void write_bytes(const std::string& name, const std::vector<unsigned char>& bytes) const {
     std::ofstream out(folder() / name, std::ios::binary | std::ios::trunc);
@@ -66,7 +45,7 @@ class TableFolder {
   }
 
  private:
-  std::filesystem::path drive_c_;
+  ScratchDir scratch_;
 };
 
 }  // namespace vesk::testing
