@@ -33,6 +33,11 @@ TEST(TerminalColors, DetectionFromEnvironment) {
     SCOPED_TRACE(std::string(c.term) + " / " + std::string(c.colorterm) + " / " + std::string(c.no_color));
     EXPECT_EQ(color_mode_from(c.term, c.colorterm, c.no_color), c.want);
   }
+  // GNU screen erases in its own colours; tmux sets TERM=screen too but paints the pen's.
+  EXPECT_FALSE(erase_paints_background("screen", ""));
+  EXPECT_FALSE(erase_paints_background("screen.xterm-256color", ""));
+  EXPECT_TRUE(erase_paints_background("screen", "/tmp/tmux-0/default,1,0"));
+  EXPECT_TRUE(erase_paints_background("xterm-256color", ""));
   EXPECT_EQ(parse_color_option("16"), ColorMode::Ansi16);
   EXPECT_EQ(parse_color_option("256"), ColorMode::Ansi256);
   EXPECT_EQ(parse_color_option("truecolor"), ColorMode::TrueColor);

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/graphics.h"
 #include "console/host.h"
+#include "console/key_script.h"
 #include "console/line_entry.h"
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "app/screens.h"
+#include "host/terminal/cell_fallback.h"
 #include "host/terminal/diff_encoder.h"
 #include "host/terminal/screen_frame.h"
+#include "support/program_snapshot.h"
 #include "support/vterm_replay.h"
 
 namespace vesk::term {
@@ -142,7 +149,7 @@ TEST(TerminalEncoder, TypingCostsAFewBytesPerKey) {
   write_inline(con, "Input voltage (in volts)=");
   read_line(con, "");
   ASSERT_EQ(host.frame_bytes.size(), 8u);
-  EXPECT_GT(host.frame_bytes[0].size(), 1000u);  // the first frame is the whole screen
+  EXPECT_NE(host.frame_bytes[0].find("\x1b[2J"), std::string::npos);  // the first frame is the whole screen
   for (size_t i = 1; i <= 5; ++i) {
     SCOPED_TRACE(i);
     // The cursor already stands where the character goes and the colours are set:
@@ -175,6 +182,149 @@ TEST(TerminalEncoder, BottomRightCellDoesNotScroll) {
   vt.feed(encode(TermState{}, f, EncodeMode{}).bytes);
   EXPECT_EQ(vt.cell(1, 1).ch, U'A');
   EXPECT_EQ(vt.cell(kTextRows, kCols).ch, U'Z');
+}
+
+
+// Frames written as text, row by row from row 1; the rest blank. The cursor is
+// shown at row 1, column 1 unless a case moves it.
+Frame text_rows(std::initializer_list<std::u32string_view> rows) {
+  Frame f;
+  int r = 1;
+  for (std::u32string_view text : rows) {
+    for (size_t i = 0; i < text.size(); ++i) f.at(r, static_cast<int>(i) + 1).ch = text[i];
+    ++r;
+  }
+  f.cursor_visible = true;
+  return f;
+}
+
+// Each kind of change in the fewest bytes, worked out by hand, and replayed
+// into libvterm on top of the frame before.
+TEST(TerminalEncoder, EachKindOfChangeInTheFewestBytes) {
+  const std::u32string x24(24, U'x');
+  const std::u32string blanks20(20, U' ');
+  struct Case {
+    const char* what;
+    Frame before;
+    Frame after;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"the blank end of a row is erased", text_rows({U"", U"", U"hello world"}), text_rows({U"", U"", U"hello"}),
+       "\x1b[3;7H\x1b[K\x1b[H"},
+      {"a long run of blanks is erased and moved over", text_rows({U"", U"", x24}),
+       text_rows({U"", U"", U"ab" + blanks20 + U"cd"}),
+       "\x1b[?2026h\x1b[?25l\x1b[3Hab\x1b[20X\x1b[20Ccd\x1b[H\x1b[?25h\x1b[?2026l"},
+      {"a short run of blanks is written", text_rows({U"", U"", U"xxxxxxx"}), text_rows({U"", U"", U"ab   cd"}),
+       "\x1b[3Hab   cd\x1b[H"},
+      {"cells between two changes are rewritten when that is shorter", text_rows({U"abcd"}), text_rows({U"XbcY"}),
+       "XbcY\r"},
+      {"and moved over when not", text_rows({U"a"}), text_rows({std::u32string(U"X") + std::u32string(28, U' ') + U"Y"}),
+       "X\x1b[28CY\r"},
+  };
+  // Colours: only what differs from the pen the terminal has (white on black).
+  struct PenCase {
+    const char* what;
+    Pen pen;
+    std::string sgr;
+  } pens[] = {
+      {"a foreground only", Pen{14, 0, false}, "\x1b[38;2;255;255;85m"},
+      {"a background only", Pen{7, 1, false}, "\x1b[48;2;0;0;170m"},
+      {"blink only", Pen{7, 0, true}, "\x1b[5m"},
+  };
+  for (const PenCase& p : pens) {
+    Frame after = text_rows({U"x"});
+    after.at(1, 1).pen = p.pen;
+    cases.push_back({p.what, text_rows({U""}), after, p.sgr + "x\r"});
+  }
+  // The cursor from row 5, column 10 by the shortest move.
+  struct Move {
+    int row, col;
+    std::string bytes;
+  } moves[] = {
+      {5, 1, "\r"},        {6, 1, "\r\n"},    {6, 10, "\x1b[B"},      {5, 3, "\x1b[7D"},
+      {5, 40, "\x1b[30C"}, {1, 1, "\x1b[H"}, {20, 40, "\x1b[20;40H"},
+  };
+  for (const Move& m : moves) {
+    Frame before = text_rows({U""}), after = before;
+    before.cursor_row = 5;
+    before.cursor_col = 10;
+    after.cursor_row = m.row;
+    after.cursor_col = m.col;
+    cases.push_back({"a cursor move", before, after, m.bytes});
+  }
+  // Column 80 leaves the cursor waiting to wrap, from where a carriage return
+  // and line feed still reach the next row.
+  Frame at_end = text_rows({U""});
+  at_end.cursor_row = 5;
+  at_end.cursor_col = 80;
+  Frame wrote = at_end;
+  wrote.at(5, 80).ch = U'z';
+  wrote.cursor_row = 6;
+  wrote.cursor_col = 1;
+  cases.push_back({"after the last column", at_end, wrote, "z\r\n"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Encoded first = encode(TermState{}, c.before, EncodeMode{});
+    const Encoded next = encode(first.state, c.after, EncodeMode{});
+    EXPECT_EQ(next.bytes, c.bytes);
+    VtermScreen vt(kTextRows, kCols);
+    vt.feed(first.bytes + next.bytes);
+    expect_shows(vt, c.after, ColorMode::TrueColor);
+  }
+}
+
+// The real program through a positive and a negative design pass, every wait
+// shown through the encoder in each colour mode (the component list in
+// character cells), and once the terminal forgets what it shows: libvterm
+// must show each frame exactly.
+class PassHost : public Host {
+ public:
+  PassHost(std::vector<Key> keys, EncodeMode mode) : keys_(std::move(keys)), mode_(mode), vt(kGraphicsRows, kCols) {}
+  Key read_key(const Console& con) override {
+    const Frame f = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
+    if (next_ == 9) shadow_.known = false;  // as after Ctrl+L, on an entry screen
+    const Encoded enc = encode(shadow_, f, mode_);
+    vt.feed(enc.bytes);
+    shadow_ = enc.state;
+    expect_shows(vt, f, mode_.colors);
+    // Without erasing in colour, blanks are written: no ECH, no EL.
+    if (!mode_.erase) {
+      EXPECT_FALSE(std::regex_search(enc.bytes, std::regex("\x1b\\[[0-9]*[XK]")));
+    }
+    if (next_ >= keys_.size()) throw ProgramExit{3};
+    return keys_[next_++];
+  }
+
+ private:
+  std::vector<Key> keys_;
+  EncodeMode mode_;
+  TermState shadow_;
+  size_t next_ = 0;
+  VtermScreen vt;
+};
+
+TEST(TerminalEncoder, EveryScreenOfADesignPassInEveryColourMode) {
+  const auto keys = parse_key_script(
+      "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}{Enter}2{Enter}-20{Enter}-12{Enter}.5{Enter}10{Enter}{Enter}",
+      nullptr);
+  ASSERT_TRUE(keys.has_value());
+  for (EncodeMode mode : {EncodeMode{ColorMode::Mono}, EncodeMode{ColorMode::Ansi16}, EncodeMode{ColorMode::Ansi256},
+                          EncodeMode{ColorMode::TrueColor}, EncodeMode{.colors = ColorMode::TrueColor, .erase = false}}) {
+    SCOPED_TRACE(static_cast<int>(mode.colors) + (mode.erase ? 0 : 10));
+    PassHost host(*keys, mode);
+    Console con;
+    con.host = &host;
+    Program program;
+    program.drive_c = testing::kBuildDriveC;
+    try {
+      show_title_screen(con, program);
+      for (;;) main_loop_pass(con, program);
+    } catch (const ProgramExit&) {
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

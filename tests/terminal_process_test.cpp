@@ -28,23 +28,20 @@ using testing::TmuxSession;
 const std::string& kVesk = testing::kVeskProgram;
 const std::string& kDriveC = testing::kBuildDriveC;
 
-// What tmux shows, replayed into libvterm so that colours can be compared.
+// What tmux shows, as a client attached to it draws it, replayed into libvterm
+// so that colours can be compared.
 std::unique_ptr<testing::VtermScreen> shown(const TmuxSession& t, int rows) {
-  std::string text = t.screen_with_colors();
-  std::string joined;
-  int line = 0;
-  for (char c : text) {
-    if (c == '\n') {
-      if (++line >= rows) break;
-      joined += "\r\n";
-    } else {
-      joined += c;
-    }
-  }
-  const int cols = std::max(kCols, std::atoi(t.format("#{pane_width}").c_str()));
-  auto vt = std::make_unique<testing::VtermScreen>(rows, cols);
-  vt->feed(joined);
+  const int cols = std::max(kCols, std::atoi(t.format("#{window_width}").c_str()));
+  auto vt = std::make_unique<testing::VtermScreen>(std::max(rows, std::atoi(t.format("#{window_height}").c_str()) + 1),
+                                                   cols);
+  vt->feed(t.client_view());
   return vt;
+}
+
+// A blank shows only its background: tmux keeps no foreground for the blanks
+// the program erases (ECH, EL) instead of writing them.
+bool looks_like(const testing::ShownCell& s, char32_t ch, int fg, int bg) {
+  return s.ch == ch && (ch == U' ' || s.fg_rgb == kPalette[fg]) && s.bg_rgb == kPalette[bg];
 }
 
 void expect_text_screen(const TmuxSession& t, const Console& con) {
@@ -54,8 +51,7 @@ void expect_text_screen(const TmuxSession& t, const Console& con) {
     for (int col = 1; col <= kCols; ++col) {
       const Cell c = con.at(row, col);
       const testing::ShownCell s = vt->cell(row, col);
-      if (s.ch != kCp437ToUnicode[c.glyph] || s.fg_rgb != kPalette[cell_fg(c)] ||
-          s.bg_rgb != kPalette[cell_bg(c)]) {
+      if (!looks_like(s, kCp437ToUnicode[c.glyph], cell_fg(c), cell_bg(c))) {
         if (++bad <= 5)
           ADD_FAILURE() << "row " << row << " col " << col << ": shows U+" << std::hex << uint32_t(s.ch) << " "
                         << s.fg_rgb << "/" << s.bg_rgb << ", console has " << int(c.glyph) << " attr "
@@ -145,7 +141,7 @@ TEST_F(TerminalProcess, SchematicInCharacterCells) {
     for (int col = 1; col <= kCols; ++col) {
       const term::ScreenCell w = want.at(row, col);
       const testing::ShownCell s = vt->cell(row, col);
-      if (s.ch != w.ch || s.fg_rgb != kPalette[w.pen.fg] || s.bg_rgb != kPalette[w.pen.bg]) ++bad;
+      if (!looks_like(s, w.ch, w.pen.fg, w.pen.bg)) ++bad;
     }
   EXPECT_EQ(bad, 0) << t.screen();
   // The parts of the drawing read as a diagram.

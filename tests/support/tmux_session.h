@@ -2,6 +2,10 @@
 // and reads its screen back, for tests of the terminal front end as a process.
 #pragma once
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -54,6 +58,44 @@ class TmuxSession {
   void send_text(const std::string& text) const { tmux("send-keys -t 0 -l " + shell_quote(text)); }
   std::string screen() const { return tmux("capture-pane -p -t 0"); }
   std::string screen_with_colors() const { return tmux("capture-pane -p -e -N -t 0"); }
+  // What a client attached to the pane draws on its terminal (xterm with direct
+  // colour, the pane's size plus the status line), from a pty. Unlike
+  // capture-pane, it shows the backgrounds of erased blanks.
+  std::string client_view() const {
+    const int cols = std::atoi(format("#{window_width}").c_str());
+    const int rows = std::atoi(format("#{window_height}").c_str()) + 1;
+    tmux("set-option -g terminal-features ',*:RGB'");
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return "";
+    if (pid == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("TMUX");
+      execlp("tmux", "tmux", "-L", socket_.c_str(), "attach", "-r", "-f", "ignore-size", "-t", "0",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The client draws the whole screen at once; it is complete when it has
+    // been quiet for a while.
+    std::string out;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 300) <= 0 || std::chrono::steady_clock::now() > until) break;
+      char buf[8192];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return out;
+  }
+
   std::string format(const std::string& fmt) const { return tmux("display-message -p -t 0 " + shell_quote(fmt)); }
 
   // Waits until the plain screen text contains `text`.

@@ -38,6 +38,10 @@ ColorMode color_mode_from(std::string_view term, std::string_view colorterm,
   return ColorMode::Ansi16;
 }
 
+bool erase_paints_background(std::string_view term, std::string_view tmux) {
+  return !(term.starts_with("screen") && tmux.empty());
+}
+
 std::optional<ColorMode> parse_color_option(std::string_view text) {
   if (text == "16") return ColorMode::Ansi16;
   if (text == "256") return ColorMode::Ansi256;
@@ -81,34 +85,62 @@ int nearest_256(int pc_color) {
   return kNearest[static_cast<size_t>(pc_color & 15)];
 }
 
+namespace {
+
+// ";<SGR parameters>" for one colour of the pen; nothing in monochrome.
+void append_color(std::string& out, bool background, int c, ColorMode mode) {
+  switch (mode) {
+    case ColorMode::Mono:
+      break;
+    case ColorMode::Ansi16:
+      out += ';' + std::to_string((c >= 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + pc_to_ansi(c));
+      break;
+    case ColorMode::Ansi256:
+      out += background ? ";48;5;" : ";38;5;";
+      out += std::to_string(nearest_256(c));
+      break;
+    case ColorMode::TrueColor:
+      append_rgb(out, background ? 48 : 38, c);
+      break;
+  }
+}
+
+// Light text on dark is the plain look; dark on light is highlighted.
+bool reversed_in_mono(Pen pen) { return luminance(pen.bg & 15) > luminance(pen.fg & 15); }
+
+}  // namespace
+
 std::string sgr_for(Pen pen, ColorMode mode) {
   std::string out(esc::kSgrResetOpen);
   const int fg = pen.fg & 15, bg = pen.bg & 15;
-  switch (mode) {
-    case ColorMode::Mono:
-      // Light text on dark is the plain look; dark on light is highlighted.
-      if (luminance(bg) > luminance(fg)) {
-        out += ";7";
-      } else if (fg >= 8) {
-        out += ";1";
-      }
-      break;
-    case ColorMode::Ansi16:
-      out += ';' + std::to_string((fg >= 8 ? 90 : 30) + pc_to_ansi(fg));
-      out += ';' + std::to_string((bg >= 8 ? 100 : 40) + pc_to_ansi(bg));
-      break;
-    case ColorMode::Ansi256:
-      out += ";38;5;" + std::to_string(nearest_256(fg));
-      out += ";48;5;" + std::to_string(nearest_256(bg));
-      break;
-    case ColorMode::TrueColor:
-      append_rgb(out, 38, fg);
-      append_rgb(out, 48, bg);
-      break;
+  if (mode == ColorMode::Mono) {
+    if (reversed_in_mono(pen)) {
+      out += ";7";
+    } else if (fg >= 8) {
+      out += ";1";
+    }
   }
+  append_color(out, false, fg, mode);
+  append_color(out, true, bg, mode);
   if (pen.blink) out += ";5";
   out += 'm';
   return out;
+}
+
+std::string sgr_change(Pen from, Pen to, ColorMode mode) {
+  if (from == to) return "";
+  // Monochrome pens are combinations of attributes: set afresh.
+  if (mode == ColorMode::Mono) return sgr_for(to, mode);
+  std::string params;
+  if ((from.fg & 15) != (to.fg & 15)) append_color(params, false, to.fg & 15, mode);
+  if ((from.bg & 15) != (to.bg & 15)) append_color(params, true, to.bg & 15, mode);
+  if (from.blink != to.blink) params += to.blink ? ";5" : ";25";
+  if (params.empty()) return "";
+  return std::string(esc::kCsi) + params.substr(1) + 'm';
+}
+
+bool erases_cleanly(Pen pen, ColorMode mode) {
+  return !pen.blink && (mode != ColorMode::Mono || !reversed_in_mono(pen));
 }
 
 }  // namespace vesk::term

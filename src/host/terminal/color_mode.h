@@ -21,6 +21,11 @@ enum class ColorMode : uint8_t {
 ColorMode color_mode_from(std::string_view term, std::string_view colorterm,
                           std::string_view no_color);
 
+// Whether erasing paints the current background (what terminfo calls bce), from
+// TERM and TMUX: GNU screen (TERM screen* outside tmux) erases in its own
+// default colours unless told otherwise; tmux and the rest paint the pen's.
+bool erase_paints_background(std::string_view term, std::string_view tmux);
+
 // "16", "256", "truecolor"; nullopt for "auto" or anything unknown.
 std::optional<ColorMode> parse_color_option(std::string_view text);
 
@@ -35,6 +40,15 @@ struct Pen {
 // The complete SGR sequence that sets `pen` from any previous state
 // (starts with a reset, so it never depends on what was set before).
 std::string sgr_for(Pen pen, ColorMode mode);
+
+// The shortest SGR sequence from a terminal pen known to be `from` to `to`:
+// only the colours and the blink that differ; "" when nothing does.
+std::string sgr_change(Pen from, Pen to, ColorMode mode);
+
+// Whether blanks in `pen` can be made by erasing (ECH, EL, ED), which paints
+// them in the pen's background: not with blink, which erasing leaves off, nor
+// for monochrome's reverse video.
+bool erases_cleanly(Pen pen, ColorMode mode);
 
 // Nearest xterm 256-colour index (16-255) for a PC colour.
 int nearest_256(int pc_color);

@@ -15,6 +15,9 @@ struct EncodeMode {
   // The terminal's own cursor style is not known: it stands for the underline,
   // and only insert mode's block is sent (and the terminal's default after it).
   bool keep_own_shape = false;
+  // Erasing paints blanks in the current background (ECH, EL, ED); off for
+  // terminals that erase in their own default colours (GNU screen).
+  bool erase = true;
 };
 
 struct Encoded {

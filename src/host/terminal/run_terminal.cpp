@@ -56,7 +56,9 @@ int run_terminal(const FrontEndOptions& options) {
   const ColorMode colors = parse_color_option(options.colors)
                                .value_or(color_mode_from(term_name, env("COLORTERM"), env("NO_COLOR")));
   SessionSetup setup;
-  setup.mode = EncodeMode{colors, term_name != "linux"};
+  setup.mode = EncodeMode{.colors = colors,
+                          .cursor_shapes = term_name != "linux",
+                          .erase = erase_paints_background(term_name, env("TMUX"))};
   setup.graphics.forced = parse_graphics_option(options.graphics);
   // The Linux console has no pixels, and would print the kitty query as text.
   setup.graphics.auto_means_cells = inside_multiplexer(term_name, env("TMUX"), env("STY")) || term_name == "linux";
