@@ -91,14 +91,20 @@ class Uuids {
 
 std::string xy(double x, double y) { return sexpr_number(x) + " " + sexpr_number(y); }
 
-std::string font(bool hidden) {
-  return std::string("(effects (font (size 1.27 1.27))") + (hidden ? " hide)" : " (justify left))");
+// Visible fields stand left-aligned to the right of the symbol; a symbol
+// turned by half a turn turns its fields' alignment too.
+std::string font(bool hidden, int symbol_angle) {
+  if (hidden) return "(effects (font (size 1.27 1.27)) hide)";
+  return std::string("(effects (font (size 1.27 1.27)) (justify ") + (symbol_angle == 180 ? "right" : "left") + "))";
 }
 
+// KiCad turns a field's text with its symbol; a field of a symbol turned by a
+// quarter is given a quarter turn of its own so that it reads horizontally.
 void property(std::string& out, int id, const std::string& name, const std::string& value, double x, double y,
-              bool hidden) {
+              int symbol_angle, bool hidden) {
+  const int angle = symbol_angle % 180 == 0 ? 0 : 90;
   out += "    (property " + sexpr_string(name) + " " + sexpr_string(value) + " (id " + std::to_string(id) +
-         ") (at " + xy(x, y) + " 0)\n      " + font(hidden) + "\n    )\n";
+         ") (at " + xy(x, y) + " " + std::to_string(angle) + ")\n      " + font(hidden, symbol_angle) + "\n    )\n";
 }
 
 void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Placement& at,
@@ -112,11 +118,14 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
          ")\n";
   out += "    (uuid " + uuid + ")\n";
   // Visible reference and value to the right of the symbol, the rest hidden.
-  const double fx = at.x + 5.08;
-  property(out, 0, "Reference", p.reference, fx, at.y - 1.27, false);
-  property(out, 1, "Value", p.value, fx, at.y + 1.27, false);
-  property(out, 2, "Footprint", p.footprint, at.x, at.y, true);
-  property(out, 3, "Datasheet", "~", at.x, at.y, true);
+  // KiCad centres the fields of a quarter-turned symbol, so those stand further out.
+  const double fx = at.x + (at.angle % 180 == 0 ? 5.08 : 7.62);
+  // Power symbols show only their net's name.
+  const bool power = p.reference.rfind('#', 0) == 0;
+  property(out, 0, "Reference", p.reference, fx, at.y - 1.27, at.angle, power);
+  property(out, 1, "Value", p.value, fx, at.y + 1.27, at.angle, false);
+  property(out, 2, "Footprint", p.footprint, at.x, at.y, at.angle, true);
+  property(out, 3, "Datasheet", "~", at.x, at.y, at.angle, true);
   int id = 4;
   const std::pair<const char*, const std::string*> fields[] = {
       {"Part", &p.part},           {"Package", &p.package},     {"Rating", &p.rating},
@@ -124,7 +133,7 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
       {"Spice_Primitive", &p.spice_primitive}, {"Spice_Model", &p.spice_model},
       {"Spice_Node_Sequence", &p.spice_nodes}};
   for (const auto& [name, value] : fields) {
-    if (!value->empty()) property(out, id++, name, *value, at.x, at.y, true);
+    if (!value->empty()) property(out, id++, name, *value, at.x, at.y, at.angle, true);
   }
   for (const ExportPin& pin : p.pins) {
     out += "    (pin " + sexpr_string(pin.number) + " (uuid " + ids.next() + "))\n";
