@@ -6,6 +6,7 @@
 // the BOM script KiCad ships and must give vesk's own parts list.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -407,13 +408,18 @@ TEST(ExportPaths, BadPathsAreRefusedAndNothingElseIsWritten) {
     std::string path;
     std::set<int> statuses;
   };
-  const Bad bad[] = {
+  // Root writes into any folder, so the read-only one is tried only by others.
+  std::filesystem::create_directory(dir / "readonly");
+  ASSERT_EQ(::chmod((dir / "readonly").c_str(), 0500), 0);
+  const bool root = ::geteuid() == 0;
+  std::vector<Bad> bad = {
       {"folder", (dir / "folder").string(), {2}},
       {"fifo", (dir / "fifo").string(), {2}},
       {"empty name", "", {2}},
       {"inside a plain file", (dir / "plain" / "x.svg").string(), {1, 2}},
       {"missing folder", (dir / "none" / "x.svg").string(), {1, 2}},
   };
+  if (!root) bad.push_back({"read-only folder", (dir / "readonly" / "x.svg").string(), {1, 2}});
   for (const char* option : {"--svg", "--kicad-sch", "--kicad-net", "--bom"}) {
     for (const Bad& b : bad) {
       SCOPED_TRACE(std::string(option) + " " + b.what);
@@ -430,8 +436,9 @@ TEST(ExportPaths, BadPathsAreRefusedAndNothingElseIsWritten) {
       for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         present.insert(entry.path().filename().string());
       }
-      EXPECT_EQ(present, (std::set<std::string>{"folder", "fifo", "plain"}));
+      EXPECT_EQ(present, (std::set<std::string>{"folder", "fifo", "plain", "readonly"}));
       EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+      EXPECT_TRUE(std::filesystem::is_empty(dir / "readonly"));
     }
   }
 }

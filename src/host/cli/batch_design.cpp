@@ -1,5 +1,7 @@
 #include "host/cli/batch_design.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 
@@ -82,24 +84,34 @@ void print_json(const DesignState& design, const nlohmann::json& report_fields) 
   std::printf("%s\n", out.c_str());
 }
 
-// Each drawing or list the user named, made from the finished design and the
-// screen; false after the first that cannot be written.
+// The drawings and lists of the design: each written, when named, from the
+// finished design and the screen as the panel left it.
+struct ExportOption {
+  const char* name;
+  std::optional<std::string> BatchDesignOptions::*path;
+  const char* help;
+  ExportText (*make)(const DesignState&, const Console&);
+};
+
+const ExportOption kExports[] = {
+    {"--svg", &BatchDesignOptions::svg, "write the schematic screen as an SVG drawing",
+     [](const DesignState& d, const Console& screen) { return ExportText{schematic_svg(d.polarity, screen), ""}; }},
+    {"--kicad-sch", &BatchDesignOptions::kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)",
+     [](const DesignState& d, const Console&) { return kicad_schematic(d); }},
+    {"--kicad-net", &BatchDesignOptions::kicad_net, "write the netlist in KiCad's XML form, with libparts",
+     [](const DesignState& d, const Console&) { return kicad_netlist(d); }},
+    {"--bom", &BatchDesignOptions::bom, "write the parts list as CSV, with the ratings to buy",
+     [](const DesignState& d, const Console&) { return bom_csv(d); }},
+};
+
+// False after the first export that cannot be made or written.
 bool write_exports(const BatchDesignOptions& o, const DesignState& design, const Console& screen) {
-  struct Export {
-    const std::optional<std::string>& path;
-    ExportText (*make)(const DesignState&, const Console&);
-  };
-  const Export exports[] = {
-      {o.svg, [](const DesignState& d, const Console& s) { return ExportText{schematic_svg(d.polarity, s), ""}; }},
-      {o.kicad_sch, [](const DesignState& d, const Console&) { return kicad_schematic(d); }},
-      {o.kicad_net, [](const DesignState& d, const Console&) { return kicad_netlist(d); }},
-      {o.bom, [](const DesignState& d, const Console&) { return bom_csv(d); }},
-  };
-  for (const Export& e : exports) {
-    if (!e.path) continue;
+  for (const ExportOption& e : kExports) {
+    const std::optional<std::string>& path = o.*e.path;
+    if (!path) continue;
     const ExportText made = e.make(design, screen);
     std::string error = made.error;
-    if (made.text.empty() || !write_file_safely(*e.path, made.text, &error)) {
+    if (made.text.empty() || !write_file_safely(*path, made.text, &error)) {
       std::fprintf(stderr, "vesk design: %s\n", escape_controls(error).c_str());
       return false;
     }
@@ -127,18 +139,9 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   cmd->add_option("--png", o.png, "write the finished schematic screen as a PNG picture")
       ->type_name("FILE")
       ->check(writable);
-  cmd->add_option("--svg", o.svg, "write the schematic screen as an SVG drawing")
-      ->type_name("FILE")
-      ->check(writable);
-  cmd->add_option("--kicad-sch", o.kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)")
-      ->type_name("FILE")
-      ->check(writable);
-  cmd->add_option("--kicad-net", o.kicad_net, "write the netlist in KiCad's XML form, with libparts")
-      ->type_name("FILE")
-      ->check(writable);
-  cmd->add_option("--bom", o.bom, "write the parts list as CSV, with the ratings to buy")
-      ->type_name("FILE")
-      ->check(writable);
+  for (const ExportOption& e : kExports) {
+    cmd->add_option(e.name, o.*e.path, e.help)->type_name("FILE")->check(writable);
+  }
   cmd->add_flag("--report", o.report.report, "print each part's dissipation and ratings, with warnings");
   cmd->add_option("--spice", o.report.spice_path, "write a SPICE netlist of the circuit")
       ->type_name("FILE")
@@ -160,16 +163,17 @@ std::string check_design_options(const BatchDesignOptions& o) {
   if (!o.current) return "design needs --current";
   // Every export named must have a folder to go in before anything is
   // written, so that one bad name leaves none of the others written.
-  const std::pair<const char*, const std::optional<std::string>*> files[] = {
-      {"--svg", &o.svg}, {"--kicad-sch", &o.kicad_sch}, {"--kicad-net", &o.kicad_net},
-      {"--bom", &o.bom}};
-  for (const auto& [option, path] : files) {
-    if (!*path || (*path)->empty()) continue;
-    std::filesystem::path folder = std::filesystem::path(**path).parent_path();
+  for (const ExportOption& e : kExports) {
+    const std::optional<std::string>& path = o.*e.path;
+    if (!path || path->empty()) continue;
+    std::filesystem::path folder = std::filesystem::path(*path).parent_path();
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-      return std::string(option) + ": no folder '" + folder.string() + "' to write '" + **path + "' in";
+      return std::string(e.name) + ": no folder '" + folder.string() + "' to write '" + *path + "' in";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+      return std::string(e.name) + ": the folder '" + folder.string() + "' cannot be written";
     }
   }
   return "";
