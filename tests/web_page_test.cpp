@@ -20,78 +20,68 @@ constexpr DomModifiers kMeta{.meta = true};
 constexpr DomModifiers kCtrlShift{.ctrl = true, .shift = true};
 constexpr DomModifiers kAltGr{.ctrl = true, .alt = true};
 
-struct NameCase {
-  const char* name;
+// One key-down event: event.key is either a name or one character.
+struct KeyCase {
+  const char* name;  // null: the event's key is the character cp
+  char32_t cp;
   DomModifiers mods;
   std::optional<Key> want;  // nullopt: the browser keeps the key
 };
 
-class DomKeyName : public ::testing::TestWithParam<NameCase> {};
+KeyCase named(const char* name, DomModifiers mods, std::optional<Key> want) { return {name, 0, mods, want}; }
+KeyCase typed(char32_t cp, DomModifiers mods, std::optional<Key> want) { return {nullptr, cp, mods, want}; }
 
-TEST_P(DomKeyName, MeansThisKey) {
-  const NameCase tc = GetParam();
-  EXPECT_EQ(key_from_dom_name(tc.name, tc.mods), tc.want);
+class DomKeyDown : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(DomKeyDown, MeansThisKey) {
+  const KeyCase tc = GetParam();
+  EXPECT_EQ(tc.name != nullptr ? key_from_dom_name(tc.name, tc.mods) : key_from_dom_char(tc.cp, tc.mods), tc.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, DomKeyName,
+    NamedKeys, DomKeyDown,
     ::testing::Values(
-        NameCase{"Enter", kNone, key(KeyCode::Enter)}, NameCase{"Escape", kNone, key(KeyCode::Esc)},
-        NameCase{"Backspace", kNone, key(KeyCode::Backspace)}, NameCase{"Tab", kNone, key(KeyCode::Tab)},
-        NameCase{"Delete", kNone, key(KeyCode::Del)}, NameCase{"Insert", kNone, key(KeyCode::Ins)},
-        NameCase{"PageDown", kNone, key(KeyCode::PgDn)},
+        named("Enter", kNone, key(KeyCode::Enter)), named("Escape", kNone, key(KeyCode::Esc)),
+        named("Backspace", kNone, key(KeyCode::Backspace)), named("Tab", kNone, key(KeyCode::Tab)),
+        named("Delete", kNone, key(KeyCode::Del)), named("Insert", kNone, key(KeyCode::Ins)),
+        named("PageDown", kNone, key(KeyCode::PgDn)),
         // Ctrl makes word and screen moves of the arrows and Home/End...
-        NameCase{"ArrowLeft", kCtrl, key(KeyCode::CtrlLeft)}, NameCase{"End", kCtrl, key(KeyCode::CtrlEnd)},
+        named("ArrowLeft", kCtrl, key(KeyCode::CtrlLeft)), named("End", kCtrl, key(KeyCode::CtrlEnd)),
         // ...and leaves the browser its tab keys.
-        NameCase{"Tab", kCtrl, std::nullopt}, NameCase{"PageUp", kCtrl, std::nullopt},
+        named("Tab", kCtrl, std::nullopt), named("PageUp", kCtrl, std::nullopt),
         // Shift+Tab leaves the screen for the buttons beside it.
-        NameCase{"Tab", kShift, std::nullopt},
+        named("Tab", kShift, std::nullopt),
         // The function keys are the program's, even those the browser uses.
-        NameCase{"F5", kNone, key(KeyCode::F5)}, NameCase{"F12", kNone, key(KeyCode::F12)},
-        NameCase{"F1", kShift, key(KeyCode::Other)},
+        named("F5", kNone, key(KeyCode::F5)), named("F12", kNone, key(KeyCode::F12)),
+        named("F1", kShift, key(KeyCode::Other)),
         // Alt and the system key with a named key are the browser's and the system's.
-        NameCase{"ArrowLeft", kAlt, std::nullopt}, NameCase{"F4", kAlt, std::nullopt},
-        NameCase{"Enter", kMeta, std::nullopt},
+        named("ArrowLeft", kAlt, std::nullopt), named("F4", kAlt, std::nullopt), named("Enter", kMeta, std::nullopt),
         // Ctrl+Break, however the system names it.
-        NameCase{"Pause", kCtrl, key(KeyCode::CtrlBreak)}, NameCase{"Cancel", kCtrl, key(KeyCode::CtrlBreak)},
-        NameCase{"Pause", kNone, key(KeyCode::Other)},
+        named("Pause", kCtrl, key(KeyCode::CtrlBreak)), named("Cancel", kCtrl, key(KeyCode::CtrlBreak)),
+        named("Pause", kNone, key(KeyCode::Other)),
         // Keys that are no key of the program.
-        NameCase{"Shift", kShift, std::nullopt}, NameCase{"Dead", kNone, std::nullopt},
-        NameCase{"Unidentified", kNone, std::nullopt}, NameCase{"AudioVolumeUp", kNone, std::nullopt}));
-
-struct CharCase {
-  char32_t cp;
-  DomModifiers mods;
-  std::optional<Key> want;
-};
-
-class DomKeyChar : public ::testing::TestWithParam<CharCase> {};
-
-TEST_P(DomKeyChar, MeansThisKey) {
-  const CharCase tc = GetParam();
-  EXPECT_EQ(key_from_dom_char(tc.cp, tc.mods), tc.want);
-}
+        named("Shift", kShift, std::nullopt), named("Dead", kNone, std::nullopt),
+        named("Unidentified", kNone, std::nullopt), named("AudioVolumeUp", kNone, std::nullopt)));
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, DomKeyChar,
+    CharacterKeys, DomKeyDown,
     ::testing::Values(
-        CharCase{U'a', kNone, char_key('a')}, CharCase{U'A', kShift, char_key('A')},
-        CharCase{U' ', kNone, char_key(' ')},
+        typed(U'a', kNone, char_key('a')), typed(U'A', kShift, char_key('A')), typed(U' ', kNone, char_key(' ')),
         // Code page 437: e acute is 0x82, one half 0xAB, capital omega 0xEA.
-        CharCase{U'\u00e9', kNone, char_key(0x82)}, CharCase{U'\u00bd', kShift, char_key(0xAB)},
-        CharCase{U'\u03a9', kNone, char_key(0xEA)},
+        typed(U'\u00e9', kNone, char_key(0x82)), typed(U'\u00bd', kShift, char_key(0xAB)),
+        typed(U'\u03a9', kNone, char_key(0xEA)),
         // A character the code page lacks is a key line entry beeps at.
-        CharCase{U'\u20ac', kNone, key(KeyCode::Other)},
+        typed(U'\u20ac', kNone, key(KeyCode::Other)),
         // What AltGr types is the character itself.
-        CharCase{U'@', kAltGr, char_key('@')}, CharCase{U'\u20ac', kAltGr, key(KeyCode::Other)},
+        typed(U'@', kAltGr, char_key('@')), typed(U'\u20ac', kAltGr, key(KeyCode::Other)),
         // Ctrl+C breaks; the browser keeps its other Ctrl letters.
-        CharCase{U'c', kCtrl, key(KeyCode::CtrlC)}, CharCase{U'C', kCtrlShift, key(KeyCode::CtrlC)},
-        CharCase{U't', kCtrl, std::nullopt}, CharCase{U'v', kCtrl, std::nullopt},
+        typed(U'c', kCtrl, key(KeyCode::CtrlC)), typed(U'C', kCtrlShift, key(KeyCode::CtrlC)),
+        typed(U't', kCtrl, std::nullopt), typed(U'v', kCtrl, std::nullopt),
         // Alt with a letter or digit carries it in lower case; Alt with anything else is the browser's.
-        CharCase{U'X', kAlt, Key{KeyCode::Alt, 'x'}}, CharCase{U'7', kAlt, Key{KeyCode::Alt, '7'}},
-        CharCase{U'-', kAlt, std::nullopt},
+        typed(U'X', kAlt, Key{KeyCode::Alt, 'x'}), typed(U'7', kAlt, Key{KeyCode::Alt, '7'}),
+        typed(U'-', kAlt, std::nullopt),
         // Command/Windows shortcuts stay the system's.
-        CharCase{U'q', kMeta, std::nullopt}));
+        typed(U'q', kMeta, std::nullopt)));
 
 TEST(OnScreenKeyboardText, CharactersAndControls) {
   EXPECT_EQ(key_from_text(U'1'), char_key('1'));
