@@ -11,32 +11,8 @@
 #include "host/terminal/diff_encoder.h"
 #include "support/vterm_replay.h"
 
-namespace {
-
 using namespace vesk;
 using namespace vesk::term;
-
-FUZZ_UNTRACED bool shows(const testing::VtermScreen& vt, const Frame& f, ColorMode mode) {
-  for (int row = 1; row <= f.rows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      const ScreenCell want = f.at(row, col);
-      const testing::ShownCell got = vt.cell(row, col);
-      if (got.ch != want.ch || got.blink != want.pen.blink) return false;
-      if (mode == ColorMode::TrueColor) {
-        if (got.fg_rgb != kPalette[want.pen.fg] || got.bg_rgb != kPalette[want.pen.bg]) return false;
-      } else if (mode == ColorMode::Ansi256) {
-        if (got.fg_index != nearest_256(want.pen.fg) || got.bg_index != nearest_256(want.pen.bg)) return false;
-      } else if (got.fg_index != pc_to_ansi(want.pen.fg) + (want.pen.fg >= 8 ? 8 : 0) ||
-                 got.bg_index != pc_to_ansi(want.pen.bg) + (want.pen.bg >= 8 ? 8 : 0)) {
-        return false;
-      }
-    }
-  }
-  if (vt.cursor_visible() != f.cursor_visible) return false;
-  return !f.cursor_visible || (vt.cursor_row() == f.cursor_row && vt.cursor_col() == f.cursor_col);
-}
-
-}  // namespace
 
 // Input: a mode byte, then frames of 8 bytes each: row, column, run length,
 // glyph (CP437), foreground and background (with blink), cursor, and a control
@@ -70,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Encoded enc = encode(shadow, f, encode_mode);
     vt.feed(enc.bytes);
     shadow = enc.state;
-    FUZZ_CHECK(shows(vt, f, mode));
+    FUZZ_CHECK(testing::cells_shown_otherwise(vt, f, mode) == 0 && testing::cursor_as_in(vt, f));
   }
   return 0;
 }

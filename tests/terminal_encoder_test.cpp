@@ -28,33 +28,8 @@ namespace {
 using testing::VtermScreen;
 
 void expect_shows(const VtermScreen& vt, const Frame& f, ColorMode mode) {
-  int bad = 0;
-  for (int row = 1; row <= f.rows && bad < 5; ++row) {
-    for (int col = 1; col <= kCols && bad < 5; ++col) {
-      const ScreenCell want = f.at(row, col);
-      const testing::ShownCell got = vt.cell(row, col);
-      bool ok = got.ch == want.ch && got.blink == want.pen.blink;
-      if (mode == ColorMode::TrueColor) {
-        ok = ok && got.fg_rgb == kPalette[want.pen.fg] && got.bg_rgb == kPalette[want.pen.bg];
-      } else if (mode == ColorMode::Ansi256) {
-        ok = ok && got.fg_index == nearest_256(want.pen.fg) && got.bg_index == nearest_256(want.pen.bg);
-      } else if (mode == ColorMode::Ansi16) {
-        ok = ok && got.fg_index == pc_to_ansi(want.pen.fg) + (want.pen.fg >= 8 ? 8 : 0) &&
-             got.bg_index == pc_to_ansi(want.pen.bg) + (want.pen.bg >= 8 ? 8 : 0);
-      }
-      if (!ok) {
-        ++bad;
-        ADD_FAILURE() << "cell " << row << "," << col << ": want U+" << std::hex << uint32_t(want.ch) << " fg "
-                      << int(want.pen.fg) << " bg " << int(want.pen.bg) << ", shows U+" << uint32_t(got.ch)
-                      << " fg " << got.fg_rgb << " bg " << got.bg_rgb;
-      }
-    }
-  }
-  EXPECT_EQ(vt.cursor_visible(), f.cursor_visible);
-  if (f.cursor_visible) {
-    EXPECT_EQ(vt.cursor_row(), f.cursor_row);
-    EXPECT_EQ(vt.cursor_col(), f.cursor_col);
-  }
+  EXPECT_EQ(testing::frame_differences(vt, f, mode), "");
+  EXPECT_TRUE(testing::cursor_as_in(vt, f));
 }
 
 Frame random_change(Frame f, std::mt19937& rng) {

@@ -38,27 +38,12 @@ std::unique_ptr<testing::VtermScreen> shown(const TmuxSession& t, int rows) {
   return vt;
 }
 
-// A blank shows only its background: tmux keeps no foreground for the blanks
-// the program erases (ECH, EL) instead of writing them.
-bool looks_like(const testing::ShownCell& s, char32_t ch, int fg, int bg) {
-  return s.ch == ch && (ch == U' ' || s.fg_rgb == kPalette[fg]) && s.bg_rgb == kPalette[bg];
-}
-
 void expect_text_screen(const TmuxSession& t, const Console& con) {
-  const auto vt = shown(t, kTextRows);
-  int bad = 0;
-  for (int row = 1; row <= kTextRows; ++row)
-    for (int col = 1; col <= kCols; ++col) {
-      const Cell c = con.at(row, col);
-      const testing::ShownCell s = vt->cell(row, col);
-      if (!looks_like(s, kCp437ToUnicode[c.glyph], cell_fg(c), cell_bg(c))) {
-        if (++bad <= 5)
-          ADD_FAILURE() << "row " << row << " col " << col << ": shows U+" << std::hex << uint32_t(s.ch) << " "
-                        << s.fg_rgb << "/" << s.bg_rgb << ", console has " << int(c.glyph) << " attr "
-                        << int(c.attr);
-      }
-    }
-  if (bad > 0) ADD_FAILURE() << bad << " cells differ; the screen:\n" << t.screen();
+  // tmux keeps no foreground for the blanks the program erases (ECH, EL)
+  // instead of writing them.
+  EXPECT_EQ(testing::text_screen_differences(*shown(t, kTextRows), con, testing::Blanks::BackgroundOnly), "")
+      << "the screen:\n"
+      << t.screen();
 }
 
 class TerminalProcess : public ::testing::Test {
@@ -135,15 +120,10 @@ TEST_F(TerminalProcess, SchematicInCharacterCells) {
   const Console con = console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}");
   ASSERT_EQ(con.mode, ScreenMode::Graphics);
   const term::Frame want = term::graphics_cells_frame(con);
-  const auto vt = shown(t, kGraphicsRows);
-  int bad = 0;
-  for (int row = 1; row <= kGraphicsRows; ++row)
-    for (int col = 1; col <= kCols; ++col) {
-      const term::ScreenCell w = want.at(row, col);
-      const testing::ShownCell s = vt->cell(row, col);
-      if (!looks_like(s, w.ch, w.pen.fg, w.pen.bg)) ++bad;
-    }
-  EXPECT_EQ(bad, 0) << t.screen();
+  EXPECT_EQ(testing::frame_differences(*shown(t, kGraphicsRows), want, term::ColorMode::TrueColor,
+                                      testing::Blanks::BackgroundOnly),
+            "")
+      << t.screen();
   // The parts of the drawing read as a diagram.
   const std::string text = t.screen();
   EXPECT_NE(text.find("\u2500\u2500\u2500\u2500"), std::string::npos);

@@ -107,15 +107,7 @@ TEST(TerminalPty, TitleScreenInLibvtermAndRestoredAfterSelection3) {
   read_for(5000, "continue.");
   read_for(100, "");
   EXPECT_TRUE(vt.alternate_screen());
-  const Console con = console_after("");
-  int bad = 0;
-  for (int row = 1; row <= kTextRows; ++row)
-    for (int col = 1; col <= kCols; ++col) {
-      const Cell c = con.at(row, col);
-      const testing::ShownCell s = vt.cell(row, col);
-      bad += s.ch != kCp437ToUnicode[c.glyph] || s.fg_rgb != kPalette[cell_fg(c)] || s.bg_rgb != kPalette[cell_bg(c)];
-    }
-  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(testing::text_screen_differences(vt, console_after("")), "");
   const std::string keys = "\r3\r";
   [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
   int status = -1;

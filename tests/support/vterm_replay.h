@@ -5,8 +5,23 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "console/console.h"
+#include "console/graphics.h"
+#include "host/terminal/color_mode.h"
+#include "host/terminal/frame.h"
+#include "host/terminal/screen_frame.h"
+
+// The fuzz targets use the comparisons as checks, which are not the code under
+// test: they are left out of the coverage that guides the fuzzer.
+#if defined(__clang__)
+#define VESK_CHECK_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define VESK_CHECK_UNTRACED
+#endif
 
 namespace vesk::testing {
 
@@ -90,5 +105,79 @@ class VtermScreen {
     return 1;
   }
 };
+
+// How a blank cell is compared. A terminal in between (tmux) may keep no
+// foreground or blink for blanks that were erased rather than written.
+enum class Blanks : uint8_t { Exact, BackgroundOnly };
+
+// Whether the emulator shows `want` in a cell: the character, the blink, and
+// the colours as `mode` sends them (TrueColor: the palette's exact RGB; Ansi256
+// and Ansi16: the colour numbers; Mono: none).
+VESK_CHECK_UNTRACED inline bool shows_cell(const ShownCell& got, const term::ScreenCell& want, term::ColorMode mode,
+                                           Blanks blanks = Blanks::Exact) {
+  const bool fg_counts = want.ch != U' ' || blanks == Blanks::Exact;
+  if (got.ch != want.ch || (fg_counts && got.blink != want.pen.blink)) return false;
+  const int fg = want.pen.fg;
+  const int bg = want.pen.bg;
+  switch (mode) {
+    case term::ColorMode::TrueColor:
+      return (!fg_counts || got.fg_rgb == kPalette[fg]) && got.bg_rgb == kPalette[bg];
+    case term::ColorMode::Ansi256:
+      return (!fg_counts || got.fg_index == term::nearest_256(fg)) && got.bg_index == term::nearest_256(bg);
+    case term::ColorMode::Ansi16:
+      return (!fg_counts || got.fg_index == term::pc_to_ansi(fg) + (fg >= 8 ? 8 : 0)) &&
+             got.bg_index == term::pc_to_ansi(bg) + (bg >= 8 ? 8 : 0);
+    case term::ColorMode::Mono:
+      break;
+  }
+  return true;
+}
+
+// The cells of `want` the emulator shows otherwise, each described, at most
+// `limit` of them (the count goes on past it); 0 when it shows the frame.
+VESK_CHECK_UNTRACED inline int cells_shown_otherwise(const VtermScreen& vt, const term::Frame& want,
+                                                     term::ColorMode mode, Blanks blanks = Blanks::Exact,
+                                                     std::string* described = nullptr, int limit = 5) {
+  int count = 0;
+  for (int row = 1; row <= want.rows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      const term::ScreenCell& w = want.at(row, col);
+      const ShownCell got = vt.cell(row, col);
+      if (shows_cell(got, w, mode, blanks)) continue;
+      if (described != nullptr && count < limit) {
+        std::ostringstream line;
+        line << "cell " << row << "," << col << ": want U+" << std::hex << uint32_t(w.ch) << std::dec << " fg "
+             << int(w.pen.fg) << " bg " << int(w.pen.bg) << (w.pen.blink ? " blink" : "") << ", shows U+"
+             << std::hex << uint32_t(got.ch) << " fg " << got.fg_rgb << "/" << std::dec << got.fg_index << " bg "
+             << std::hex << got.bg_rgb << "/" << std::dec << got.bg_index << (got.blink ? " blink" : "") << "\n";
+        *described += line.str();
+      }
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Whether the cursor is shown only when the frame shows it, and then where the
+// frame puts it.
+VESK_CHECK_UNTRACED inline bool cursor_as_in(const VtermScreen& vt, const term::Frame& want) {
+  if (vt.cursor_visible() != want.cursor_visible) return false;
+  return !want.cursor_visible || (vt.cursor_row() == want.cursor_row && vt.cursor_col() == want.cursor_col);
+}
+
+// "" when the emulator shows the frame's cells; else how many it shows
+// otherwise, and the first few (for EXPECT_EQ(frame_differences(...), "")).
+inline std::string frame_differences(const VtermScreen& vt, const term::Frame& want, term::ColorMode mode,
+                                     Blanks blanks = Blanks::Exact) {
+  std::string described;
+  const int count = cells_shown_otherwise(vt, want, mode, blanks, &described);
+  return count == 0 ? "" : std::to_string(count) + " cells shown otherwise:\n" + described;
+}
+
+// The same for the console's text screen, in its exact colours.
+inline std::string text_screen_differences(const VtermScreen& vt, const Console& con,
+                                           Blanks blanks = Blanks::Exact) {
+  return frame_differences(vt, term::text_frame(con), term::ColorMode::TrueColor, blanks);
+}
 
 }  // namespace vesk::testing
