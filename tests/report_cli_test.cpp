@@ -46,9 +46,47 @@ TEST(ReportCommand, ReportFollowsTheComponentList) {
   const std::string report = r.out.substr(plain.out.size());
   EXPECT_EQ(report.rfind("Design report: positive regulator, 12 V in, 5 V out, 1 A load\n", 0), 0u)
       << report;
-  EXPECT_NE(report.find("  dissipation   7 W = (|Vin| - |Vout|) x I load"), std::string::npos)
+  EXPECT_NE(report.find("Envelope: input 10.8 V to 13.2 V, ambient 40 C, R1 +-10 %"), std::string::npos)
       << report;
-  EXPECT_NE(report.find("Q1 2N3055: needs a heat sink"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nVerdict: "), std::string::npos) << report;
+  EXPECT_NE(report.find("7 W = (|Vin| - |Vout|) x I load as typed"), std::string::npos) << report;
+  EXPECT_NE(report.find("[advice] Q1 2N3055: dissipates up to"), std::string::npos) << report;
+}
+
+TEST(ReportCommand, EnvelopeOptionsReachTheReportAndBadOnesAreRefused) {
+  const ProcessResult r = design({"--report", "--input-range", "11:12.5", "--ambient", "55", "--margin", "60",
+                                  "--r-tolerance", "2", "--theta-cs", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Envelope: input 11 V to 12.5 V, ambient 55 C, R1 +-2 %"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at most 60 % of their rating"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("RthCS 1 C/W"), std::string::npos) << r.out;
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--input-range", "12"}, {"--input-range", "14:11"}, {"--input-range", "0:5"},
+        {"--input-range", "a:b"}, {"--ambient", "hot"}, {"--ambient", "300"}, {"--margin", "0"},
+        {"--r-tolerance", "nan"}, {"--theta-cs", "-1"}}) {
+    std::vector<std::string> args{"--report"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    const ProcessResult refused = design(args);
+    EXPECT_EQ(refused.status, 2) << bad[0] << " " << bad[1];
+    EXPECT_NE(refused.err.find(bad[0]), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+  }
+}
+
+TEST(ReportCommand, StrictRefusesADesignThatWarnsAndPassesOneThatDoesNot) {
+  // 12 V to 5 V at 1 A starves its zener at low line and is not short-proof.
+  const ProcessResult warned = design({"--report", "--strict"});
+  EXPECT_EQ(warned.status, 3) << warned.err;
+  const ProcessResult quiet = design({"--strict"});
+  EXPECT_EQ(quiet.status, 3);
+  EXPECT_NE(quiet.err.find("--strict: "), std::string::npos) << quiet.err;
+  EXPECT_EQ(design({"--report"}).status, 0) << "without --strict warnings do not change the status";
+  // 20 mA from -15 V to -5 V with a current limit fitted: nothing stands.
+  const ProcessResult sound = run_process(
+      kVesk, {"--drive-c", VESK_BUILD_DRIVE_C, "design", "--negative", "--input", "-15", "--output", "-5",
+              "--current", "0.02", "--tolerance", "5", "--report", "--strict", "--short-protected"});
+  EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+  EXPECT_NE(sound.out.find("Verdict: no problem found over the envelope."), std::string::npos) << sound.out;
 }
 
 TEST(ReportCommand, JsonGainsReportFieldsAndKeepsEveryDesignField) {
@@ -86,10 +124,10 @@ TEST(ReportCommand, SimulateSetsNgspiceBesideTheCalculation) {
   }
   const ProcessResult r = design({"--simulate"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("Simulated check (ngspice operating point)\n  output        computed 5 V, "
-                       "simulated "),
+  EXPECT_NE(r.out.find("Simulated check (ngspice: operating point, input and load sweeps, short circuit; "),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("The simulation agrees with the calculation."), std::string::npos) << r.out;
 }
 
 // Whether process `pid` has ended (gone, or a zombie waiting for init),

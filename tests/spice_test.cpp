@@ -64,19 +64,27 @@ TEST(SpiceNetlist, PositiveDesignWiresAnNpnFollowerAndAZenerToGround) {
   EXPECT_TRUE(has_line(s, "C1 out 0 0.0001")) << s;
   EXPECT_TRUE(has_line(s, "Q1 in base out 2N3055")) << s;
   EXPECT_TRUE(has_line(s, "RLOAD out 0 5")) << s;     // 5 V / 1 A
-  EXPECT_TRUE(has_line(s, ".model DZENER D(BV=5.7 IBV=0.05 RS=0.5)")) << s;
+  // 5.7 V at 50 mA; 1N4734A's ZZT 5 ohm at 45 mA is 4.5 ohm at 50 mA, of
+  // which kT/q / 50 mA = 0.02586 V / 0.05 A = 0.5173 ohm is the junction's:
+  // RS 3.9827 ohm, BV 5.7 - 3.9827 x 0.05 = 5.50086 V.
+  EXPECT_TRUE(has_line(s, ".model DZENER D(BV=5.50086 IBV=0.05 RS=3.9827)")) << s;
   EXPECT_NE(s.find("\n.model 2N3055 NPN(IS="), std::string::npos) << s;
-  EXPECT_TRUE(has_line(s, ".op")) << s;
+  // Input swept from 0 to 13.2 V (+10 %) in 100 steps; the load resistor from
+  // 5 to 50 ohm; then the output shorted.
+  EXPECT_TRUE(has_line(s, "dc V1 0 13.2 0.132")) << s;
+  EXPECT_TRUE(has_line(s, "dc RLOAD 5 50 0.45")) << s;
+  EXPECT_TRUE(has_line(s, "alter RLOAD = 0.01")) << s;
   EXPECT_TRUE(s.ends_with(".endc\n.end\n")) << s;
   for (const unsigned char ch : s) ASSERT_LT(ch, 0x80) << "netlist is plain ASCII";
 }
 
-TEST(SpiceNetlist, NegativeDesignReversesSupplyAndZenerAndUsesAPnp) {
+TEST(SpiceNetlist, NegativeDesignReversesSupplyZenerAndSweepAndUsesAPnp) {
   const SpiceNetlist n = spice_netlist(design_of("N", -15, -5, 0.1f, 187, "2N5087"));
   ASSERT_TRUE(n.error.empty()) << n.error;
   EXPECT_TRUE(has_line(n.text, "V1 in 0 DC -15")) << n.text;
   EXPECT_TRUE(has_line(n.text, "D1 base 0 DZENER")) << n.text;
   EXPECT_TRUE(has_line(n.text, "RLOAD out 0 50")) << n.text;
+  EXPECT_TRUE(has_line(n.text, "dc V1 0 -16.5 -0.165")) << n.text;
   EXPECT_NE(n.text.find("\n.model 2N5087 PNP(IS="), std::string::npos) << n.text;
 }
 
@@ -98,57 +106,101 @@ TEST(SpiceNetlist, RefusesDesignsItCannotWireUp) {
 
 // ---- reading ngspice's output ----
 
+// Trimmed from a real run, with one of ngspice's progress notes on its error
+// output breaking into a row of the line sweep, as it does.
 constexpr const char* kNgspiceOutput =
     "\nNote: No compatibility mode selected!\n\n\n"
     "Circuit: * vesk emitter-follower regulator, positive: 12 V in, 5 V out, 1 A load\n\n"
-    "Doing analysis at TEMP = 27.000000 and TNOM = 27.000000\n\n\n"
     "No. of Data Rows : 1\n"
-    "v(out) = 5.005402e+00\n"
-    "v(base) = 5.703413e+00\n"
+    "v(out) = 4.898629e+00\n"
+    "v(base) = 5.600578e+00\n"
     "v(in) = 1.200000e+01\n"
-    "@q1[ic] = 9.798067e-01\n"
-    "@q1[ib] = 2.127380e-02\n"
-    "@d1[id] = -3.12144e-02\n"
+    "@q1[ic] = 9.551221e-01\n"
+    "@q1[ib] = 2.460367e-02\n"
+    "@d1[id] = -2.87411e-02\n"
+    "vesk-line-sweep\n"
+    "Index   v-sweep         v(in)           v(out)          v(base)         @q1[ic]         @q1[ib]         @d1[id]\n"
+    "---------------------------------------------------------------------------\n"
+    "0\t0.000000e+00\t0.000000e+00\t1.483934e-27\t1.244170e-25\t-1.25521e-37\t2.494848e-37\t-1.24416e-37\t\n"
+    "1\t8.000000e+00\t8.000000e+00\t4.571638e+00\t5.268414e+00\t8.915710e-01\t2.275676e-02\tTrying gmin =   1.0000E-03 Warning: Further gmin increment\n"
+    "2\t1.200000e+01\t1.200000e+01\t4.898866e+00\t5.600819e+00\t9.551685e-01\t2.460503e-02\t-2.90255e-02\t\n"
+    "3\t1.300000e+01\t1.300000e+01\t4.935605e+00\t5.638134e+00\t9.623068e-01\t2.481435e-02\t-3.66919e-02\t\n"
+    "vesk-load-sweep\n"
+    "Index   res-sweep       v(in)           v(out)          v(base)         @q1[ic]         @q1[ib]         @d1[id]\n"
+    "0\t5.000000e+00\t1.200000e+01\t4.898629e+00\t5.600578e+00\t9.551221e-01\t2.460367e-02\t-2.87411e-02\t\n"
+    "1\t5.000000e+01\t1.200000e+01\t5.100848e+00\t5.701071e+00\t9.977080e-02\t2.253996e-03\t-5.02373e-02\t\n"
+    "vesk-short-circuit\n"
+    "v(out) = 2.926823e-02\n"
+    "v(base) = 8.726011e-01\n"
+    "v(in) = 1.200000e+01\n"
+    "@q1[ic] = 2.834096e+00\n"
+    "@q1[ib] = 9.272841e-02\n"
+    "@d1[id] = -8.82601e-13\n"
     "ngspice-39 done\n";
 
-TEST(NgspiceOutput, ReadsThePrintedOperatingPoint) {
-  const auto op = parse_operating_point(kNgspiceOutput);
-  ASSERT_TRUE(op);
-  EXPECT_DOUBLE_EQ(op->output_v, 5.005402);
-  EXPECT_DOUBLE_EQ(op->base_v, 5.703413);
-  EXPECT_DOUBLE_EQ(op->input_v, 12);
-  EXPECT_DOUBLE_EQ(op->collector_current_a, 0.9798067);
-  EXPECT_DOUBLE_EQ(op->base_current_a, 0.0212738);
-  EXPECT_DOUBLE_EQ(op->zener_current_a, -0.0312144);
+TEST(NgspiceOutput, ReadsThePointTheSweepsAndTheShort) {
+  std::string error;
+  const auto sim = parse_simulation(kNgspiceOutput, error);
+  ASSERT_TRUE(sim) << error;
+  EXPECT_DOUBLE_EQ(sim->op.output_v, 4.898629);
+  EXPECT_DOUBLE_EQ(sim->op.zener_current_a, -0.0287411);
+  ASSERT_EQ(sim->line.size(), 3u) << "the broken row is skipped";
+  EXPECT_DOUBLE_EQ(sim->line[1].sweep, 12);
+  EXPECT_DOUBLE_EQ(sim->line[2].point.output_v, 4.935605);
+  ASSERT_EQ(sim->load.size(), 2u);
+  EXPECT_DOUBLE_EQ(sim->load[1].sweep, 50);
+  EXPECT_DOUBLE_EQ(sim->shorted.collector_current_a, 2.834096);
+  EXPECT_DOUBLE_EQ(sim->shorted.output_v, 0.02926823);
 }
 
-TEST(NgspiceOutput, AMissingOrUnreadableValueGivesNoOperatingPoint) {
-  std::string output = kNgspiceOutput;
-  output.erase(output.find("@q1[ib]"), std::string("@q1[ib] = 2.127380e-02\n").size());
-  EXPECT_FALSE(parse_operating_point(output));
-  // Not a number, or not a finite plain decimal one: no operating point.
-  for (const char* value : {"nothing", "nan", "-nan", "inf", "-1e999", "0x1p3"}) {
-    SCOPED_TRACE(value);
-    output = kNgspiceOutput;
-    output.replace(output.find("5.005402e+00"), 12, value);
-    EXPECT_FALSE(parse_operating_point(output));
+TEST(NgspiceOutput, MissingPartsAndNonFiniteValuesAreRefused) {
+  std::string error;
+  struct Broken {
+    const char* what;
+    std::string from, to;
+  };
+  const Broken cases[] = {
+      {"no operating point", "@q1[ib] = 2.460367e-02\n", ""},
+      {"nan in the point", "4.898629e+00", "nan"},
+      {"inf in the point", "5.600578e+00", "-inf"},
+      {"out of range", "1.200000e+01\n@q1", "1e999\n@q1"},
+      {"nan in a sweep", "4.935605e+00", "nan"},
+      {"-nan in a sweep", "4.935605e+00", "-nan"},
+      {"hex in the point", "4.898629e+00", "0x1p3"},
+      {"no short circuit", "vesk-short-circuit", "vesk-other"},
+      {"no sweeps", "vesk-load-sweep", "vesk-nothing"},
+  };
+  for (const Broken& b : cases) {
+    std::string output = kNgspiceOutput;
+    const size_t at = output.find(b.from);
+    ASSERT_NE(at, std::string::npos) << b.what;
+    output.replace(at, b.from.size(), b.to);
+    EXPECT_FALSE(parse_simulation(output, error)) << b.what;
+    EXPECT_FALSE(error.empty()) << b.what;
   }
-  EXPECT_FALSE(parse_operating_point("Error: no such vector v(out)\n"));
+  EXPECT_FALSE(parse_operating_point("v(out) = nan\n"));
+  EXPECT_FALSE(parse_simulation("Error: no such vector v(out)\n", error));
 }
 
 TEST(NgspiceOutput, CheckSetsSimulatedBesideComputed) {
-  const auto op = parse_operating_point(kNgspiceOutput);
-  ASSERT_TRUE(op);
-  const SimulationCheck c =
-      make_simulation_check(make_design_report(design_of("P", 12, 5, 1, 120, "2N3055")), *op);
-  EXPECT_DOUBLE_EQ(c.computed_output_v, 5);
-  EXPECT_DOUBLE_EQ(c.simulated_output_v, 5.005402);
-  EXPECT_DOUBLE_EQ(c.computed_dissipation_w, 7);
+  std::string error;
+  const auto sim = parse_simulation(kNgspiceOutput, error);
+  ASSERT_TRUE(sim) << error;
+  const DesignReport report = make_design_report(design_of("P", 12, 5, 1, 120, "2N3055", 10));
+  const SimulationCheck c = make_simulation_check(report, *sim);
+  EXPECT_DOUBLE_EQ(c.simulated_output_v, 4.898629);
   // Vce x Ic + Vbe x Ib
-  EXPECT_NEAR(c.simulated_dissipation_w, 6.994598 * 0.9798067 + 0.698011 * 0.0212738, 1e-9);
-  EXPECT_NE(simulation_text(c).find("difference +5.4 mV"), std::string::npos) << simulation_text(c);
-  EXPECT_TRUE(c.output_within_tolerance);
-  EXPECT_EQ(simulation_text(c).find("Warning"), std::string::npos);
+  EXPECT_NEAR(c.simulated_dissipation_w, 7.101371 * 0.9551221 + 0.701949 * 0.02460367, 1e-9);
+  // 3 % of the computed output, above the 10 mV floor.
+  EXPECT_NEAR(c.tolerance_v, 0.03 * report.output.nominal.output_v, 1e-12);
+  // Line change from 10.8 to 13.2 V between the 0, 12 and 13 V rows (the
+  // broken 8 V row is gone): at 10.8 V nine tenths of the way from 0 to the
+  // 12 V row, at 13.2 V on along the last two rows' slope.
+  const double at_low = 10.8 / 12 * 4.898866;
+  const double at_high = 4.898866 + (13.2 - 12) * (4.935605 - 4.898866);
+  EXPECT_NEAR(c.simulated_line_change_v, at_high - at_low, 1e-9);
+  // The short: (12 - 0.8726) V^2 / 120 ohm in R1.
+  EXPECT_NEAR(c.simulated_short_r1_w, (12 - 0.8726011) * (12 - 0.8726011) / 120, 1e-9);
 }
 
 // ---- the child process ----
@@ -259,10 +311,11 @@ struct SimCase {
 
 class NgspiceDesigns : public ::testing::TestWithParam<SimCase> {};
 
-// The simulated output is the zener voltage less the model's base-emitter drop,
-// so it lands within kOutputToleranceV of the wanted one (the reason stands
-// beside the constant) whenever the base current leaves the zener in breakdown.
-TEST_P(NgspiceDesigns, RunsAndRegulatesNearTheWantedOutput) {
+// The calculation solves the same device laws as ngspice, so the two agree
+// within the check's tolerance for every part in both polarities, designs that
+// starve their zener and collapse included; and the worst power over the
+// input range that ngspice finds stays within the computed worst case.
+TEST_P(NgspiceDesigns, SimulationAgreesWithTheCalculation) {
   SKIP_WITHOUT_NGSPICE();
   const SimCase& c = GetParam();
   Scratch scratch;
@@ -271,42 +324,29 @@ TEST_P(NgspiceDesigns, RunsAndRegulatesNearTheWantedOutput) {
   const SpiceRun run = run_ngspice(scratch.write("design.cir", netlist.text), kNgspiceTimeoutMs);
   ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  const auto op = parse_operating_point(run.output);
-  ASSERT_TRUE(op) << run.output;
-  EXPECT_NEAR(op->output_v, c.design.output_voltage, kOutputToleranceV) << run.output;
-  EXPECT_NEAR(op->input_v, c.design.input_voltage, 1e-6);
-  // Collector current near the load current, emitter current less base current.
-  EXPECT_NEAR(std::fabs(op->collector_current_a), c.design.load_current,
-              0.1 * c.design.load_current);
+  std::string error;
+  const auto sim = parse_simulation(run.output, error);
+  ASSERT_TRUE(sim) << error << "\n" << run.output;
+  EXPECT_NEAR(sim->op.input_v, c.design.input_voltage, 1e-6);
+  const DesignReport report = make_design_report(c.design);
+  const SimulationCheck check = make_simulation_check(report, *sim);
+  EXPECT_TRUE(check.output_within_tolerance) << simulation_text(check);
+  EXPECT_TRUE(check.warnings.empty()) << simulation_text(check);
+  // ngspice's short current lies in the computed range.
+  EXPECT_GE(check.simulated_short_a, report.short_circuit.current_min_a * 0.97) << simulation_text(check);
+  EXPECT_LE(check.simulated_short_a, report.short_circuit.current_max_a * 1.03) << simulation_text(check);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTransistorBothPolarities, NgspiceDesigns,
-    ::testing::Values(SimCase{"P_2N3903", design_of("P", 15, 5, 0.001f, 187, "2N3903")},
-                      SimCase{"P_2N3054", design_of("P", 12, 9, 0.5f, 47, "2N3054")},
-                      SimCase{"P_2N3055", design_of("P", 12, 5, 1, 120, "2N3055")},
-                      SimCase{"N_2N5087", design_of("N", -15, -5, 0.02f, 187, "2N5087")},
-                      SimCase{"N_2N6107", design_of("N", -24, -12, 0.5f, 226, "2N6107")}),
+    ::testing::Values(SimCase{"P_2N3903", design_of("P", 12, 5, 0.001f, 127, "2N3903")},
+                      SimCase{"P_2N3054", design_of("P", 15, 9, 0.5f, 100, "2N3054", 10)},
+                      SimCase{"P_2N3055", design_of("P", 20, 12, 1, 147, "2N3055")},
+                      SimCase{"P_2N3055_collapsed", design_of("P", 60, 0.1f, 15, 1180, "2N3055")},
+                      SimCase{"N_2N5087", design_of("N", -15, -5, 0.1f, 187, "2N5087")},
+                      SimCase{"N_2N6107", design_of("N", -24, -12, 1, 226, "2N6107")},
+                      SimCase{"N_2N6107_starved", design_of("N", -70, -67, 7, 46.4f, "2N6107")}),
     [](const ::testing::TestParamInfo<SimCase>& info) { return std::string(info.param.name); });
-
-TEST(NgspiceCheck, BaseCurrentThatStarvesTheZenerShowsAsAFallingOutput) {
-  SKIP_WITHOUT_NGSPICE();
-  // 5 A through a 2N3055 of hFE 45 needs over 100 mA of base current; R1
-  // supplies about 50 mA, so the report warns and the simulation agrees.
-  const DesignState d = design_of("P", 30, 12, 5, 348, "2N3055");
-  const DesignReport report = make_design_report(d);
-  ASSERT_TRUE(report.q1.starves_zener);
-  Scratch scratch;
-  const SpiceRun run = run_ngspice(scratch.write("d.cir", spice_netlist(d).text), kNgspiceTimeoutMs);
-  ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
-  const auto op = parse_operating_point(run.output);
-  ASSERT_TRUE(op) << run.output;
-  EXPECT_LT(op->output_v, 12 - 1.0);
-  EXPECT_LT(std::fabs(op->zener_current_a), 0.001);
-  const SimulationCheck check = make_simulation_check(report, *op);
-  EXPECT_FALSE(check.output_within_tolerance);
-  EXPECT_NE(simulation_text(check).find("does not hold its output"), std::string::npos);
-}
 
 // ---- the three options together ----
 
@@ -419,7 +459,7 @@ TEST(ReportOptions, SimulateAloneLeavesNoFileBehindAndFillsTheJson) {
   EXPECT_TRUE(out.str().empty());
   EXPECT_EQ(json["polarity"], "N");  // fields are only added
   EXPECT_EQ(json["report"]["transistor"]["part"], "2N6107");
-  EXPECT_NEAR(json["simulation"]["simulated_output_v"].get<double>(), -12, kOutputToleranceV);
+  EXPECT_NEAR(json["simulation"]["simulated_output_v"].get<double>(), -11.9, 0.3);
   EXPECT_TRUE(fs::is_empty(scratch.dir()));
 }
 

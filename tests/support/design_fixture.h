@@ -9,12 +9,13 @@
 namespace vesk::testing {
 
 inline DesignState design_of(const char* polarity, float input_v, float output_v, float load_a,
-                             float standard_ohm, const char* transistor) {
+                             float standard_ohm, const char* transistor, float tolerance_percent = 0) {
   DesignState d;
   d.polarity = polarity;
   d.input_voltage = input_v;
   d.output_voltage = output_v;
   d.load_current = load_a;
+  d.tolerance_percent = tolerance_percent;
   d.zener_voltage = std::fabs(output_v) + 0.7f;
   d.series_resistance = (std::fabs(input_v) - d.zener_voltage) / 0.05f;
   d.standard_resistance = standard_ohm;

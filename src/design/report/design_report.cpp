@@ -1,74 +1,609 @@
-// The report's arithmetic: dissipation, currents and voltages of each part
-// against its rating, and the warnings for the parts over their ratings.
+// The review's arithmetic. The circuit is solved at each corner of the
+// envelope from the device laws (device_model.h): R1 feeds the zener and the
+// base, the emitter drives a resistive load of |Vout| / I. "Worst" corners use
+// the sheet's minimum hFE and maximum Vbe; "typical" ones the SPICE model.
 #include "design/report/design_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "design/report/report_format.h"
+#include "design/report/zener_series.h"
 
 namespace vesk {
 namespace {
 
 // Standard power ratings as sold: leaded film and wirewound resistors, and the
-// common zener families (500 mW glass, 1 W, 3 W, 5 W, 10 W, 50 W stud).
+// zener families (500 mW glass, 1 W, then 3 W, 5 W, 10 W and 50 W stud parts).
 constexpr std::array<double, 11> kResistorRatingsW{0.125, 0.25, 0.5, 1, 2, 3, 5, 10, 25, 50, 100};
 constexpr std::array<double, 6> kZenerRatingsW{0.5, 1, 3, 5, 10, 50};
+// Fuse currents of the IEC 60127 R10 ladder.
+constexpr std::array<double, 27> kFuseA{0.05, 0.063, 0.08, 0.1, 0.125, 0.16, 0.2, 0.25, 0.315,
+                                        0.4,  0.5,   0.63, 0.8, 1,     1.25, 1.6, 2,    2.5,
+                                        3.15, 4,     5,    6.3, 8,     10,   12.5, 16,  20};
+// E24 mantissas, for the sense resistor.
+constexpr std::array<double, 24> kE24{1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4, 2.7, 3.0,
+                                      3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1};
+
+// The current-limit stage: a small transistor turns on at about 0.6 V across
+// the sense resistor; the limit is set between these multiples of the load.
+constexpr double kLimitVbeV = 0.6;
+constexpr double kLimitLow = 1.2;
+constexpr double kLimitHigh = 1.5;
+// A fuse is rated this far above the full-load input current, and blows
+// reliably on a short only if the short current is at least twice its rating.
+constexpr double kFuseHeadroom = 1.25;
+constexpr double kFuseBlowFactor = 2.0;
+// With the output shorted the base sits about one base-emitter drop above it.
+constexpr double kShortedBaseV = 0.7;
+// The no-load output counts as a rise worth a warning beyond this.
+constexpr double kNoLoadRise = 0.05;
 
 template <size_t N>
-double next_rating(const std::array<double, N>& ladder, double power_w) {
+double next_rating(const std::array<double, N>& ladder, double power_w, double margin) {
   for (double rating : ladder) {
-    if (rating >= power_w) return rating;
+    if (power_w <= margin * rating) return rating;
   }
   return 0;
 }
 
-void transistor_warnings(const DesignReport& r, std::vector<std::string>& out) {
-  const TransistorFigures& q = r.q1;
-  if (q.rating == nullptr) {
-    out.push_back("Q1: no ratings known for transistor \"" + r.transistor + "\"");
-    return;
+bool usable(double value) { return std::isfinite(value) && value > 0; }
+
+std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
+
+
+// The sheet's hFE min at a collector current. Above the sheet's last point it
+// falls as the model's hFE falls; below the first it is held (hFE is higher
+// there on every sheet, so this errs low).
+SheetValue hfe_min_at(const TransistorRating& t, double ic_a) {
+  SheetValue v = sheet_value(t.hfe_min, ic_a);
+  const SheetPoint& last = t.hfe_min.back();
+  if (ic_a > last.ic_a) v.value = last.value * model_hfe(t, ic_a) / model_hfe(t, last.ic_a);
+  return v;
+}
+
+// How a corner's transistor behaves: the sheet's worst case (hFE min, Vbe
+// max), the model, or the sheet's hFE max with the model's Vbe.
+struct Law {
+  const TransistorRating* t;
+  bool worst;
+  bool hfe_max = false;
+  double hfe(double ic_a) const {
+    if (hfe_max) {
+      // hFE max follows the model's fall at high current, anchored at the
+      // sheet's figure; without one, the model's own hFE.
+      const double scale = t->hfe_max > 0 ? t->hfe_max / model_hfe(*t, t->hfe_max_at_a) : 1;
+      return scale * model_hfe(*t, ic_a);
+    }
+    return worst ? hfe_min_at(*t, ic_a).value : model_hfe(*t, ic_a);
   }
-  const std::string name = "Q1 " + r.transistor + ": ";
-  if (q.over_power) {
-    out.push_back(name + "dissipates " + format_quantity(q.dissipation_w, "W") +
-                  ", above its " + format_quantity(q.rating->ptot_case_w, "W") +
-                  " rating even with the case held at 25 C");
-  } else if (q.needs_heat_sink) {
-    out.push_back(name + "needs a heat sink: " + format_quantity(q.dissipation_w, "W") +
-                  " is above the " + format_quantity(q.rating->ptot_free_air_w, "W") +
-                  (q.rating->free_air_estimated ? " (estimated)" : "") +
-                  " it can dissipate in free air");
+  // The worst Vbe follows the model's curve shifted up to pass through the
+  // sheet's Vbe(on) max figures (the shift interpolated on log Ic between them,
+  // held beyond them), and never lies below the model.
+  double vbe(double ic_a) const {
+    const double typical = model_vbe_v(*t, ic_a);
+    if (!worst || t->vbe_on_max.empty()) return typical;
+    std::vector<SheetPoint> shift;
+    for (const SheetPoint& p : t->vbe_on_max) shift.push_back({p.ic_a, p.value - model_vbe_v(*t, p.ic_a)});
+    return typical + std::max(0.0, sheet_value(shift, ic_a).value);
   }
-  if (q.over_current) {
-    out.push_back(name + "collector current " + format_quantity(q.collector_current_a, "A") +
-                  " is above its Ic max of " + format_quantity(q.rating->ic_max_a, "A"));
+};
+
+constexpr double kNoLoad = std::numeric_limits<double>::infinity();
+
+// Emitter current into load_ohm with the base at base_v.
+double emitter_current(const Law& law, double base_v, double load_ohm, double& vbe_v) {
+  vbe_v = 0;
+  if (!std::isfinite(load_ohm) || base_v <= 0) return 0;
+  double lo = std::log(1e-18);
+  double hi = std::log(std::max(base_v / load_ohm, 1e-18));
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    const double ie = std::exp(mid);
+    const double h = law.hfe(ie);
+    (ie * load_ohm + law.vbe(ie * h / (h + 1)) < base_v ? lo : hi) = mid;
   }
-  if (q.over_vceo) {
-    out.push_back(name + "Vce " + format_quantity(q.vce_v, "V") + " is above its Vceo of " +
-                  format_quantity(q.rating->vceo_v, "V"));
-  } else if (q.over_vceo_shorted) {
-    out.push_back(name + "with the output shorted Vce reaches " +
-                  format_quantity(q.vce_shorted_v, "V") + ", above its Vceo of " +
-                  format_quantity(q.rating->vceo_v, "V"));
+  const double ie = std::exp(0.5 * (lo + hi));
+  const double h = law.hfe(ie);
+  vbe_v = law.vbe(ie * h / (h + 1));
+  return ie;
+}
+
+OperatingFigures solve(const Law& law, double input_v, double r1_ohm, const ZenerModel& zener,
+                       double load_ohm) {
+  double lo = 0;
+  double hi = input_v;
+  for (int i = 0; i < 200; ++i) {
+    const double base_v = 0.5 * (lo + hi);
+    double vbe_v = 0;
+    const double ie = emitter_current(law, base_v, load_ohm, vbe_v);
+    const double ib = ie / (law.hfe(ie) + 1);
+    const double f = (input_v - base_v) / r1_ohm - zener.current_at(base_v) - ib;
+    (f > 0 ? lo : hi) = base_v;
   }
-  if (q.starves_zener) {
-    char hfe[32];
-    std::snprintf(hfe, sizeof hfe, "%g", q.rating->hfe_min);
-    out.push_back(name + "at its minimum hFE of " + hfe + " it needs " +
-                  format_quantity(q.base_current_a, "A") + " of base current, no less than the " +
-                  format_quantity(r.r1.current_a, "A") +
-                  " R1 supplies: the zener drops out and the output falls at full load");
+  OperatingFigures op;
+  op.base_v = 0.5 * (lo + hi);
+  double vbe_v = 0;
+  op.load_a = emitter_current(law, op.base_v, load_ohm, vbe_v);
+  op.output_v = op.load_a > 0 ? op.base_v - vbe_v : op.base_v;
+  op.base_a = op.load_a / (law.hfe(op.load_a) + 1);
+  op.collector_a = op.load_a - op.base_a;
+  op.zener_a = zener.current_at(op.base_v);
+  op.r1_a = (input_v - op.base_v) / r1_ohm;
+  op.q1_w = (input_v - op.output_v) * op.collector_a + (op.base_v - op.output_v) * op.base_a;
+  return op;
+}
+
+std::string hfe_text(double hfe) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", hfe);
+  return text;
+}
+
+// Solves the corners of the envelope and keeps the extremes.
+struct CornerSet {
+  std::vector<double> inputs;
+  std::vector<double> resistors;
+  std::vector<double> zener_factors;
+  std::vector<bool> worst;
+};
+
+void transistor_and_output(DesignReport& r, const CornerSet& corners, double load_ohm,
+                           double zener_ohm) {
+  TransistorFigures& q = r.q1;
+  OutputFigures& o = r.output;
+  const TransistorRating& t = *q.rating;
+  bool first = true;
+  for (double vin : corners.inputs) {
+    for (double r1 : corners.resistors) {
+      for (double k : corners.zener_factors) {
+        for (bool worst : corners.worst) {
+          const Law law{&t, worst};
+          const OperatingFigures op = solve(law, vin, r1, {k * r.d1.voltage_v, zener_ohm}, load_ohm);
+          const Corner c{vin, r1, k * r.d1.voltage_v, true, worst};
+          if (first || op.q1_w > q.dissipation_w) {
+            q.dissipation_w = op.q1_w;
+            q.dissipation_corner = c;
+          }
+          if (first || op.output_v < o.min_v) {
+            o.min_v = op.output_v;
+            o.min_corner = c;
+          }
+          if (first || op.output_v > o.max_v) {
+            o.max_v = op.output_v;
+            o.max_corner = c;
+          }
+          first = false;
+        }
+      }
+    }
   }
 }
 
+void zener_currents(DesignReport& r, const CornerSet& corners, double load_ohm, double zener_ohm) {
+  ZenerFigures& z = r.d1;
+  bool first_max = true;
+  bool first_min = true;
+  for (double vin : corners.inputs) {
+    for (double r1 : corners.resistors) {
+      for (double k : corners.zener_factors) {
+        const ZenerModel model{k * z.voltage_v, zener_ohm};
+        const Law typical{r.q1.rating, false};
+        const OperatingFigures idle = solve(typical, vin, r1, model, kNoLoad);
+        if (first_max || idle.zener_a > z.current_max_a) {
+          z.current_max_a = idle.zener_a;
+          z.current_max_corner = {vin, r1, model.voltage_v, false, false};
+          first_max = false;
+        }
+        z.dissipation_w = std::max(z.dissipation_w, idle.zener_a * idle.base_v);
+        const Law worst{r.q1.rating, true};
+        const OperatingFigures full = solve(worst, vin, r1, model, load_ohm);
+        if (first_min || full.zener_a < z.current_min_a) {
+          z.current_min_a = full.zener_a;
+          z.current_min_corner = {vin, r1, model.voltage_v, true, true};
+          first_min = false;
+        }
+      }
+    }
+  }
+}
+
+// The standard voltages around Vz with the output each gives at the load current.
+void zener_choices(DesignReport& r) {
+  ZenerFigures& z = r.d1;
+  const std::span<const double> volts = standard_zener_voltages();
+  const double vbe = model_vbe_v(*r.q1.rating, r.load_a);
+  auto below = std::upper_bound(volts.begin(), volts.end(), z.voltage_v);
+  std::vector<double> picks;
+  if (below != volts.begin()) picks.push_back(*(below - 1));
+  if (below != volts.end()) picks.push_back(*below);
+  z.below_smallest = z.voltage_v < volts.front();
+  const ZenerSeries* series = nullptr;
+  for (const ZenerSeries& s : zener_series()) {
+    if (s.rating_w == z.rating_w) series = &s;
+  }
+  double best_error = 0;
+  for (double v : picks) {
+    ZenerChoice c;
+    c.voltage_v = v;
+    c.output_v = v - vbe;
+    c.output_low_v = v * (1 - kZenerTolerance) - vbe;
+    c.output_high_v = v * (1 + kZenerTolerance) - vbe;
+    if (series != nullptr) {
+      if (const ZenerPart* p = find_zener_part(*series, v)) c.part = std::string(p->part);
+    }
+    const double error = std::fabs(c.output_v - r.output_v);
+    if (z.recommended < 0 || error < best_error) {
+      z.recommended = static_cast<int>(z.choices.size());
+      best_error = error;
+    }
+    z.choices.push_back(c);
+  }
+}
+
+double nearest_e24_between(double low, double high) {
+  const double target = std::sqrt(low * high);
+  double best = 0;
+  for (int decade = -4; decade <= 3; ++decade) {
+    for (double m : kE24) {
+      const double v = m * std::pow(10.0, decade);
+      if (v < low * (1 - 1e-9) || v > high * (1 + 1e-9)) continue;
+      if (best == 0 || std::fabs(std::log(v / target)) < std::fabs(std::log(best / target))) best = v;
+    }
+  }
+  return best;
+}
+
+void short_circuit(DesignReport& r) {
+  ShortCircuitFigures& s = r.short_circuit;
+  const TransistorRating& t = *r.q1.rating;
+  const EnvelopeFigures& e = r.envelope;
+  const double r_low = r.r1.resistance_ohm * (1 - e.r_tolerance);
+  const double r_high = r.r1.resistance_ohm * (1 + e.r_tolerance);
+  // The circuit solved with the output shorted: R1 drives the base, and a
+  // low zener clamps it too. Least current: hFE min, Vbe max, input min, R1
+  // high, zener low; most: hFE max, input max, R1 low, zener high.
+  const double shorted_ohm = std::min(kShortedLoadOhm, r.output_v / r.load_a / 100);
+  const double vz = r.d1.voltage_v;
+  const double zz = r.d1.dynamic_ohm;
+  const OperatingFigures least =
+      solve({&t, true}, e.input_min_v, r_high, {(1 - kZenerTolerance) * vz, zz}, shorted_ohm);
+  const OperatingFigures most =
+      solve({&t, false, true}, e.input_max_v, r_low, {(1 + kZenerTolerance) * vz, zz}, shorted_ohm);
+  s.current_min_a = least.collector_a;
+  s.current_max_a = most.collector_a;
+  s.current_outside_sheet = hfe_min_at(t, s.current_min_a).outside;
+  s.transistor_w = e.input_max_v * s.current_max_a;
+  const double drop = std::max(0.0, e.input_max_v - kShortedBaseV);
+  s.resistor_w = drop * drop / r_low;
+  s.over_current = s.current_max_a > t.ic_max_a;
+  s.over_power = s.transistor_w > t.ptot_case_w;
+  const SecondBreakdown& sb = t.second_breakdown;
+  s.soa_exceeded = sb.vce_v > 0 && e.input_max_v >= sb.vce_v &&
+                   s.current_max_a > sb.ic_a * sb.vce_v / e.input_max_v;
+  s.resistor_over_rating = r.r1.rating_w == 0 || s.resistor_w > r.r1.rating_w;
+
+  // Cure: the limit between 1.2 and 1.5 x the load.
+  s.limit_sense_ohm = nearest_e24_between(kLimitVbeV / (kLimitHigh * r.load_a),
+                                          kLimitVbeV / (kLimitLow * r.load_a));
+  if (s.limit_sense_ohm > 0) {
+    s.limit_current_a = kLimitVbeV / s.limit_sense_ohm;
+    s.limit_sense_w = kLimitVbeV * s.limit_current_a;
+    s.limit_sense_rating_w = next_resistor_rating_w(s.limit_sense_w, e.power_margin);
+    s.limit_q1_w = e.input_max_v * s.limit_current_a;
+  }
+  s.limit_transistor = r.negative ? "2N5087" : "2N3903";
+  const TransistorRating* small = find_transistor_rating(s.limit_transistor);
+  s.limit_transistor_a = std::max(0.0, e.input_max_v - kShortedBaseV - kLimitVbeV) / r_low;
+  s.limit_transistor_fits = small != nullptr && s.limit_transistor_a <= kCurrentMargin * small->ic_max_a;
+  const double input_current = r.load_a + r.r1.current_a;
+  for (double f : kFuseA) {
+    if (f >= kFuseHeadroom * input_current) {
+      s.fuse_a = f;
+      break;
+    }
+  }
+  s.fuse_blows = s.fuse_a > 0 && s.current_min_a >= kFuseBlowFactor * s.fuse_a;
+}
+
+void thermal(DesignReport& r) {
+  ThermalFigures& th = r.thermal;
+  const TransistorRating& t = *r.q1.rating;
+  th.power_w = r.q1.dissipation_w;
+  th.ambient_c = r.envelope.ambient_c;
+  th.junction_free_air_c = th.ambient_c + th.power_w * t.theta_ja_c_per_w;
+  th.junction_design_c = t.tj_max_c - kJunctionMarginC;
+  th.needs_heat_sink = th.junction_free_air_c > th.junction_design_c;
+  if (!th.needs_heat_sink) return;
+  if (!t.heat_sink_mountable || th.power_w <= 0) {
+    th.impossible = true;
+    return;
+  }
+  const double theta_sa = (th.junction_design_c - th.ambient_c) / th.power_w - t.theta_jc_c_per_w -
+                          r.envelope.theta_cs_c_per_w;
+  if (theta_sa <= 0) {
+    th.impossible = true;
+  } else {
+    th.theta_sa_c_per_w = theta_sa;
+  }
+}
+
+void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
+  OutputFigures& o = r.output;
+  const EnvelopeFigures& e = r.envelope;
+  const Law typical{r.q1.rating, false};
+  const Law worst{r.q1.rating, true};
+  const ZenerModel nominal_zener{r.d1.voltage_v, zener_ohm};
+  const double r1 = r.r1.resistance_ohm;
+  o.wanted_v = r.output_v;
+  o.nominal = solve(typical, e.input_nominal_v, r1, nominal_zener, load_ohm);
+  o.no_load_v = solve(typical, e.input_nominal_v, r1, nominal_zener, kNoLoad).output_v;
+  const OperatingFigures light =
+      solve(typical, e.input_nominal_v, r1, nominal_zener, load_ohm * kLightLoadFactor);
+  o.load_regulation = (light.output_v - o.nominal.output_v) / o.nominal.output_v;
+  const OperatingFigures low = solve(typical, e.input_min_v, r1, nominal_zener, load_ohm);
+  const OperatingFigures high = solve(typical, e.input_max_v, r1, nominal_zener, load_ohm);
+  o.line_regulation = (high.output_v - low.output_v) / o.nominal.output_v;
+  auto efficiency = [](const OperatingFigures& op, double input_v) {
+    const double in_w = input_v * (op.collector_a + op.r1_a);
+    return in_w > 0 ? op.output_v * op.load_a / in_w : 0;
+  };
+  o.efficiency = efficiency(o.nominal, e.input_nominal_v);
+  o.efficiency_high_line = efficiency(high, e.input_max_v);
+  // Dropout: the input at which the zener current falls to its knee.
+  auto dropout = [&](const Law& law, double r1_ohm, double zener_v) {
+    const double base_v = ZenerModel{zener_v, zener_ohm}.voltage_at(kZenerKneeCurrentA);
+    double vbe_v = 0;
+    const double ie = emitter_current(law, base_v, load_ohm, vbe_v);
+    return base_v + r1_ohm * (kZenerKneeCurrentA + ie / (law.hfe(ie) + 1));
+  };
+  o.dropout_v = dropout(worst, r1 * (1 + e.r_tolerance), r.d1.voltage_v * (1 + kZenerTolerance));
+  o.dropout_typical_v = dropout(typical, r1, r.d1.voltage_v);
+}
+
+void transistor_warnings(DesignReport& r) {
+  const TransistorFigures& q = r.q1;
+  const TransistorRating& t = *q.rating;
+  const ThermalFigures& th = r.thermal;
+  const EnvelopeFigures& e = r.envelope;
+  const std::string name = "Q1 " + r.transistor + ": ";
+  if (th.impossible) {
+    const std::string why = t.heat_sink_mountable
+                                ? "; no heat sink can hold its junction at " + qty(th.junction_design_c, "C")
+                                : "; a " + std::string(t.package) + " part cannot be heat-sunk";
+    add_warning(r, {"Q1_OVER_POWER", Severity::Danger,
+                    name + "dissipates up to " + qty(q.dissipation_w, "W") + " (" +
+                        q.dissipation_corner.text() + "): in free air its junction reaches " +
+                        qty(th.junction_free_air_c, "C") + why,
+                    "a pass transistor of higher power rating on a heat sink, several in parallel with "
+                    "emitter resistors, or a lower input voltage"});
+  } else if (th.needs_heat_sink) {
+    add_warning(r, {"Q1_HEAT_SINK", Severity::Advice,
+                    name + "dissipates up to " + qty(q.dissipation_w, "W") +
+                        ": in free air its junction would reach " + qty(th.junction_free_air_c, "C"),
+                    "a heat sink of " + qty(*th.theta_sa_c_per_w, "C/W") + " or less, insulated mounting"});
+  }
+  if (q.over_current) {
+    add_warning(r, {"Q1_OVER_CURRENT", Severity::Danger,
+                    name + "collector current " + qty(q.collector_current_a, "A") +
+                        " is above its Ic max of " + qty(t.ic_max_a, "A"),
+                    "a transistor rated for the load current"});
+  } else if (q.collector_current_a > kCurrentMargin * t.ic_max_a) {
+    add_warning(r, {"Q1_CURRENT_MARGIN", Severity::Problem,
+                    name + "collector current " + qty(q.collector_current_a, "A") + " is above " +
+                        format_percent(kCurrentMargin) + " of its Ic max of " + qty(t.ic_max_a, "A"),
+                    "a transistor with a higher Ic rating"});
+  }
+  if (q.over_vceo) {
+    add_warning(r, {"Q1_OVER_VCEO", Severity::Danger,
+                    name + "Vce reaches " + qty(q.vce_v, "V") + " in regulation, above its Vceo of " +
+                        qty(t.vceo_v, "V"),
+                    "a transistor with a higher Vceo, or a lower input voltage"});
+  } else if (q.over_vceo_shorted) {
+    add_warning(r, {"Q1_OVER_VCEO_SHORTED", Severity::Danger,
+                    name + "with the output shorted Vce reaches " + qty(q.vce_shorted_v, "V") +
+                        ", above its Vceo of " + qty(t.vceo_v, "V"),
+                    "a transistor with a higher Vceo, or a lower input voltage"});
+  } else if (q.vce_shorted_v > kVoltageMargin * t.vceo_v) {
+    add_warning(r, {"Q1_VOLTAGE_MARGIN", Severity::Problem,
+                    name + "with the output shorted Vce reaches " + qty(q.vce_shorted_v, "V") + ", above " +
+                        format_percent(kVoltageMargin) + " of its Vceo of " + qty(t.vceo_v, "V"),
+                    "a transistor with a higher Vceo"});
+  }
+  if (q.soa_exceeded) {
+    add_warning(r, {"Q1_SOA", Severity::Danger,
+                    name + "Vce " + qty(q.vce_v, "V") + " at " + qty(q.collector_current_a, "A") +
+                        " is outside its second-breakdown limit (" + qty(t.second_breakdown.ic_a, "A") +
+                        " at " + qty(t.second_breakdown.vce_v, "V") + ")",
+                    "a lower input voltage or two transistors sharing the current"});
+  }
+  if (r.output.dropout_v > e.input_min_v) {
+    const bool even_nominal = r.output.dropout_v > e.input_nominal_v;
+    add_warning(r, {"DROPOUT", Severity::Problem,
+                    name + "at its minimum hFE of " + hfe_text(q.hfe_min) + " it needs " +
+                        qty(q.base_current_a, "A") + " of base current; the zener falls below its " +
+                        qty(kZenerKneeCurrentA, "A") + " knee below " + qty(r.output.dropout_v, "V") +
+                        " in" + (even_nominal ? ", above even the nominal input" : "") +
+                        ": the output falls at full load" +
+                        (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
+                    "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"});
+  }
+  if (r.output_v > t.vebo_v) {
+    add_warning(r, {"REVERSE_BIAS", Severity::Advice,
+                    name + "if the input collapses while the output is held up, its base-emitter "
+                           "junction is reverse-biased by up to " +
+                        qty(r.output_v, "V") + ", above its VEBO of " + qty(t.vebo_v, "V"),
+                    r.negative ? "a diode from input (anode) to output (cathode)"
+                               : "a diode from output (anode) to input (cathode)"});
+  }
+}
+
+void short_warnings(DesignReport& r) {
+  const ShortCircuitFigures& s = r.short_circuit;
+  const TransistorRating& t = *r.q1.rating;
+  std::string cure;
+  if (s.limit_sense_ohm > 0) {
+    cure = "a current limit: " + qty(s.limit_sense_ohm, "ohm") + " sense resistor (" +
+           format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead and a " +
+           s.limit_transistor + " across base and sense resistor, limiting at " +
+           qty(s.limit_current_a, "A");
+    if (!s.limit_transistor_fits) cure += " (but R1's short current overloads the " + s.limit_transistor + ")";
+    cure += "; or a " + qty(s.fuse_a, "A") + " fuse" +
+            (s.fuse_blows ? "" : " (the short current may be too small to blow it quickly)");
+  }
+  // What Q1's cooling carries: the worst case it is sized for, or free air.
+  const ThermalFigures& th = r.thermal;
+  const double carried_w =
+      th.needs_heat_sink ? th.power_w : (th.junction_design_c - th.ambient_c) / t.theta_ja_c_per_w;
+  const bool destroyed = s.over_power || s.over_current || s.soa_exceeded;
+  if (destroyed || s.transistor_w > carried_w) {
+    std::string what = "Q1 " + r.transistor + ": a shorted output passes up to " + qty(s.current_max_a, "A") +
+                       " and puts " + qty(s.transistor_w, "W") + " into it";
+    std::vector<std::string> over;
+    if (s.over_power) over.push_back("Ptot " + qty(t.ptot_case_w, "W"));
+    if (s.over_current) over.push_back("Ic max " + qty(t.ic_max_a, "A"));
+    if (s.soa_exceeded) over.push_back("the second-breakdown limit");
+    if (destroyed) {
+      what += " (above its ";
+      for (size_t i = 0; i < over.size(); ++i) what += (i ? ", " : "") + over[i];
+      what += ")";
+    } else {
+      what += ", more than the " + qty(carried_w, "W") + " its cooling carries";
+    }
+    add_warning(r, {"SHORT_CIRCUIT",
+                    r.envelope.short_protected ? Severity::Advice
+                    : destroyed                ? Severity::Danger
+                                               : Severity::Problem,
+                    what + ": nothing limits the current", cure});
+  }
+  if (s.resistor_over_rating) {
+    add_warning(r, {"SHORT_R1", r.envelope.short_protected ? Severity::Advice : Severity::Danger,
+                    "R1: a shorted output puts " + qty(s.resistor_w, "W") + " into it, above its advised " +
+                        (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : "rating"),
+                    "a fuse of " + qty(s.fuse_a, "A") + ", or R1 rated " +
+                        (next_resistor_rating_w(s.resistor_w) > 0
+                             ? format_rating_w(next_resistor_rating_w(s.resistor_w))
+                             : "above 100 W") +
+                        " for a lasting short"});
+  }
+}
+
+void part_warnings(DesignReport& r) {
+  const ZenerFigures& z = r.d1;
+  if (z.rating_w == 0) {
+    add_warning(r, {"D1_OVER_POWER", Severity::Danger,
+                    "D1: dissipates up to " + qty(z.dissipation_w, "W") + ", more than any standard zener at " +
+                        format_percent(r.envelope.power_margin) + " of its rating",
+                    "a larger R1 or a lower input voltage"});
+  }
+  if (z.below_smallest) {
+    add_warning(r, {"D1_NO_PART", Severity::Problem,
+                    "D1: no zener is made at " + qty(z.voltage_v, "V") + "; the smallest, 2.4 V, gives " +
+                        qty(z.choices.empty() ? 0 : z.choices.front().output_v, "V") + " out",
+                    "a shunt voltage reference or forward-biased diodes in place of the zener"});
+  }
+  if (r.r1.rating_w == 0) {
+    add_warning(r, {"R1_OVER_POWER", Severity::Danger,
+                    "R1: dissipates up to " + qty(r.r1.worst_w, "W") + ", more than any standard resistor at " +
+                        format_percent(r.envelope.power_margin) + " of its rating",
+                    "a lower input voltage"});
+  }
+  const OutputFigures& o = r.output;
+  if (o.wanted_v < o.min_v || o.wanted_v > o.max_v) {
+    add_warning(r, {"OUTPUT_RANGE", Severity::Problem,
+                    "Output: " + qty(o.min_v, "V") + " to " + qty(o.max_v, "V") +
+                        " at full load over the envelope, which misses the wanted " + qty(o.wanted_v, "V"),
+                    z.recommended >= 0 ? "the " + qty(z.choices[z.recommended].voltage_v, "V") +
+                                             " zener the report recommends"
+                                       : "a different zener voltage"});
+  }
+  if (o.no_load_v > o.wanted_v * (1 + kNoLoadRise)) {
+    add_warning(r, {"NO_LOAD_RISE", Severity::Advice,
+                    "Output: without a load it rises to about " + qty(o.no_load_v, "V"),
+                    "a minimum load of about 1 mA (" + qty(o.wanted_v / kZenerKneeCurrentA, "ohm") +
+                        " across the output)"});
+  }
+}
+
+// Where a figure the report rests on is not on a sheet, it says so.
+void sheet_notes(DesignReport& r) {
+  const TransistorRating& t = *r.q1.rating;
+  const std::string name = "Q1 " + r.transistor + ": ";
+  constexpr const char* kOutsideHfeRule =
+      "): below them the lowest point's figure is held, above them the last one falls as the model's hFE";
+  auto range = [](std::span<const SheetPoint> p) {
+    return qty(p.front().ic_a, "A") + (p.size() > 1 ? " to " + qty(p.back().ic_a, "A") : "");
+  };
+  if (!t.hfe_confirmed) {
+    r.notes.push_back(name + "hFE min " + hfe_text(t.hfe_min.front().value) + " at " +
+                      qty(t.hfe_min.front().ic_a, "A") + " could not be confirmed from a data sheet");
+  }
+  if (r.q1.hfe_outside_sheet) {
+    r.notes.push_back(name + "the load current " + qty(r.load_a, "A") +
+                      " lies outside the sheet's hFE points (" + range(t.hfe_min) + kOutsideHfeRule);
+  }
+  if (r.short_circuit.current_outside_sheet) {
+    r.notes.push_back(name + "the short-circuit current lies outside the sheet's hFE points (" +
+                      range(t.hfe_min) + kOutsideHfeRule);
+  }
+  if (t.hfe_max <= 0) {
+    r.notes.push_back(name + "no hFE max could be confirmed: the short-circuit maximum uses the model's " +
+                      hfe_text(t.bf));
+  }
+  if (t.vbe_on_max.empty()) {
+    r.notes.push_back(name + "no Vbe(on) max could be confirmed: the worst case uses the model's Vbe");
+  } else if (sheet_value(t.vbe_on_max, r.load_a).outside) {
+    r.notes.push_back(name + "Vbe(on) max is given only at " + range(t.vbe_on_max) +
+                      ": the nearest figure is used");
+  }
+  if (t.theta_ja_estimated) {
+    r.notes.push_back(name + "the sheet gives no free-air thermal resistance: " +
+                      qty(t.theta_ja_c_per_w, "C/W") + " is an estimate for the " + std::string(t.package) +
+                      " package");
+  }
+  if (t.second_breakdown.vce_v > 0 && r.q1.vce_shorted_v > t.second_breakdown.vce_v) {
+    r.notes.push_back(name + "above " + qty(t.second_breakdown.vce_v, "V") +
+                      " the second-breakdown limit is taken as constant power, which the sheet's curve "
+                      "undercuts");
+  }
+  const ZenerPart& ref = nearest_zener_part(r.d1.voltage_v);
+  r.notes.push_back("D1: its dynamic resistance at 50 mA, " + qty(r.d1.dynamic_ohm, "ohm") + ", is an estimate: " +
+                    std::string(ref.part) + "'s ZZT " + qty(ref.zzt_ohm, "ohm") + " at " + qty(ref.test_a, "A") +
+                    " scaled to 50 mA");
+}
+
+int severity_rank(Severity s) { return static_cast<int>(s); }
+
 }  // namespace
 
-double next_resistor_rating_w(double power_w) { return next_rating(kResistorRatingsW, power_w); }
-double next_zener_rating_w(double power_w) { return next_rating(kZenerRatingsW, power_w); }
+std::string Corner::text() const {
+  return "input " + qty(input_v, "V") + ", R1 " + qty(r1_ohm, "ohm") + ", zener " + qty(zener_v, "V") + ", " +
+         (full_load ? "full load" : "no load") + (hfe_min ? ", hFE min" : ", typical hFE");
+}
 
-DesignReport make_design_report(const DesignState& design) {
+void add_warning(DesignReport& report, ReportWarning warning) {
+  auto at = std::find_if(report.warnings.begin(), report.warnings.end(), [&](const ReportWarning& w) {
+    return severity_rank(w.severity) > severity_rank(warning.severity);
+  });
+  report.warnings.insert(at, std::move(warning));
+}
+
+size_t warning_count(const DesignReport& report) {
+  return static_cast<size_t>(std::count_if(report.warnings.begin(), report.warnings.end(),
+                                           [](const ReportWarning& w) { return w.severity != Severity::Advice; }));
+}
+
+double next_resistor_rating_w(double power_w, double margin) {
+  return next_rating(kResistorRatingsW, power_w, margin);
+}
+double next_zener_rating_w(double power_w, double margin) {
+  return next_rating(kZenerRatingsW, power_w, margin);
+}
+
+DesignReport make_design_report(const DesignState& design, const ReportEnvelope& envelope) {
   DesignReport r;
   r.negative = design.polarity == "N";
   r.input_v = std::fabs(static_cast<double>(design.input_voltage));
@@ -76,47 +611,115 @@ DesignReport make_design_report(const DesignState& design) {
   r.load_a = std::fabs(static_cast<double>(design.load_current));
   r.transistor = design.transistor;
 
-  const double zener_v = design.zener_voltage;
-  r.d1.voltage_v = zener_v;
-  r.d1.dissipation_w = zener_v * kZenerCurrentA;
-  r.d1.rating_w = next_zener_rating_w(r.d1.dissipation_w);
+  r.envelope = envelope_figures(design, envelope);
+  const EnvelopeFigures& e = r.envelope;
 
-  const double resistor_drop_v = r.input_v - zener_v;
-  r.r1.resistance_ohm = design.standard_resistance;
-  if (r.r1.resistance_ohm > 0 && std::isfinite(r.r1.resistance_ohm)) {
-    r.r1.current_a = resistor_drop_v / r.r1.resistance_ohm;
-    r.r1.dissipation_w = resistor_drop_v * resistor_drop_v / r.r1.resistance_ohm;
-    r.r1.rating_w = next_resistor_rating_w(r.r1.dissipation_w);
-  }
+  ZenerFigures& z = r.d1;
+  z.voltage_v = design.zener_voltage;
+  ResistorFigures& res = r.r1;
+  res.resistance_ohm = design.standard_resistance;
+  TransistorFigures& q1 = r.q1;
+  q1.rating = find_transistor_rating(design.transistor);
+  q1.collector_current_a = r.load_a;
+  q1.nominal_dissipation_w = (r.input_v - r.output_v) * r.load_a;
+  q1.vce_shorted_v = e.input_max_v;
 
-  TransistorFigures& q = r.q1;
-  q.rating = find_transistor_rating(design.transistor);
-  q.vce_v = r.input_v - r.output_v;
-  q.vce_shorted_v = r.input_v;
-  q.collector_current_a = r.load_a;
-  q.dissipation_w = q.vce_v * r.load_a;
-  if (q.rating != nullptr) {
-    q.base_current_a = r.load_a / q.rating->hfe_min;
-    q.over_power = q.dissipation_w > q.rating->ptot_case_w;
-    q.needs_heat_sink = q.dissipation_w > q.rating->ptot_free_air_w;
-    q.over_current = q.collector_current_a > q.rating->ic_max_a;
-    q.over_vceo = q.vce_v > q.rating->vceo_v;
-    q.over_vceo_shorted = q.vce_shorted_v > q.rating->vceo_v;
-    q.starves_zener = q.base_current_a >= r.r1.current_a;
+  if (q1.rating == nullptr) {
+    add_warning(r, {"Q1_UNKNOWN", Severity::Danger,
+                    "Q1: no ratings known for transistor \"" + r.transistor + "\"", "one of the five tabled parts"});
   }
+  if (!usable(res.resistance_ohm)) {
+    add_warning(r, {"R1_MISSING", Severity::Danger, "R1: no standard resistance to report on",
+                    "a design with a resistor value"});
+  }
+  if (q1.rating == nullptr || !usable(res.resistance_ohm) || !usable(r.load_a) || !usable(r.output_v) ||
+      !usable(z.voltage_v) || !usable(e.input_min_v) || e.input_max_v < e.input_min_v) {
+    if (q1.rating != nullptr && usable(res.resistance_ohm)) {
+      add_warning(r, {"DESIGN_INCOMPLETE", Severity::Danger, "the design has a zero or missing value",
+                      "a complete design"});
+    }
+    return r;
+  }
+  r.analysed = true;
+  const TransistorRating& t = *q1.rating;
+  const double load_ohm = r.output_v / r.load_a;
+  z.dynamic_ohm = zener_dynamic_ohm(z.voltage_v);
+  const double r_low = res.resistance_ohm * (1 - e.r_tolerance);
+  const double r_high = res.resistance_ohm * (1 + e.r_tolerance);
+  const CornerSet corners{{e.input_min_v, e.input_max_v},
+                          {r_low, r_high},
+                          {1 - kZenerTolerance, 1 + kZenerTolerance},
+                          {true, false}};
 
-  transistor_warnings(r, r.warnings);
-  if (r.d1.rating_w == 0) {
-    r.warnings.push_back("D1: dissipates " + format_quantity(r.d1.dissipation_w, "W") +
-                         ", more than any standard zener rating");
-  }
-  if (r.r1.resistance_ohm <= 0 || !std::isfinite(r.r1.resistance_ohm)) {
-    r.warnings.push_back("R1: no standard resistance to report on");
-  } else if (r.r1.rating_w == 0) {
-    r.warnings.push_back("R1: dissipates " + format_quantity(r.r1.dissipation_w, "W") +
-                         ", more than any standard resistor rating");
-  }
+  // R1 and the zener: nominal as typed, worst at high line, R1 low, Vz low.
+  const double drop = r.input_v - z.voltage_v;
+  res.current_a = drop / res.resistance_ohm;
+  res.dissipation_w = drop * drop / res.resistance_ohm;
+  const double worst_drop = std::max(0.0, e.input_max_v - z.voltage_v * (1 - kZenerTolerance));
+  res.worst_w = worst_drop * worst_drop / r_low;
+  res.rating_w = next_resistor_rating_w(res.worst_w, e.power_margin);
+  const ZenerModel nominal_zener{z.voltage_v, z.dynamic_ohm};
+  const OperatingFigures idle = solve({&t, false}, r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
+  z.nominal_dissipation_w = idle.zener_a * idle.base_v;
+  zener_currents(r, corners, load_ohm, z.dynamic_ohm);
+  z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin);
+  zener_choices(r);
+
+  // The transistor over the envelope.
+  transistor_and_output(r, corners, load_ohm, z.dynamic_ohm);
+  const SheetValue hfe = hfe_min_at(t, r.load_a);
+  q1.hfe_min = hfe.value;
+  q1.hfe_outside_sheet = hfe.outside;
+  q1.base_current_a = r.load_a / (hfe.value + 1);
+  q1.vbe_typical_v = model_vbe_v(t, r.load_a);
+  q1.vbe_from_sheet = !t.vbe_on_max.empty();
+  q1.vbe_max_v = Law{&t, true}.vbe(r.load_a);
+  q1.vce_v = e.input_max_v - r.output.min_v;
+  q1.over_current = r.load_a > t.ic_max_a;
+  q1.over_vceo = q1.vce_v > t.vceo_v;
+  q1.over_vceo_shorted = q1.vce_shorted_v > t.vceo_v;
+  const SecondBreakdown& sb = t.second_breakdown;
+  q1.soa_exceeded = sb.vce_v > 0 && q1.vce_v >= sb.vce_v && r.load_a > sb.ic_a * sb.vce_v / q1.vce_v;
+
+  output_behaviour(r, load_ohm, z.dynamic_ohm);
+  q1.starves_zener = r.output.dropout_v > e.input_min_v;
+  thermal(r);
+  q1.over_power = r.thermal.impossible;
+  q1.needs_heat_sink = r.thermal.needs_heat_sink && !r.thermal.impossible;
+  short_circuit(r);
+
+  transistor_warnings(r);
+  short_warnings(r);
+  part_warnings(r);
+  sheet_notes(r);
   return r;
+}
+
+std::vector<AdvisedRating> advised_ratings(const DesignReport& r) {
+  std::vector<AdvisedRating> out;
+  if (!r.analysed) return out;
+  const ThermalFigures& th = r.thermal;
+  std::string heat = !th.needs_heat_sink ? "no heat sink needed"
+                     : th.impossible     ? "over its rating: no heat sink can do this"
+                                         : "heat sink " + qty(*th.theta_sa_c_per_w, "C/W") + " or less";
+  out.push_back({"Q1", r.transistor, r.q1.dissipation_w, 0, heat});
+  const ZenerFigures& z = r.d1;
+  std::string zener_part = qty(z.voltage_v, "V") + " zener";
+  if (z.recommended >= 0 && !z.choices[z.recommended].part.empty()) {
+    zener_part = z.choices[z.recommended].part;
+  } else if (z.recommended >= 0) {
+    zener_part = qty(z.choices[z.recommended].voltage_v, "V") + " zener";
+  }
+  out.push_back({"D1", zener_part, z.dissipation_w, z.rating_w, ""});
+  out.push_back({"R1", qty(r.r1.resistance_ohm, "ohm"), r.r1.worst_w, r.r1.rating_w, ""});
+  const ShortCircuitFigures& s = r.short_circuit;
+  if (s.limit_sense_ohm > 0) {
+    out.push_back({"RS", qty(s.limit_sense_ohm, "ohm"), s.limit_sense_w, s.limit_sense_rating_w,
+                   "current-limit sense resistor (advised), limit " + qty(s.limit_current_a, "A")});
+    out.push_back({"Q2", s.limit_transistor, 0, 0, "current-limit transistor (advised)"});
+  }
+  if (s.fuse_a > 0) out.push_back({"F1", qty(s.fuse_a, "A") + " fuse", 0, 0, "alternative to the current limit"});
+  return out;
 }
 
 }  // namespace vesk

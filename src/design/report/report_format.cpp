@@ -30,46 +30,173 @@ std::string line(std::string_view label, const std::string& text) {
   return out + text + "\n";
 }
 
-std::string transistor_section(const DesignReport& r) {
-  const TransistorFigures& q = r.q1;
-  std::string out = "Q1 " + r.transistor;
-  if (q.rating == nullptr) return out + " (no ratings known)\n";
-  const TransistorRating& t = *q.rating;
-  out += std::string(" (") + (t.pnp ? "PNP" : "NPN") + ", " + std::string(t.package) +
-         "; ratings: " + std::string(t.source) + ")\n";
-  out += line("dissipation", format_quantity(q.dissipation_w, "W") +
-                                 " = (|Vin| - |Vout|) x I load; Ptot " +
-                                 format_quantity(t.ptot_case_w, "W") + " at 25 C case, " +
-                                 format_quantity(t.ptot_free_air_w, "W") + " in free air" +
-                                 (t.free_air_estimated ? " (estimated)" : ""));
-  out += line("collector", format_quantity(q.collector_current_a, "A") + "; Ic max " +
-                               format_quantity(t.ic_max_a, "A"));
-  out += line("Vce", format_quantity(q.vce_v, "V") + " in regulation, " +
-                         format_quantity(q.vce_shorted_v, "V") +
-                         " with the output shorted (the worst case); Vceo " +
-                         format_quantity(t.vceo_v, "V"));
-  char hfe[32];
-  std::snprintf(hfe, sizeof hfe, "%g", t.hfe_min);
-  out += line("base current", format_quantity(q.base_current_a, "A") + " = I load / hFE min " +
-                                  hfe + "; R1 supplies " + format_quantity(r.r1.current_a, "A"));
-  return out;
+std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
+
+
+std::string plain(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
 }
 
-std::string rating_advice(double rating_w, std::string_view part) {
-  if (rating_w == 0) return "more than any standard rating";
-  return "use a " + format_rating_w(rating_w) + " " + std::string(part) + " or larger";
+std::string rating_advice(double rating_w, double margin) {
+  if (rating_w == 0) return "more than any standard rating at " + format_percent(margin);
+  return "use a " + format_rating_w(rating_w) + " part or larger (at most " + format_percent(margin) +
+         " of its rating)";
 }
 
 nlohmann::json rating_or_null(double rating_w) {
   return rating_w == 0 ? nlohmann::json(nullptr) : nlohmann::json(rating_w);
 }
 
+std::string envelope_text(const DesignReport& r) {
+  const EnvelopeFigures& e = r.envelope;
+  return "Envelope: input " + qty(e.input_min_v, "V") + " to " + qty(e.input_max_v, "V") + ", ambient " +
+         qty(e.ambient_c, "C") + ", R1 +-" + format_percent(e.r_tolerance) + ", zener +-" + format_percent(kZenerTolerance) +
+         "; resistors and zeners at most " + format_percent(e.power_margin) + " of their rating, Vce at most " +
+         format_percent(kVoltageMargin) + " of Vceo, Ic at most " + format_percent(kCurrentMargin) +
+         " of Ic max, junction " + plain(kJunctionMarginC) + " C below Tj max\n";
+}
+
+std::string transistor_section(const DesignReport& r) {
+  const TransistorFigures& q1 = r.q1;
+  std::string out = "Q1 " + r.transistor;
+  if (q1.rating == nullptr) return out + " (no ratings known)\n";
+  const TransistorRating& t = *q1.rating;
+  out += std::string(" (") + (t.pnp ? "PNP" : "NPN") + ", " + std::string(t.package) +
+         "; ratings: " + std::string(t.source) + ")\n";
+  if (!r.analysed) return out;
+  out += line("dissipation", qty(q1.dissipation_w, "W") + " worst case (" + q1.dissipation_corner.text() +
+                                 "); " + qty(q1.nominal_dissipation_w, "W") +
+                                 " = (|Vin| - |Vout|) x I load as typed; Ptot " + qty(t.ptot_case_w, "W") +
+                                 " at 25 C case");
+  out += line("collector", qty(q1.collector_current_a, "A") + "; Ic max " + qty(t.ic_max_a, "A"));
+  out += line("Vce", qty(q1.vce_v, "V") + " worst in regulation, " + qty(q1.vce_shorted_v, "V") +
+                         " with the output shorted; Vceo " + qty(t.vceo_v, "V"));
+  out += line("hFE min", plain(q1.hfe_min) + " at " + qty(q1.collector_current_a, "A") + " (sheet" +
+                             (q1.hfe_outside_sheet ? ", outside its points" : "") +
+                             (t.hfe_confirmed ? "" : ", not confirmed") + "); typical " +
+                             plain(model_hfe(t, q1.collector_current_a)) + " (model)");
+  out += line("base current", qty(q1.base_current_a, "A") + " = I load / (hFE min + 1); R1 supplies " +
+                                  qty(r.r1.current_a, "A") + " nominal");
+  out += line("Vbe", qty(q1.vbe_typical_v, "V") + " typical (model), " + qty(q1.vbe_max_v, "V") + " worst" +
+                         (q1.vbe_from_sheet ? " (sheet's Vbe(on) max)" : " (model: no sheet figure)") +
+                         "; VEBO " + qty(t.vebo_v, "V"));
+  return out;
+}
+
+std::string thermal_section(const DesignReport& r) {
+  const ThermalFigures& th = r.thermal;
+  const TransistorRating& t = *r.q1.rating;
+  std::string out = "Thermal (Q1 at " + qty(th.power_w, "W") + ")\n";
+  out += line("free air", "junction " + qty(th.junction_free_air_c, "C") + " = " + qty(th.ambient_c, "C") +
+                              " + P x RthJA " + qty(t.theta_ja_c_per_w, "C/W") +
+                              (t.theta_ja_estimated ? " (estimated)" : "") + "; design limit " +
+                              qty(th.junction_design_c, "C") + " (Tj max " + qty(t.tj_max_c, "C") + " - " +
+                              plain(kJunctionMarginC) + " C)");
+  std::string sink;
+  if (!th.needs_heat_sink) {
+    sink = "none needed";
+  } else if (!t.heat_sink_mountable) {
+    sink = "a " + std::string(t.package) + " part cannot be heat-sunk: over its rating";
+  } else if (th.impossible) {
+    sink = "no heat sink can do this: (Tj design - Ta) / P - RthJC - RthCS <= 0";
+  } else {
+    sink = qty(*th.theta_sa_c_per_w, "C/W") + " or less = (Tj design - Ta) / P - RthJC " +
+           qty(t.theta_jc_c_per_w, "C/W") + " - RthCS " + qty(r.envelope.theta_cs_c_per_w, "C/W");
+  }
+  out += line("heat sink", sink);
+  return out;
+}
+
+std::string short_section(const DesignReport& r) {
+  const ShortCircuitFigures& s = r.short_circuit;
+  const TransistorRating& t = *r.q1.rating;
+  std::string out = "Short circuit (output shorted, nothing limits the current)\n";
+  out += line("current", qty(s.current_min_a, "A") + " (hFE min, input min, R1 high) to " +
+                             qty(s.current_max_a, "A") + " (hFE max, input max, R1 low); Ic max " +
+                             qty(t.ic_max_a, "A"));
+  out += line("Q1", qty(s.transistor_w, "W") + " = input max x current max; Ptot " + qty(t.ptot_case_w, "W") +
+                        " at 25 C case");
+  out += line("R1", qty(s.resistor_w, "W") + " = (input max - 0.7 V)^2 / R1 low; advised " +
+                        (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : std::string("no rating")));
+  if (s.limit_sense_ohm > 0) {
+    out += line("limit", "sense resistor " + qty(s.limit_sense_ohm, "ohm") + " (" +
+                             format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead, limit " +
+                             qty(s.limit_current_a, "A") + " = 0.6 V / Rsense (1.2 to 1.5 x the load); a " +
+                             s.limit_transistor + " from base to output across it takes up to " +
+                             qty(s.limit_transistor_a, "A") + " from R1" +
+                             (s.limit_transistor_fits ? "" : ", too much for it") + "; Q1 then dissipates " +
+                             qty(s.limit_q1_w, "W") + " shorted");
+  }
+  out += line("fuse", s.fuse_a > 0 ? qty(s.fuse_a, "A") + " slow-blow (1.25 x the full-load input current)" +
+                                        (s.fuse_blows ? "" : "; the short current may be too small to blow it")
+                                   : std::string("none small enough"));
+  return out;
+}
+
+std::string zener_section(const DesignReport& r) {
+  const ZenerFigures& z = r.d1;
+  std::string out = "D1 zener " + qty(z.voltage_v, "V") + "\n";
+  if (!r.analysed) return out;
+  out += line("current", qty(z.current_max_a, "A") + " max (" + z.current_max_corner.text() + "), " +
+                             qty(z.current_min_a, "A") + " min (" + z.current_min_corner.text() + "); knee " +
+                             qty(z.knee_a, "A"));
+  out += line("dissipation", qty(z.dissipation_w, "W") + " worst case, " + qty(z.nominal_dissipation_w, "W") +
+                                 " at the nominal input with no load; " + rating_advice(z.rating_w, r.envelope.power_margin));
+  std::string standard;
+  for (size_t i = 0; i < z.choices.size(); ++i) {
+    const ZenerChoice& c = z.choices[i];
+    if (i) standard += "; ";
+    standard += qty(c.voltage_v, "V") + " gives " + qty(c.output_v, "V") + " (" + qty(c.output_low_v, "V") + " to " +
+                qty(c.output_high_v, "V") + ")";
+  }
+  out += line("standard", standard + " at " + qty(r.load_a, "A"));
+  if (z.recommended >= 0) {
+    const ZenerChoice& c = z.choices[z.recommended];
+    out += line("buy", (c.part.empty() ? "a " + qty(c.voltage_v, "V") + " zener" : c.part + " (" + qty(c.voltage_v, "V") + ")") +
+                           (z.rating_w > 0 ? ", " + format_rating_w(z.rating_w) : std::string()));
+  }
+  return out;
+}
+
+std::string resistor_section(const DesignReport& r) {
+  std::string out = "R1 " + qty(r.r1.resistance_ohm, "ohm") + "\n";
+  if (!r.analysed) return out;
+  out += line("current", qty(r.r1.current_a, "A") + " = (|Vin| - Vz) / R1 nominal");
+  out += line("dissipation", qty(r.r1.dissipation_w, "W") + " nominal, " + qty(r.r1.worst_w, "W") +
+                                 " worst (input max, R1 low, Vz low); " +
+                                 rating_advice(r.r1.rating_w, r.envelope.power_margin));
+  return out;
+}
+
+std::string output_section(const DesignReport& r) {
+  const OutputFigures& o = r.output;
+  std::string out = "Output\n";
+  out += line("expected", qty(o.nominal.output_v, "V") + " at full load and nominal input (typical); wanted " +
+                              qty(o.wanted_v, "V"));
+  out += line("range", qty(o.min_v, "V") + " (" + o.min_corner.text() + ") to " + qty(o.max_v, "V") + " (" +
+                           o.max_corner.text() + ")");
+  out += line("no load", "about " + qty(o.no_load_v, "V"));
+  out += line("dropout", "regulates down to " + qty(o.dropout_v, "V") + " in (worst case), " +
+                             qty(o.dropout_typical_v, "V") + " typical");
+  out += line("load reg.", format_percent(o.load_regulation) + " from 10 % to full load (typical)");
+  out += line("line reg.", format_percent(o.line_regulation) + " over the input range at full load (typical)");
+  out += line("efficiency", format_percent(o.efficiency) + " nominal, " + format_percent(o.efficiency_high_line) +
+                                " at input max");
+  return out;
+}
 }  // namespace
 
 std::string format_quantity(double value, std::string_view unit) {
   std::string text;
   if (!std::isfinite(value)) {
     text = "n/a";
+  } else if (unit == "C" || unit == "C/W") {
+    // Temperatures and thermal resistances read best without prefixes.
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.3g ", round_to_3_digits(value));
+    text = digits;
   } else if (value == 0) {
     text = "0 ";
   } else {
@@ -88,6 +215,12 @@ std::string format_quantity(double value, std::string_view unit) {
   return text + std::string(unit);
 }
 
+std::string format_percent(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g %%", fraction * 100);
+  return text;
+}
+
 std::string format_rating_w(double rating_w) {
   if (rating_w == 0.125) return "1/8 W";
   if (rating_w == 0.25) return "1/4 W";
@@ -97,71 +230,182 @@ std::string format_rating_w(double rating_w) {
   return text;
 }
 
+std::string_view severity_name(Severity severity) {
+  switch (severity) {
+    case Severity::Danger: return "danger";
+    case Severity::Problem: return "problem";
+    case Severity::Advice: return "advice";
+  }
+  return "advice";
+}
+
+std::string verdict_text(const DesignReport& r) {
+  const size_t count = warning_count(r);
+  std::string out = count == 0 ? "Verdict: no problem found over the envelope.\n"
+                               : "Verdict: " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
+                                     ", most serious first\n";
+  for (const ReportWarning& w : r.warnings) {
+    out += "  [" + std::string(severity_name(w.severity)) + "] " + w.text + "\n";
+    if (!w.cure.empty()) out += "      cure: " + w.cure + "\n";
+  }
+  return out;
+}
+
 std::string report_text(const DesignReport& r) {
   const double sign = r.negative ? -1 : 1;
   std::string out = std::string("Design report: ") + (r.negative ? "negative" : "positive") +
                     " regulator, " + format_quantity(sign * r.input_v, "V") + " in, " +
                     format_quantity(sign * r.output_v, "V") + " out, " +
                     format_quantity(r.load_a, "A") + " load\n";
+  out += envelope_text(r);
+  out += verdict_text(r);
   out += transistor_section(r);
-  out += "D1 zener " + format_quantity(r.d1.voltage_v, "V") + "\n";
-  out += line("dissipation", format_quantity(r.d1.dissipation_w, "W") + " = Vz x 50 mA; " +
-                                 rating_advice(r.d1.rating_w, "zener"));
-  out += "R1 " + format_quantity(r.r1.resistance_ohm, "ohm") + "\n";
-  out += line("current", format_quantity(r.r1.current_a, "A") + " = (|Vin| - Vz) / R1");
-  out += line("dissipation", format_quantity(r.r1.dissipation_w, "W") +
-                                 " = (|Vin| - Vz)^2 / R1; " +
-                                 rating_advice(r.r1.rating_w, "resistor"));
-  if (r.warnings.empty()) return out + "No part is over its rating.\n";
-  out += "Warnings\n";
-  for (const std::string& warning : r.warnings) out += "  " + warning + "\n";
+  if (r.analysed) {
+    out += thermal_section(r);
+    out += short_section(r);
+  }
+  out += zener_section(r);
+  out += resistor_section(r);
+  if (r.analysed) out += output_section(r);
+  if (!r.notes.empty()) {
+    out += "Notes\n";
+    for (const std::string& n : r.notes) out += "  " + n + "\n";
+  }
   return out;
 }
 
+namespace {
+
+nlohmann::json corner_json(const Corner& c) {
+  return {{"input_v", c.input_v}, {"r1_ohm", c.r1_ohm}, {"zener_v", c.zener_v},
+          {"full_load", c.full_load}, {"hfe_min", c.hfe_min}};
+}
+
+nlohmann::json optional_json(const std::optional<double>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
 nlohmann::json report_json(const DesignReport& r) {
-  const TransistorFigures& q = r.q1;
+  const TransistorFigures& q1 = r.q1;
   nlohmann::json transistor = {
       {"part", r.transistor},
-      {"dissipation_w", q.dissipation_w},
-      {"collector_current_a", q.collector_current_a},
-      {"vce_v", q.vce_v},
-      {"vce_shorted_v", q.vce_shorted_v},
+      {"dissipation_w", q1.dissipation_w},
+      {"collector_current_a", q1.collector_current_a},
+      {"vce_v", q1.vce_v},
+      {"vce_shorted_v", q1.vce_shorted_v},
   };
-  if (q.rating != nullptr) {
-    const TransistorRating& t = *q.rating;
+  nlohmann::json warnings = nlohmann::json::array();
+  nlohmann::json advice = nlohmann::json::array();
+  for (const ReportWarning& w : r.warnings) {
+    (w.severity == Severity::Advice ? advice : warnings)
+        .push_back({{"code", w.code}, {"severity", severity_name(w.severity)}, {"text", w.text}, {"cure", w.cure}});
+  }
+  nlohmann::json out = {
+      {"warnings", std::move(warnings)},
+      {"advice", std::move(advice)},
+      {"notes", r.notes},
+      {"envelope",
+       {{"input_min_v", r.envelope.input_min_v},
+        {"input_max_v", r.envelope.input_max_v},
+        {"ambient_c", r.envelope.ambient_c},
+        {"r_tolerance", r.envelope.r_tolerance},
+        {"zener_tolerance", kZenerTolerance},
+        {"power_margin", r.envelope.power_margin},
+        {"theta_cs_c_per_w", r.envelope.theta_cs_c_per_w},
+        {"short_protected", r.envelope.short_protected}}},
+  };
+  if (q1.rating != nullptr) {
+    const TransistorRating& t = *q1.rating;
     transistor.update({
         {"type", t.pnp ? "PNP" : "NPN"},
         {"package", t.package},
         {"ratings_source", t.source},
         {"ptot_case_w", t.ptot_case_w},
-        {"ptot_free_air_w", t.ptot_free_air_w},
-        {"free_air_estimated", t.free_air_estimated},
+        {"ptot_free_air_w", (t.tj_max_c - 25) / t.theta_ja_c_per_w},
+        {"free_air_estimated", t.theta_ja_estimated},
         {"ic_max_a", t.ic_max_a},
         {"vceo_v", t.vceo_v},
-        {"hfe_min", t.hfe_min},
-        {"base_current_a", q.base_current_a},
-        {"over_power", q.over_power},
-        {"needs_heat_sink", q.needs_heat_sink},
-        {"over_current", q.over_current},
-        {"over_vceo", q.over_vceo},
-        {"over_vceo_shorted", q.over_vceo_shorted},
-        {"starves_zener", q.starves_zener},
+        {"vebo_v", t.vebo_v},
+        {"hfe_min", q1.hfe_min},
+        {"base_current_a", q1.base_current_a},
+        {"over_power", q1.over_power},
+        {"needs_heat_sink", q1.needs_heat_sink},
+        {"over_current", q1.over_current},
+        {"over_vceo", q1.over_vceo},
+        {"over_vceo_shorted", q1.over_vceo_shorted},
+        {"starves_zener", q1.starves_zener},
+        {"soa_exceeded", q1.soa_exceeded},
+        {"nominal_dissipation_w", q1.nominal_dissipation_w},
+        {"dissipation_corner", corner_json(q1.dissipation_corner)},
+        {"vbe_typical_v", q1.vbe_typical_v},
+        {"vbe_max_v", q1.vbe_max_v},
     });
   }
-  return {
-      {"transistor", std::move(transistor)},
-      {"zener",
-       {{"voltage_v", r.d1.voltage_v},
-        {"current_a", r.d1.current_a},
-        {"dissipation_w", r.d1.dissipation_w},
-        {"rating_w", rating_or_null(r.d1.rating_w)}}},
-      {"resistor",
-       {{"resistance_ohm", r.r1.resistance_ohm},
-        {"current_a", r.r1.current_a},
-        {"dissipation_w", r.r1.dissipation_w},
-        {"rating_w", rating_or_null(r.r1.rating_w)}}},
-      {"warnings", r.warnings},
-  };
+  const ZenerFigures& z = r.d1;
+  nlohmann::json zener = {{"voltage_v", z.voltage_v},
+                          {"current_a", kZenerCurrentA},
+                          {"dissipation_w", z.dissipation_w},
+                          {"rating_w", rating_or_null(z.rating_w)}};
+  const ResistorFigures& res = r.r1;
+  nlohmann::json resistor = {{"resistance_ohm", res.resistance_ohm},
+                             {"current_a", res.current_a},
+                             {"dissipation_w", res.dissipation_w},
+                             {"rating_w", rating_or_null(res.rating_w)}};
+  if (r.analysed) {
+    nlohmann::json choices = nlohmann::json::array();
+    for (const ZenerChoice& c : z.choices) {
+      choices.push_back({{"voltage_v", c.voltage_v}, {"output_v", c.output_v}, {"output_low_v", c.output_low_v},
+                         {"output_high_v", c.output_high_v},
+                         {"part", c.part.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.part)}});
+    }
+    const ZenerChoice* pick = z.recommended >= 0 ? &z.choices[z.recommended] : nullptr;
+    zener.update({{"current_max_a", z.current_max_a},
+                  {"current_min_a", z.current_min_a},
+                  {"knee_current_a", z.knee_a},
+                  {"dynamic_resistance_ohm", z.dynamic_ohm},
+                  {"nominal_dissipation_w", z.nominal_dissipation_w},
+                  {"standard_voltage_v", pick ? nlohmann::json(pick->voltage_v) : nlohmann::json(nullptr)},
+                  {"part", pick && !pick->part.empty() ? nlohmann::json(pick->part) : nlohmann::json(nullptr)},
+                  {"standard_choices", std::move(choices)}});
+    resistor.update({{"worst_dissipation_w", res.worst_w}});
+    const ShortCircuitFigures& s = r.short_circuit;
+    out["short_circuit"] = {{"current_a", s.current_max_a},
+                            {"current_min_a", s.current_min_a},
+                            {"transistor_w", s.transistor_w},
+                            {"resistor_w", s.resistor_w},
+                            {"over_current", s.over_current},
+                            {"over_power", s.over_power},
+                            {"soa_exceeded", s.soa_exceeded},
+                            {"limit_sense_ohm", s.limit_sense_ohm},
+                            {"limit_current_a", s.limit_current_a},
+                            {"limit_transistor", s.limit_transistor},
+                            {"fuse_a", s.fuse_a}};
+    const ThermalFigures& th = r.thermal;
+    out["thermal"] = {{"power_w", th.power_w},
+                      {"junction_c", th.junction_free_air_c},
+                      {"junction_design_c", th.junction_design_c},
+                      {"needs_heat_sink", th.needs_heat_sink},
+                      {"no_heat_sink_can_do_this", th.impossible},
+                      {"theta_sa_c_per_w", optional_json(th.theta_sa_c_per_w)}};
+    const OutputFigures& o = r.output;
+    out["output"] = {{"wanted_v", o.wanted_v},
+                     {"expected_v", o.nominal.output_v},
+                     {"min_v", o.min_v},
+                     {"max_v", o.max_v},
+                     {"no_load_v", o.no_load_v},
+                     {"dropout_v", o.dropout_v},
+                     {"dropout_typical_v", o.dropout_typical_v},
+                     {"load_regulation", o.load_regulation},
+                     {"line_regulation", o.line_regulation},
+                     {"efficiency", o.efficiency},
+                     {"efficiency_high_line", o.efficiency_high_line}};
+  }
+  out["transistor"] = std::move(transistor);
+  out["zener"] = std::move(zener);
+  out["resistor"] = std::move(resistor);
+  return out;
 }
 
 }  // namespace vesk

@@ -12,12 +12,17 @@ namespace vesk {
 
 // Three significant digits with an SI prefix: "330 mW", "1.19 kohm", "15 A".
 std::string format_quantity(double value, std::string_view unit);
+// A fraction as a percentage, three digits: "12.5 %".
+std::string format_percent(double fraction);
 // A power rating as sold: "1/8 W", "1/2 W", "2 W".
 std::string format_rating_w(double rating_w);
 
-// The report as lines of plain ASCII text, warnings last.
+// The verdict: one line per warning, most serious first, each with its cure.
+std::string verdict_text(const DesignReport& report);
+// The report as lines of plain ASCII text, the verdict first.
 std::string report_text(const DesignReport& report);
-// The same figures as a JSON object, in SI units (V, A, W, ohm).
+// The same figures as a JSON object, in SI units (V, A, W, ohm, C).
 nlohmann::json report_json(const DesignReport& report);
+std::string_view severity_name(Severity severity);
 
 }  // namespace vesk

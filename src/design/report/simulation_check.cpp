@@ -1,6 +1,7 @@
-// Comparing the ngspice operating point with the computed figures.
+// Comparing ngspice's results with the computed figures.
 #include "design/report/simulation_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "design/report/report_format.h"
@@ -8,58 +9,152 @@
 namespace vesk {
 namespace {
 
+std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
+
 std::string signed_quantity(double value, std::string_view unit) {
-  return (value > 0 ? "+" : "") + format_quantity(value, unit);
+  return (value > 0 ? "+" : "") + qty(value, unit);
 }
 
-std::string row(std::string_view label, double computed, double simulated,
-                std::string_view unit) {
+std::string row(std::string_view label, double computed, double simulated, std::string_view unit) {
   std::string out = "  ";
   out += label;
   out.append(14 - label.size(), ' ');
-  return out + "computed " + format_quantity(computed, unit) + ", simulated " +
-         format_quantity(simulated, unit) + ", difference " +
-         signed_quantity(simulated - computed, unit) + "\n";
+  return out + "computed " + qty(computed, unit) + ", simulated " + qty(simulated, unit) +
+         ", difference " + signed_quantity(simulated - computed, unit) + "\n";
+}
+
+double q1_power(const OperatingPoint& p) {
+  return std::fabs((p.input_v - p.output_v) * p.collector_current_a) +
+         std::fabs((p.base_v - p.output_v) * p.base_current_a);
+}
+
+// The output at a swept value, interpolated between rows (magnitudes).
+double output_at(const std::vector<SweepRow>& rows, double sweep) {
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const double a = std::fabs(rows[i - 1].sweep);
+    const double b = std::fabs(rows[i].sweep);
+    if (sweep > b && i + 1 < rows.size()) continue;
+    const double t = b > a ? (sweep - a) / (b - a) : 0;
+    const double va = std::fabs(rows[i - 1].point.output_v);
+    const double vb = std::fabs(rows[i].point.output_v);
+    return va + t * (vb - va);
+  }
+  return std::fabs(rows.back().point.output_v);
 }
 
 }  // namespace
 
-SimulationCheck make_simulation_check(const DesignReport& report, const OperatingPoint& op) {
+SimulationCheck make_simulation_check(const DesignReport& report, const SimulationResult& sim) {
   SimulationCheck c;
-  c.computed_output_v = report.negative ? -report.output_v : report.output_v;
+  const double sign = report.negative ? -1 : 1;
+  const OutputFigures& o = report.output;
+  const EnvelopeFigures& e = report.envelope;
+  const OperatingPoint& op = sim.op;
+  c.computed_output_v = sign * o.nominal.output_v;
   c.simulated_output_v = op.output_v;
-  c.computed_dissipation_w = report.q1.dissipation_w;
+  c.tolerance_v = std::max(kSimulationTolerance * o.nominal.output_v, kSimulationFloorV);
+  c.computed_dissipation_w = o.nominal.q1_w;
   c.simulated_vce_v = std::fabs(op.input_v - op.output_v);
   c.simulated_collector_a = std::fabs(op.collector_current_a);
-  const double vbe_v = std::fabs(op.base_v - op.output_v);
-  c.simulated_dissipation_w =
-      c.simulated_vce_v * c.simulated_collector_a + vbe_v * std::fabs(op.base_current_a);
+  c.simulated_dissipation_w = q1_power(op);
   c.simulated_zener_a = std::fabs(op.zener_current_a);
-  c.output_within_tolerance =
-      std::fabs(c.simulated_output_v - c.computed_output_v) <= kOutputToleranceV;
+  c.output_within_tolerance = std::fabs(c.simulated_output_v - c.computed_output_v) <= c.tolerance_v;
+
+  c.computed_line_change_v = o.line_regulation * o.nominal.output_v;
+  c.simulated_line_change_v = output_at(sim.line, e.input_max_v) - output_at(sim.line, e.input_min_v);
+  c.computed_load_change_v = o.load_regulation * o.nominal.output_v;
+  const double load_ohm = report.output_v / report.load_a;
+  c.simulated_load_change_v = output_at(sim.load, kLightLoadFactor * load_ohm) - output_at(sim.load, load_ohm);
+
+  // Dropout: scanning down from the top, the last input with the zener above its knee.
+  c.computed_dropout_v = o.dropout_typical_v;
+  c.simulated_dropout_v = 0;
+  const SweepRow& top = sim.line.back();
+  const bool above_sweep = std::fabs(top.point.zener_current_a) < kZenerKneeCurrentA;
+  if (above_sweep) c.simulated_dropout_v = std::fabs(top.sweep);
+  for (size_t i = sim.line.size(); !above_sweep && i-- > 1;) {
+    const SweepRow& hi = sim.line[i];
+    const SweepRow& lo = sim.line[i - 1];
+    if (std::fabs(lo.point.zener_current_a) >= kZenerKneeCurrentA) continue;
+    const double ih = std::fabs(hi.point.zener_current_a);
+    const double il = std::fabs(lo.point.zener_current_a);
+    const double t = ih > il ? (kZenerKneeCurrentA - il) / (ih - il) : 1;
+    c.simulated_dropout_v = std::fabs(lo.sweep) + t * (std::fabs(hi.sweep) - std::fabs(lo.sweep));
+    break;
+  }
+  const double step = std::fabs(sim.line[1].sweep - sim.line[0].sweep);
+  c.dropout_tolerance_v = std::max(kSimulationTolerance * c.computed_dropout_v, step);
+
+  c.computed_worst_w = report.q1.dissipation_w;
+  c.simulated_worst_w = c.simulated_dissipation_w;
+  for (const SweepRow& r : sim.line) {
+    const double vin = std::fabs(r.sweep);
+    if (vin >= e.input_min_v - step && vin <= e.input_max_v + step) {
+      c.simulated_worst_w = std::max(c.simulated_worst_w, q1_power(r.point));
+    }
+  }
+  c.simulated_short_a = std::fabs(sim.shorted.collector_current_a);
+  c.simulated_short_q1_w = q1_power(sim.shorted);
+  c.simulated_short_r1_w = (sim.shorted.input_v - sim.shorted.base_v) * (sim.shorted.input_v - sim.shorted.base_v) /
+                           report.r1.resistance_ohm;
+
+  std::vector<std::string> off;
+  if (!c.output_within_tolerance) off.push_back("the output");
+  if (std::fabs(c.simulated_line_change_v - c.computed_line_change_v) > c.tolerance_v) {
+    off.push_back("the line regulation");
+  }
+  if (std::fabs(c.simulated_load_change_v - c.computed_load_change_v) > c.tolerance_v) {
+    off.push_back("the load regulation");
+  }
+  // Beyond the sweep both only say "not within the input range".
+  const bool both_above = above_sweep && c.computed_dropout_v >= std::fabs(top.sweep) - step;
+  if (!both_above && std::fabs(c.simulated_dropout_v - c.computed_dropout_v) > c.dropout_tolerance_v) {
+    off.push_back("the dropout");
+  }
+  if (!off.empty()) {
+    std::string what;
+    for (size_t i = 0; i < off.size(); ++i) what += (i ? (i + 1 == off.size() ? " and " : ", ") : "") + off[i];
+    c.warnings.push_back({"SIM_MISMATCH", Severity::Problem,
+                          "Simulation: " + what + " disagree" + (off.size() == 1 ? "s" : "") +
+                              " with the calculation by more than " + qty(c.tolerance_v, "V"),
+                          "check the netlist by hand before trusting either"});
+  }
+  if (c.simulated_worst_w > c.computed_worst_w * (1 + kSimulationTolerance)) {
+    c.warnings.push_back({"SIM_POWER", Severity::Danger,
+                          "Simulation: Q1 dissipates " + qty(c.simulated_worst_w, "W") +
+                              " over the input range, above the computed worst case of " +
+                              qty(c.computed_worst_w, "W"),
+                          "rate the heat sink for the simulated figure"});
+  }
   return c;
 }
 
 std::string simulation_text(const SimulationCheck& c) {
-  std::string out = "Simulated check (ngspice operating point)\n";
+  std::string out = "Simulated check (ngspice: operating point, input and load sweeps, short circuit;"
+                    " tolerance " + qty(c.tolerance_v, "V") + ")\n";
   out += row("output", c.computed_output_v, c.simulated_output_v, "V");
   out += row("Q1 power", c.computed_dissipation_w, c.simulated_dissipation_w, "W");
-  out += "  Q1            Vce " + format_quantity(c.simulated_vce_v, "V") + ", Ic " +
-         format_quantity(c.simulated_collector_a, "A") + "; zener current " +
-         format_quantity(c.simulated_zener_a, "A") + "\n";
-  if (!c.output_within_tolerance) {
-    out += "  Warning: the simulated output is more than " +
-           format_quantity(kOutputToleranceV, "V") +
-           " from the wanted one; the design does not hold its output at full load\n";
-  }
+  out += row("line change", c.computed_line_change_v, c.simulated_line_change_v, "V");
+  out += row("load change", c.computed_load_change_v, c.simulated_load_change_v, "V");
+  out += row("dropout", c.computed_dropout_v, c.simulated_dropout_v, "V");
+  out += row("worst Q1", c.computed_worst_w, c.simulated_worst_w, "W");
+  out += "  short circuit simulated " + qty(c.simulated_short_a, "A") + ", Q1 " +
+         qty(c.simulated_short_q1_w, "W") + ", R1 " + qty(c.simulated_short_r1_w, "W") + "\n";
+  out += "  Q1            Vce " + qty(c.simulated_vce_v, "V") + ", Ic " + qty(c.simulated_collector_a, "A") +
+         "; zener current " + qty(c.simulated_zener_a, "A") + "\n";
+  if (c.warnings.empty()) out += "  The simulation agrees with the calculation.\n";
+  for (const ReportWarning& w : c.warnings) out += "  Warning: " + w.text + "\n";
   return out;
 }
 
 nlohmann::json simulation_json(const SimulationCheck& c) {
+  nlohmann::json warnings = nlohmann::json::array();
+  for (const ReportWarning& w : c.warnings) warnings.push_back({{"code", w.code}, {"text", w.text}});
   return {
       {"computed_output_v", c.computed_output_v},
       {"simulated_output_v", c.simulated_output_v},
       {"output_difference_v", c.simulated_output_v - c.computed_output_v},
+      {"tolerance_v", c.tolerance_v},
       {"computed_dissipation_w", c.computed_dissipation_w},
       {"simulated_dissipation_w", c.simulated_dissipation_w},
       {"dissipation_difference_w", c.simulated_dissipation_w - c.computed_dissipation_w},
@@ -67,6 +162,18 @@ nlohmann::json simulation_json(const SimulationCheck& c) {
       {"simulated_collector_current_a", c.simulated_collector_a},
       {"simulated_zener_current_a", c.simulated_zener_a},
       {"output_within_tolerance", c.output_within_tolerance},
+      {"computed_line_change_v", c.computed_line_change_v},
+      {"simulated_line_change_v", c.simulated_line_change_v},
+      {"computed_load_change_v", c.computed_load_change_v},
+      {"simulated_load_change_v", c.simulated_load_change_v},
+      {"computed_dropout_v", c.computed_dropout_v},
+      {"simulated_dropout_v", c.simulated_dropout_v},
+      {"computed_worst_dissipation_w", c.computed_worst_w},
+      {"simulated_worst_dissipation_w", c.simulated_worst_w},
+      {"simulated_short_current_a", c.simulated_short_a},
+      {"simulated_short_transistor_w", c.simulated_short_q1_w},
+      {"simulated_short_resistor_w", c.simulated_short_r1_w},
+      {"warnings", std::move(warnings)},
   };
 }
 

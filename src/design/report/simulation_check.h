@@ -1,8 +1,11 @@
-// The simulated operating point set beside the computed design: output voltage
-// and transistor dissipation, computed, simulated and their difference.
+// The simulated circuit set beside the computed one: the operating point, the
+// line and load regulation and dropout from the sweeps, the worst Q1 power
+// over the input range, and the short circuit. A figure that disagrees by more
+// than the tolerance is a warning.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,25 +14,39 @@
 
 namespace vesk {
 
-// How far the simulated output may sit from the wanted one in a design that
-// regulates: the calculation assumes a 0.7 V base-emitter drop where the models
-// give 0.6 to 0.9 V at the currents each part is chosen for, and the zener sits
-// within tens of millivolts of its voltage at the 45-55 mA that standard values
-// of R1 pass. Further off, the design does not hold its output at full load.
-inline constexpr double kOutputToleranceV = 0.3;
+// Computed and simulated voltages agree within this fraction of the computed
+// output, and never closer than the floor: the calculation solves the same
+// device laws as the simulator, so what is left is ngspice's own convergence
+// and the sweep's step.
+inline constexpr double kSimulationTolerance = 0.03;
+inline constexpr double kSimulationFloorV = 0.01;
 
 struct SimulationCheck {
   double computed_output_v = 0;   // signed as the design's polarity
   double simulated_output_v = 0;
-  double computed_dissipation_w = 0;
+  double tolerance_v = 0;
+  double computed_dissipation_w = 0;   // nominal input, full load
   double simulated_dissipation_w = 0;  // |Vce x Ic| + |Vbe x Ib|
   double simulated_vce_v = 0;          // magnitude
   double simulated_collector_a = 0;    // magnitude
   double simulated_zener_a = 0;        // magnitude of the reverse current
+  double computed_line_change_v = 0;   // output at input max - at input min, full load
+  double simulated_line_change_v = 0;
+  double computed_load_change_v = 0;   // output at 10 % load - at full load
+  double simulated_load_change_v = 0;
+  double computed_dropout_v = 0;       // typical
+  double simulated_dropout_v = 0;      // lowest swept input with the zener above its knee
+  double dropout_tolerance_v = 0;
+  double computed_worst_w = 0;         // the report's worst case
+  double simulated_worst_w = 0;        // over the input range at full load
+  double simulated_short_a = 0;
+  double simulated_short_q1_w = 0;
+  double simulated_short_r1_w = 0;
   bool output_within_tolerance = false;
+  std::vector<ReportWarning> warnings;
 };
 
-SimulationCheck make_simulation_check(const DesignReport& report, const OperatingPoint& op);
+SimulationCheck make_simulation_check(const DesignReport& report, const SimulationResult& sim);
 std::string simulation_text(const SimulationCheck& check);
 nlohmann::json simulation_json(const SimulationCheck& check);
 

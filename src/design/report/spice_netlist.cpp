@@ -2,18 +2,16 @@
 // ourselves, so nothing the user typed reaches the file as text.
 #include "design/report/spice_netlist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "design/report/device_model.h"
+#include "design/report/spice_output.h"
 #include "design/report/transistor_ratings.h"
 
 namespace vesk {
 namespace {
-
-// The print line that ngspice_run parses; names must match its table.
-constexpr std::string_view kPrintLine = "print v(out) v(base) v(in) @q1[ic] @q1[ib] @d1[id]";
-// The zener's dynamic resistance: a few ohms, as small-power zeners show at tens of mA.
-constexpr double kZenerSeriesOhm = 0.5;
 
 std::string num(double value) {
   char text[32];
@@ -25,14 +23,13 @@ bool usable(double value) { return std::isfinite(value) && value > 0; }
 
 std::string transistor_model(const TransistorRating& t) {
   return ".model " + std::string(t.part) + (t.pnp ? " PNP(" : " NPN(") + "IS=" + num(t.is_a) +
-         " BF=" + num(t.hfe_typical) + " VAF=" + num(t.vaf_v) + " IKF=" + num(t.ikf_a) +
-         " RB=" + num(t.rb_ohm) + " RE=" + num(t.re_ohm) + " RC=" + num(t.rc_ohm) +
-         " CJE=" + num(t.cje_f) + " CJC=" + num(t.cjc_f) + ")\n";
+         " BF=" + num(t.bf) + " IKF=" + num(t.ikf_a) + " RB=" + num(t.rb_ohm) + " RE=" + num(t.re_ohm) +
+         " RC=" + num(t.rc_ohm) + " CJE=" + num(t.cje_f) + " CJC=" + num(t.cjc_f) + ")\n";
 }
 
 }  // namespace
 
-SpiceNetlist spice_netlist(const DesignState& design) {
+SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& envelope) {
   const TransistorRating* t = find_transistor_rating(design.transistor);
   if (t == nullptr) return {"", "no SPICE model for transistor \"" + design.transistor + "\""};
   const double input_v = std::fabs(static_cast<double>(design.input_voltage));
@@ -51,8 +48,12 @@ SpiceNetlist spice_netlist(const DesignState& design) {
                     (negative ? "negative" : "positive") + " regulator needs " +
                     (negative ? "a PNP" : "an NPN")};
   }
+  const EnvelopeFigures range = envelope_figures(design, envelope);
   const std::string sign = negative ? "-" : "";
   const std::string zener_model = "DZENER";
+  const ZenerModel zener{zener_v, zener_dynamic_ohm(zener_v)};
+  const double sweep_top_v = range.input_max_v;
+  const double load_ohm = output_v / load_a;
 
   std::string s;
   s += "* vesk emitter-follower regulator, " + std::string(negative ? "negative" : "positive") +
@@ -64,13 +65,26 @@ SpiceNetlist spice_netlist(const DesignState& design) {
   s += negative ? "D1 base 0 " + zener_model + "\n" : "D1 0 base " + zener_model + "\n";
   s += "C1 out 0 " + num(kFilterCapacitanceF) + "\n";
   s += "Q1 in base out " + std::string(t->part) + "\n";
-  s += "RLOAD out 0 " + num(output_v / load_a) + "\n";
-  // Breakdown current = the design's zener current, so BV holds at 50 mA.
-  s += ".model " + zener_model + " D(BV=" + num(zener_v) + " IBV=" + num(kZenerCurrentA) + " RS=" +
-       num(kZenerSeriesOhm) + ")\n";
+  s += "RLOAD out 0 " + num(load_ohm) + "\n";
+  // The zener holds its voltage at the design's 50 mA (IBV), with its dynamic
+  // resistance there made up of the junction's kT/q / I and RS.
+  s += ".model " + zener_model + " D(BV=" + num(zener.breakdown_v()) + " IBV=" + num(kZenerCurrentA) +
+       " RS=" + num(zener.series_ohm()) + ")\n";
   s += transistor_model(*t);
   s += ".op\n";
-  s += ".control\nop\n" + std::string(kPrintLine) + "\nquit\n.endc\n";
+  s += ".control\nset width=300\nset nobreak\nop\n" + std::string(kOperatingPointPrint) + "\n";
+  s += "save " + std::string(kSweepVectors) + "\n";
+  s += "echo " + std::string(kLineSweepMark) + "\n";
+  s += "dc V1 0 " + sign + num(sweep_top_v) + " " + sign + num(sweep_top_v / kSweepSteps) + "\n";
+  s += "print " + std::string(kSweepVectors) + "\n";
+  s += "echo " + std::string(kLoadSweepMark) + "\n";
+  s += "dc RLOAD " + num(load_ohm) + " " + num(kLightLoadFactor * load_ohm) + " " +
+       num((kLightLoadFactor - 1) * load_ohm / kSweepSteps) + "\n";
+  s += "print " + std::string(kSweepVectors) + "\n";
+  s += "alter RLOAD = " + num(std::min(kShortedLoadOhm, load_ohm / 100)) + "\n";
+  s += "echo " + std::string(kShortMark) + "\n";
+  s += "op\n" + std::string(kOperatingPointPrint) + "\n";
+  s += "quit\n.endc\n";
   s += ".end\n";
   return {s, ""};
 }

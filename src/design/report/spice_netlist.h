@@ -1,23 +1,30 @@
 // The SPICE netlist of a computed design: supply, series resistor, zener,
 // filter capacitor, pass transistor and a resistive load drawing the design
-// current, with our own models of the zener and of the five transistors, set up
-// for an operating-point run in ngspice's batch mode. Pure text, no I/O.
+// current, with the models of device_model.h, set up for ngspice's batch mode:
+// the operating point, a sweep of the input at full load, a sweep of the load
+// resistor at the nominal input, and the operating point with the output shorted.
+// Pure text, no I/O.
 #pragma once
 
 #include <string>
 
 #include "design/design_state.h"
+#include "design/report/design_report.h"
 
 namespace vesk {
 
 inline constexpr double kFilterCapacitanceF = 100e-6;
+// Steps of each sweep. The load sweep runs the load resistor from full load
+// to kLightLoadFactor times its value (a tenth of the load).
+inline constexpr int kSweepSteps = 100;
 
 struct SpiceNetlist {
   std::string text;   // empty when the design cannot be written
   std::string error;  // why not, in one line
 };
 
-// Nodes: in (supply), base (zener and R1), out (emitter, C1, load).
-SpiceNetlist spice_netlist(const DesignState& design);
+// Nodes: in (supply), base (zener and R1), out (emitter, C1, load). The input
+// sweep runs from 0 to the envelope's input max.
+SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& envelope = {});
 
 }  // namespace vesk

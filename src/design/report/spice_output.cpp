@@ -1,4 +1,6 @@
-// The print line's values, found by name at the start of a line.
+// The print lines' values. An operating point is a set of "name = value"
+// lines; a sweep is a table whose rows start with an index. The echo marks
+// the netlist prints split the output into its parts.
 #include "design/report/spice_output.h"
 
 #include <algorithm>
@@ -22,36 +24,142 @@ constexpr std::array<PrintedValue, 6> kPrinted{{
     {"@q1[ib]", &OperatingPoint::base_current_a},
     {"@d1[id]", &OperatingPoint::zener_current_a},
 }};
+// The columns of a sweep row after index and swept value, as kSweepVectors.
+constexpr std::array<double OperatingPoint::*, 6> kSweepColumns{
+    &OperatingPoint::input_v,   &OperatingPoint::output_v,       &OperatingPoint::base_v,
+    &OperatingPoint::collector_current_a, &OperatingPoint::base_current_a,
+    &OperatingPoint::zener_current_a};
 
-}  // namespace
+enum class Read { Number, NotFinite, NotANumber };
 
-std::optional<OperatingPoint> parse_operating_point(std::string_view output) {
+// A number ending at a blank or the line's end; nan, inf and values out of
+// range are told apart from text that is no number at all.
+Read read_number(const char*& at, double& value) {
+  while (*at == ' ' || *at == '\t') ++at;
+  char* stop = nullptr;
+  value = std::strtod(at, &stop);
+  if (stop == at) return Read::NotANumber;
+  // ngspice prints plain decimal numbers: nan, inf or a hex form is no result.
+  const bool hex = std::find(at, static_cast<const char*>(stop), 'x') != stop ||
+                   std::find(at, static_cast<const char*>(stop), 'X') != stop;
+  if (!std::isfinite(value) || hex) return Read::NotFinite;
+  at = stop;
+  return *at == '\0' || *at == ' ' || *at == '\t' || *at == '\r' ? Read::Number : Read::NotANumber;
+}
+
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    each(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  }
+}
+
+// The text after a line that is exactly `mark`, up to the next mark or the end.
+std::string_view section(std::string_view output, std::string_view mark) {
+  size_t at = 0;
+  while ((at = output.find(mark, at)) != std::string_view::npos) {
+    const bool line_start = at == 0 || output[at - 1] == '\n';
+    const size_t after = at + mark.size();
+    const bool line_end = after == output.size() || output[after] == '\n' || output[after] == '\r';
+    if (line_start && line_end) break;
+    at = after;
+  }
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = output.substr(at + mark.size());
+  size_t end = rest.size();
+  for (std::string_view other : {kLineSweepMark, kLoadSweepMark, kShortMark}) {
+    const size_t next = rest.find("\n" + std::string(other));
+    if (next < end) end = next;
+  }
+  return rest.substr(0, end);
+}
+
+// Sets `bad` when a line names a value but it is not a finite number.
+std::optional<OperatingPoint> read_point(std::string_view text, bool& bad) {
   OperatingPoint op;
   std::array<bool, kPrinted.size()> seen{};
-  while (!output.empty()) {
-    const size_t end = output.find('\n');
-    std::string line(output.substr(0, end));
-    output = end == std::string_view::npos ? std::string_view{} : output.substr(end + 1);
+  for_each_line(text, [&](std::string_view line_view) {
+    const std::string line(line_view);
     for (size_t i = 0; i < kPrinted.size(); ++i) {
       const std::string prefix = std::string(kPrinted[i].name) + " = ";
-      if (line.rfind(prefix, 0) != 0) continue;
-      const char* start = line.c_str() + prefix.size();
-      char* stop = nullptr;
-      const double value = std::strtod(start, &stop);
-      // ngspice prints plain decimal numbers; nan, inf or a hex form is no
-      // operating point.
-      const bool hex = std::find(start, static_cast<const char*>(stop), 'x') != stop ||
-                       std::find(start, static_cast<const char*>(stop), 'X') != stop;
-      if (stop != start && std::isfinite(value) && !hex) {
+      if (line.rfind(prefix, 0) != 0 || seen[i]) continue;
+      const char* at = line.c_str() + prefix.size();
+      double value = 0;
+      const Read got = read_number(at, value);
+      if (got == Read::Number) {
         op.*kPrinted[i].field = value;
         seen[i] = true;
+      } else if (got == Read::NotFinite) {
+        bad = true;
       }
     }
-  }
+  });
   for (bool found : seen) {
     if (!found) return std::nullopt;
   }
   return op;
+}
+
+// Rows "index sweep v1 ... v6". ngspice's progress notes on its error output
+// can break into a row; such a row is skipped. False when a row holds a value
+// that is not a finite number.
+bool read_sweep(std::string_view text, std::vector<SweepRow>& rows) {
+  bool ok = true;
+  for_each_line(text, [&](std::string_view line_view) {
+    const std::string line(line_view);
+    if (line.empty() || line[0] < '0' || line[0] > '9') return;
+    const char* at = line.c_str();
+    SweepRow row;
+    double index = 0;
+    std::array<double*, 2 + kSweepColumns.size()> targets{&index, &row.sweep};
+    for (size_t i = 0; i < kSweepColumns.size(); ++i) targets[2 + i] = &(row.point.*kSweepColumns[i]);
+    for (double* target : targets) {
+      const Read got = read_number(at, *target);
+      if (got == Read::NotFinite) ok = false;
+      if (got != Read::Number) return;
+    }
+    rows.push_back(row);
+  });
+  return ok;
+}
+
+}  // namespace
+
+std::optional<OperatingPoint> parse_operating_point(std::string_view output) {
+  bool bad = false;
+  std::optional<OperatingPoint> op = read_point(output, bad);
+  if (bad) return std::nullopt;
+  return op;
+}
+
+std::optional<SimulationResult> parse_simulation(std::string_view output, std::string& error) {
+  SimulationResult result;
+  const size_t first_mark = output.find(kLineSweepMark);
+  bool bad = false;
+  const std::optional<OperatingPoint> op = read_point(output.substr(0, first_mark), bad);
+  if (!op || bad) {
+    error = "no operating point";
+    return std::nullopt;
+  }
+  result.op = *op;
+  if (!read_sweep(section(output, kLineSweepMark), result.line) ||
+      !read_sweep(section(output, kLoadSweepMark), result.load)) {
+    error = "no usable input and load sweeps";
+    return std::nullopt;
+  }
+  if (result.line.size() < 2 || result.load.size() < 2) {
+    error = "no usable input and load sweeps";
+    return std::nullopt;
+  }
+  const std::optional<OperatingPoint> shorted = read_point(section(output, kShortMark), bad);
+  if (!shorted || bad) {
+    error = "no short-circuit point";
+    return std::nullopt;
+  }
+  result.shorted = *shorted;
+  return result;
 }
 
 }  // namespace vesk

@@ -1,11 +1,21 @@
-// Reading what the netlist's print line leaves in ngspice's output. Pure text
+// Reading what the netlist's print lines leave in ngspice's output. Pure text
 // parsing; running the simulator is the host's business.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
+
+// The names the netlist prints and this parser looks for.
+inline constexpr std::string_view kOperatingPointPrint =
+    "print v(out) v(base) v(in) @q1[ic] @q1[ib] @d1[id]";
+inline constexpr std::string_view kSweepVectors = "v(in) v(out) v(base) @q1[ic] @q1[ib] @d1[id]";
+inline constexpr std::string_view kLineSweepMark = "vesk-line-sweep";
+inline constexpr std::string_view kLoadSweepMark = "vesk-load-sweep";
+inline constexpr std::string_view kShortMark = "vesk-short-circuit";
 
 // Node voltages and device currents as ngspice reports them, signs included:
 // for a PNP design the voltages and currents come out negative.
@@ -18,7 +28,26 @@ struct OperatingPoint {
   double zener_current_a = 0;
 };
 
-// Needs every value of the print line; nullopt when one is missing.
+// One row of a sweep: the swept value, then the vectors of kSweepVectors.
+struct SweepRow {
+  double sweep = 0;
+  OperatingPoint point;
+};
+
+struct SimulationResult {
+  OperatingPoint op;
+  std::vector<SweepRow> line;   // input from 0 to the envelope's max, full load
+  std::vector<SweepRow> load;   // load resistor from full load to a tenth of it, nominal input
+  OperatingPoint shorted;
+};
+
+// Needs every value of the print line; nullopt when one is missing or is not a
+// finite number.
 std::optional<OperatingPoint> parse_operating_point(std::string_view ngspice_output);
+
+// The whole run; nullopt with `error` saying what is missing ("no operating
+// point", ...) when a part is missing or one of its values is not a finite
+// plain decimal number.
+std::optional<SimulationResult> parse_simulation(std::string_view ngspice_output, std::string& error);
 
 }  // namespace vesk

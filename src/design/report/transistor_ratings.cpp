@@ -1,53 +1,76 @@
-// The ratings table of the five pass transistors. Ratings are absolute-maximum
-// and characteristics figures from the manufacturers' data sheets named beside
-// each part; the free-air figure of the three power packages, which their sheets
-// rate only with the case held at 25 C, is an estimate from the package's
-// typical junction-to-ambient resistance and is marked as such. The SPICE model
-// figures (IS, VAF, IKF, capacitances, ohmic resistances) are our own rounded
-// choices that give the sheet's hFE and a base-emitter drop near 0.65-0.75 V at
-// the currents each part is chosen for.
+// The data-sheet table of the five pass transistors. Every figure is from the
+// sheet named beside its part (third-party copies of the manufacturers'
+// sheets); a figure that no sheet we could read confirms is marked so, and
+// the report says so wherever it uses it. The SPICE model figures (IS, BF,
+// IKF, capacitances, ohmic resistances) are our own rounded choices: with them
+// the model's hFE stays at or above the sheet's minimum and its Vbe at or below
+// the sheet's Vbe(on) maximum at the sheet's points.
 #include "design/report/transistor_ratings.h"
 
 #include <array>
+#include <cmath>
 
 namespace vesk {
 namespace {
 
+// ON Semiconductor 2N3903/D (rev 8): hFE min at VCE 1 V.
+constexpr std::array<SheetPoint, 5> k2N3903Hfe{
+    {{0.0001, 20}, {0.001, 35}, {0.01, 50}, {0.05, 30}, {0.1, 15}}};
+// Same sheet, VBE(sat) max at IC/IB = 10: an upper bound for Vbe(on), which
+// the sheet does not give.
+constexpr std::array<SheetPoint, 2> k2N3903Vbe{{{0.01, 0.85}, {0.05, 0.95}}};
+// RCA-type 2N3054 sheet: hFE 25 min at 0.5 A / VCE 4 V. The copies we found
+// stop before the characteristics table, so this figure is not confirmed.
+constexpr std::array<SheetPoint, 1> k2N3054Hfe{{{0.5, 25}}};
+// ON Semiconductor 2N3055/D: hFE 20 min at 4 A, 5 min at 10 A (VCE 4 V);
+// VBE(on) 1.5 V max at 4 A, VCE 4 V.
+constexpr std::array<SheetPoint, 2> k2N3055Hfe{{{4, 20}, {10, 5}}};
+constexpr std::array<SheetPoint, 1> k2N3055Vbe{{{4, 1.5}}};
+// ON Semiconductor 2N5087/D: hFE 250 min at 0.1, 1 and 10 mA (VCE 5 V);
+// VBE(on) 0.85 V max at 1 mA. Nothing above 10 mA.
+constexpr std::array<SheetPoint, 3> k2N5087Hfe{{{0.0001, 250}, {0.001, 250}, {0.01, 250}}};
+constexpr std::array<SheetPoint, 1> k2N5087Vbe{{{0.001, 0.85}}};
+// ON Semiconductor 2N6107/D (rev 9): hFE 30 min at 2 A, 2.3 min at 7 A (all
+// devices), VCE 4 V. Its VBE(on) row was not legible in any copy we found.
+constexpr std::array<SheetPoint, 2> k2N6107Hfe{{{2, 30}, {7, 2.3}}};
+
 constexpr std::array<TransistorRating, 5> kRatings{{
-    // ON Semiconductor, "2N3903, 2N3904 General Purpose Transistors, NPN
-    // Silicon", document 2N3903/D: VCEO 40 V, IC 200 mA, PD 625 mW at TA 25 C and
-    // 1.5 W at TC 25 C, hFE 50 min (2N3903) at IC 10 mA / VCE 1 V, TO-92,
-    // Cibo 8 pF / Cobo 4 pF max.
-    {"2N3903", false, "TO-92", 40.0, 0.2, 1.5, 0.625, false, 50.0, 0.01, 100.0,
-     1e-14, 80.0, 0.1, 8e-12, 4e-12, 10.0, 0.5, 1.0,
+    // ON Semiconductor 2N3903/D: VCEO 40 V, IC 200 mA, VEBO 6 V, PD 1.5 W at
+    // TC 25 C (625 mW at TA 25 C), RthJA 200 C/W, RthJC 83.3 C/W, TJ 150 C,
+    // hFE 50 to 150 at 10 mA. TO-92.
+    {"2N3903", false, "TO-92", false, 40.0, 0.2, 6.0, 1.5, 83.3, 200.0, false, 150.0,
+     k2N3903Hfe, 150.0, 0.01, true, k2N3903Vbe, {},
+     1e-14, 100.0, 0.1, 8e-12, 4e-12, 10.0, 0.5, 1.0,
      "ON Semiconductor data sheet 2N3903/D"},
-    // RCA 2N3054 data sheet (second-sourced by Motorola in its power transistor
-    // data book): VCEO(sus) 55 V, IC 4 A, PT 25 W at TC 25 C, hFE 25 min at
-    // IC 0.5 A / VCE 4 V, TO-66 (JEDEC TO-213AA). No free-air rating: estimate
-    // (200 C - 25 C) / 60 C/W.
-    {"2N3054", false, "TO-66", 55.0, 4.0, 25.0, 2.9, true, 25.0, 0.5, 60.0,
-     5e-12, 100.0, 1.5, 300e-12, 100e-12, 2.0, 0.05, 0.1,
-     "RCA data sheet 2N3054"},
-    // ON Semiconductor, "2N3055, MJ2955 Complementary Power Transistors",
-    // document 2N3055/D: VCEO 60 V, IC 15 A, PD 115 W at TC 25 C, hFE 20 to 70 at
-    // IC 4 A / VCE 4 V, TO-204AA (TO-3). No free-air rating: estimate
-    // (200 C - 25 C) / 30 C/W.
-    {"2N3055", false, "TO-3", 60.0, 15.0, 115.0, 5.8, true, 20.0, 4.0, 45.0,
-     1e-11, 100.0, 6.0, 1e-9, 300e-12, 1.0, 0.02, 0.05,
+    // RCA-type 2N3054 sheet (dtsheet.com copy): VCEO 55 V, IC 4 A, VEB 7 V,
+    // PD 25 W at TC 25 C derated 0.143 W/C (RthJC 7 C/W), TJ 200 C. TO-66. No
+    // free-air figure on the sheet: 60 C/W is our estimate for the package.
+    {"2N3054", false, "TO-66", true, 55.0, 4.0, 7.0, 25.0, 7.0, 60.0, true, 200.0,
+     k2N3054Hfe, 0.0, 0.0, false, {}, {},
+     5e-12, 60.0, 1.5, 300e-12, 100e-12, 2.0, 0.05, 0.1,
+     "RCA-type data sheet 2N3054"},
+    // ON Semiconductor 2N3055/D: VCEO 60 V, IC 15 A, VEB 7 V, PD 115 W at
+    // TC 25 C, RthJC 1.52 C/W, TJ 200 C, hFE 20 to 70 at 4 A, second breakdown
+    // 2.87 A at VCE 40 V for 1 s. TO-3. No free-air figure on the sheet: the
+    // published TO-3 figures run from 30 to 60 C/W; 40 C/W is our estimate.
+    {"2N3055", false, "TO-3", true, 60.0, 15.0, 7.0, 115.0, 1.52, 40.0, true, 200.0,
+     k2N3055Hfe, 70.0, 4.0, true, k2N3055Vbe, {40.0, 2.87, 1.0},
+     1e-11, 45.0, 6.0, 1e-9, 300e-12, 1.0, 0.02, 0.05,
      "ON Semiconductor data sheet 2N3055/D"},
-    // ON Semiconductor, "2N5087 Amplifier Transistor, PNP Silicon", document
-    // 2N5087/D: VCEO -50 V, IC -50 mA, PD 625 mW at TA 25 C and 1.5 W at TC 25 C,
-    // hFE 250 min at IC -1 mA / VCE -5 V (250 to 800 at -100 uA), TO-92.
-    {"2N5087", true, "TO-92", 50.0, 0.05, 1.5, 0.625, false, 250.0, 0.001, 400.0,
-     1e-14, 100.0, 0.05, 10e-12, 4e-12, 20.0, 1.0, 2.0,
+    // ON Semiconductor 2N5087/D: VCEO 50 V, IC 50 mA, VEBO 3 V, PD 625 mW at
+    // TA 25 C and 1.5 W at TC 25 C, RthJA 200 C/W, RthJC 83.3 C/W, TJ 150 C,
+    // hFE 250 to 800. TO-92.
+    {"2N5087", true, "TO-92", false, 50.0, 0.05, 3.0, 1.5, 83.3, 200.0, false, 150.0,
+     k2N5087Hfe, 800.0, 0.0001, true, k2N5087Vbe, {},
+     1e-14, 400.0, 0.05, 10e-12, 4e-12, 20.0, 1.0, 2.0,
      "ON Semiconductor data sheet 2N5087/D"},
-    // ON Semiconductor, "2N6107, 2N6109, 2N6111 (PNP), 2N6288, 2N6292 (NPN)
-    // Complementary Silicon Plastic Power Transistors", document 2N6107/D:
-    // VCEO -70 V, IC -7 A, PD 40 W at TC 25 C, hFE 30 to 150 at IC -2 A /
-    // VCE -4 V, TO-220AB. No free-air rating: estimate (150 C - 25 C) / 62.5 C/W.
-    {"2N6107", true, "TO-220", 70.0, 7.0, 40.0, 2.0, true, 30.0, 2.0, 70.0,
-     5e-12, 100.0, 4.0, 600e-12, 250e-12, 1.0, 0.03, 0.05,
-     "ON Semiconductor data sheet 2N6107/D"},
+    // ON Semiconductor 2N6107/D: VCEO 70 V, IC 7 A, VEB 5 V, PD 40 W at TC 25 C
+    // derated 0.32 W/C, RthJC 3.125 C/W, TJ 150 C, hFE 30 to 150 at 2 A;
+    // ST 2N6107/2N6111 sheet: RthJA 70 C/W max. TO-220.
+    {"2N6107", true, "TO-220", true, 70.0, 7.0, 5.0, 40.0, 3.125, 70.0, false, 150.0,
+     k2N6107Hfe, 150.0, 2.0, true, {}, {},
+     5e-12, 70.0, 4.0, 600e-12, 250e-12, 1.0, 0.03, 0.05,
+     "ON Semiconductor data sheet 2N6107/D, ST 2N6107/2N6111"},
 }};
 
 }  // namespace
@@ -57,6 +80,21 @@ const TransistorRating* find_transistor_rating(std::string_view part) {
     if (rating.part == part) return &rating;
   }
   return nullptr;
+}
+
+SheetValue sheet_value(std::span<const SheetPoint> points, double ic_a) {
+  if (ic_a <= points.front().ic_a) {
+    return {points.front().value, ic_a < points.front().ic_a};
+  }
+  if (ic_a >= points.back().ic_a) return {points.back().value, ic_a > points.back().ic_a};
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (ic_a > points[i].ic_a) continue;
+    const SheetPoint& a = points[i - 1];
+    const SheetPoint& b = points[i];
+    const double t = std::log(ic_a / a.ic_a) / std::log(b.ic_a / a.ic_a);
+    return {a.value + t * (b.value - a.value), false};
+  }
+  return {points.back().value, false};
 }
 
 }  // namespace vesk

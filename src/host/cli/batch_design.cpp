@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/design_pass.h"
@@ -142,25 +144,103 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   for (const ExportOption& e : kExports) {
     cmd->add_option(e.name, o.*e.path, e.help)->type_name("FILE")->check(writable);
   }
-  cmd->add_flag("--report", o.report.report, "print each part's dissipation and ratings, with warnings");
+  cmd->add_flag("--report", o.report.report,
+                "review the design: worst cases over the envelope, short circuit, zener to buy, heat sink, "
+                "output behaviour, a verdict with cures");
   cmd->add_option("--spice", o.report.spice_path, "write a SPICE netlist of the circuit")
       ->type_name("FILE")
       ->check(writable);
-  cmd->add_flag("--simulate", o.report.simulate, "check the design with ngspice's operating point");
+  cmd->add_flag("--simulate", o.report.simulate,
+                "check the calculation with ngspice: operating point, input and load sweeps, short circuit");
+  cmd->add_flag("--strict", o.report.strict, "exit with status 3 when the review or the simulation warns");
+  cmd->add_flag("--short-protected", o.report.envelope.short_protected,
+                "a current limit or fuse is fitted: the short-circuit figures are advice, not warnings");
+  cmd->add_option("--input-range", o.input_range,
+                  "input voltage range as magnitudes (default: the typed input -10 % to +10 %)")
+      ->type_name("MIN:MAX");
+  cmd->add_option("--ambient", o.ambient, "highest ambient temperature in C (default 40)")->type_name("C");
+  cmd->add_option("--r-tolerance", o.r_tolerance,
+                  "R1's tolerance in % (default: that of the resistor table, 1, 5 or 10)")
+      ->type_name("PCT");
+  cmd->add_option("--margin", o.margin,
+                  "highest share of a resistor's or zener's power rating to use, in % (default 50)")
+      ->type_name("PCT");
+  cmd->add_option("--theta-cs", o.theta_cs,
+                  "case-to-heat-sink thermal resistance in C/W (default 0.5, insulated mounting)")
+      ->type_name("C/W");
   cmd->footer(
       "Exports, each writing only the file it names:\n"
       "  vesk design --positive --input 12 --output 5 --current 1 --tolerance 10 --svg regulator.svg\n"
       "  vesk design --positive --input 12 --output 5 --current 1 --kicad-sch regulator.kicad_sch\n"
       "  vesk design --negative --input -15 --output -5 --current 0.1 --kicad-net regulator.xml\n"
-      "  vesk design --negative --input -15 --output -5 --current 0.1 --bom regulator.csv");
+      "  vesk design --negative --input -15 --output -5 --current 0.1 --bom regulator.csv\n"
+      "The design review, over an input range and at an ambient, refusing a design that warns:\n"
+      "  vesk design --positive --input 20 --output 12 --current 1 --report --input-range 18:24 --ambient 50\n"
+      "  vesk design --negative --input -15 --output -5 --current 0.02 --report --simulate --strict");
   return cmd;
 }
 
-std::string check_design_options(const BatchDesignOptions& o) {
+namespace {
+
+// A whole finite number within [low, high], or nullopt.
+std::optional<double> option_number(const std::string& text, double low, double high) {
+  if (text.empty()) return std::nullopt;
+  char* stop = nullptr;
+  const double value = std::strtod(text.c_str(), &stop);
+  if (*stop != '\0' || !std::isfinite(value) || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// Reads the envelope options into o.report.envelope; a message when one is unusable.
+std::string read_envelope(BatchDesignOptions& o) {
+  ReportEnvelope& e = o.report.envelope;
+  if (o.input_range) {
+    const size_t colon = o.input_range->find(':');
+    const std::optional<double> low =
+        colon == std::string::npos ? std::nullopt : option_number(o.input_range->substr(0, colon), 0, 1e6);
+    const std::optional<double> high =
+        colon == std::string::npos ? std::nullopt : option_number(o.input_range->substr(colon + 1), 0, 1e6);
+    if (!low || !high || *low <= 0 || *high < *low) {
+      return "--input-range: '" + *o.input_range + "' is not MIN:MAX, two magnitudes in volts with 0 < MIN <= MAX";
+    }
+    e.input_min_v = *low;
+    e.input_max_v = *high;
+  }
+  // Each option, its range, and where its value goes (percentages as fractions).
+  struct Setting {
+    const char* option;
+    const std::optional<std::string>& text;
+    double low, high;
+    const char* range;
+    void (*store)(ReportEnvelope&, double);
+  };
+  const Setting settings[] = {
+      {"--ambient", o.ambient, -55, 200, "a temperature from -55 to 200 C",
+       [](ReportEnvelope& env, double v) { env.ambient_c = v; }},
+      {"--r-tolerance", o.r_tolerance, 0, 50, "a percentage from 0 to 50",
+       [](ReportEnvelope& env, double v) { env.r_tolerance = v / 100; }},
+      {"--margin", o.margin, 1, 100, "a percentage from 1 to 100",
+       [](ReportEnvelope& env, double v) { env.power_margin = v / 100; }},
+      {"--theta-cs", o.theta_cs, 0, 10, "a thermal resistance from 0 to 10 C/W",
+       [](ReportEnvelope& env, double v) { env.theta_cs_c_per_w = v; }},
+  };
+  for (const Setting& s : settings) {
+    if (!s.text) continue;
+    const std::optional<double> value = option_number(*s.text, s.low, s.high);
+    if (!value) return std::string(s.option) + ": '" + *s.text + "' is not " + s.range;
+    s.store(e, *value);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string check_design_options(BatchDesignOptions& o) {
   if (!o.positive && !o.negative) return "design needs --positive or --negative";
   if (!o.input) return "design needs --input";
   if (!o.output) return "design needs --output";
   if (!o.current) return "design needs --current";
+  if (std::string envelope = read_envelope(o); !envelope.empty()) return envelope;
   // Every export named must have a folder to go in before anything is
   // written, so that one bad name leaves none of the others written.
   for (const ExportOption& e : kExports) {

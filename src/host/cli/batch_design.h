@@ -31,7 +31,14 @@ struct BatchDesignOptions {
   std::optional<std::string> bom;
   // Further outputs of the design command are added here, registered in
   // add_design_command and handled at the end of run_batch_design.
-  ReportOptions report;  // --report, --spice FILE, --simulate
+  ReportOptions report;  // --report, --spice FILE, --simulate, --strict
+  // The envelope options as typed; read into report.envelope by
+  // check_design_options.
+  std::optional<std::string> input_range;
+  std::optional<std::string> ambient;
+  std::optional<std::string> r_tolerance;
+  std::optional<std::string> margin;
+  std::optional<std::string> theta_cs;
 };
 
 // Registers the "design" subcommand and its options on `app`.
@@ -39,7 +46,7 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& options);
 
 // Checks that the parser cannot express (one polarity, the picture's target);
 // an empty result means the options are usable.
-std::string check_design_options(const BatchDesignOptions& options);
+std::string check_design_options(BatchDesignOptions& options);
 
 // Runs the pass and prints the result on standard output; messages go to
 // standard error. Returns the exit status.

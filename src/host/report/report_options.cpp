@@ -1,4 +1,5 @@
-// The three report options in order: report, netlist file, simulation.
+// The report options in order: netlist file and simulation, then the report
+// with the simulation's warnings in its verdict, then the simulated check.
 #include "host/report/report_options.h"
 
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -79,62 +81,38 @@ class TempNetlist {
   std::filesystem::path path_;
 };
 
-// Runs the simulation on path; 0 and the check written, or 1 and one line on err.
-int simulate(const DesignReport& report, const std::filesystem::path& path,
-             const ReportOptions& options, std::ostream& out, std::ostream& err,
-             nlohmann::json* json) {
+// Runs the simulation on path; the check, or nullopt and one line in problem.
+std::optional<SimulationCheck> simulate(const DesignReport& report, const std::filesystem::path& path,
+                                        const ReportOptions& options, std::string& problem) {
   const SpiceRun run = run_ngspice(path, options.timeout_ms, options.ngspice);
-  std::string problem;
-  std::optional<OperatingPoint> op;
   if (run.status != SpiceRunStatus::Finished) {
     problem = run.error;
-  } else {
-    op = parse_operating_point(run.output);
-    if (run.exit_status != 0) {
-      problem = options.ngspice + " failed (exit status " + std::to_string(run.exit_status) +
-                "): " + first_error_line(run.output);
-      op.reset();
-    } else if (!op) {
-      // A circuit that does not converge still ends with status 0.
-      problem = options.ngspice + " gave no operating point: " + first_error_line(run.output);
-    }
+    return std::nullopt;
   }
-  if (!op) {
-    err << kErrorPrefix << escape_controls(problem) << "\n";
-    if (json != nullptr) (*json)["simulation"] = {{"error", problem}};
-    return 1;
+  if (run.exit_status != 0) {
+    problem = options.ngspice + " failed (exit status " + std::to_string(run.exit_status) +
+              "): " + first_error_line(run.output);
+    return std::nullopt;
   }
-  const SimulationCheck check = make_simulation_check(report, *op);
-  if (json != nullptr) {
-    (*json)["simulation"] = simulation_json(check);
-  } else {
-    out << simulation_text(check);
+  std::string why;
+  const std::optional<SimulationResult> result = parse_simulation(run.output, why);
+  if (!result) {
+    // A circuit that does not converge still ends with status 0.
+    problem = options.ngspice + " gave " + why + ": " + first_error_line(run.output);
+    return std::nullopt;
   }
-  return 0;
+  return make_simulation_check(report, *result);
 }
 
-}  // namespace
-
-bool any_report_option(const ReportOptions& options) {
-  return options.report || options.simulate || !options.spice_path.empty();
-}
-
-int run_report_options(const DesignState& design, const ReportOptions& options,
-                       std::ostream& out, std::ostream& err, nlohmann::json* json) {
-  const DesignReport report = make_design_report(design);
-  if (options.report) {
-    if (json != nullptr) {
-      (*json)["report"] = report_json(report);
-    } else {
-      out << report_text(report);
-    }
-  }
-  if (options.spice_path.empty() && !options.simulate) return 0;
-
-  const SpiceNetlist netlist = spice_netlist(design);
+// Writes the netlist where asked and simulates it; the check, or nullopt with
+// problem set when something failed (problem stays empty when nothing was to
+// be simulated).
+std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design, const DesignReport& report,
+                                                      const ReportOptions& options, std::string& problem) {
+  const SpiceNetlist netlist = spice_netlist(design, options.envelope);
   if (netlist.text.empty()) {
-    err << kErrorPrefix << "no SPICE netlist: " << netlist.error << "\n";
-    return 1;
+    problem = "no SPICE netlist: " + netlist.error;
+    return std::nullopt;
   }
   // From here a terminate signal waits until the child and the temporary
   // netlist are gone, then ends the program as it would have.
@@ -142,17 +120,66 @@ int run_report_options(const DesignState& design, const ReportOptions& options,
   std::string error;
   if (!options.spice_path.empty()) {
     if (!write_file_safely(options.spice_path, netlist.text, &error)) {
-      err << kErrorPrefix << escape_controls(error) << "\n";
-      return 1;
+      problem = error;
+      return std::nullopt;
     }
-    return options.simulate ? simulate(report, options.spice_path, options, out, err, json) : 0;
+    if (!options.simulate) return std::nullopt;
+    return simulate(report, options.spice_path, options, problem);
   }
   const TempNetlist temp(netlist.text, error);
   if (temp.path().empty()) {
-    err << kErrorPrefix << escape_controls(error) << "\n";
+    problem = error;
+    return std::nullopt;
+  }
+  return simulate(report, temp.path(), options, problem);
+}
+
+}  // namespace
+
+bool any_report_option(const ReportOptions& options) {
+  return options.report || options.simulate || options.strict || !options.spice_path.empty();
+}
+
+int run_report_options(const DesignState& design, const ReportOptions& options,
+                       std::ostream& out, std::ostream& err, nlohmann::json* json) {
+  DesignReport report = make_design_report(design, options.envelope);
+  std::optional<SimulationCheck> check;
+  std::string problem;
+  if (!options.spice_path.empty() || options.simulate) {
+    check = netlist_and_simulation(design, report, options, problem);
+  }
+  // The simulation's own warnings join the verdict, which comes first.
+  if (check) {
+    for (const ReportWarning& w : check->warnings) add_warning(report, w);
+  }
+  if (options.report) {
+    if (json != nullptr) {
+      (*json)["report"] = report_json(report);
+    } else {
+      out << report_text(report);
+    }
+  }
+  if (check) {
+    if (json != nullptr) {
+      (*json)["simulation"] = simulation_json(*check);
+    } else {
+      out << simulation_text(*check);
+    }
+  }
+  if (!problem.empty()) {
+    err << kErrorPrefix << escape_controls(problem) << "\n";
+    if (options.simulate && json != nullptr) (*json)["simulation"] = {{"error", problem}};
     return 1;
   }
-  return simulate(report, temp.path(), options, out, err, json);
+  const size_t warnings = warning_count(report);
+  if (options.strict && warnings > 0) {
+    if (!options.report) {
+      err << kErrorPrefix << "--strict: " << warnings << (warnings == 1 ? " warning stands" : " warnings stand")
+          << " (--report shows them)\n";
+    }
+    return kDesignWarned;
+  }
+  return 0;
 }
 
 }  // namespace vesk

@@ -1,5 +1,6 @@
-// What the batch design command does for --report, --spice FILE and --simulate,
-// in one call after the component list has been printed.
+// What the batch design command does for --report, --spice FILE, --simulate
+// and the envelope options, in one call after the component list has been
+// printed.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "design/design_state.h"
+#include "design/report/design_report.h"
 #include "host/report/ngspice_run.h"
 
 namespace vesk {
@@ -17,18 +19,24 @@ struct ReportOptions {
   bool report = false;                // --report
   std::filesystem::path spice_path;   // --spice FILE; empty when not given
   bool simulate = false;              // --simulate
+  bool strict = false;                // --strict: exit status 3 when a warning stands
+  ReportEnvelope envelope;            // --input-range, --ambient, --r-tolerance, --margin, --theta-cs
   int timeout_ms = kNgspiceTimeoutMs;
   std::string ngspice = "ngspice";    // the simulator's program name, looked up in PATH
 };
 
 bool any_report_option(const ReportOptions& options);
 
+// Exit status of --strict when the report or the simulated check warns.
+inline constexpr int kDesignWarned = 3;
+
 // Text mode (json == nullptr): the report and the simulated check go to out.
 // JSON mode: fields "report" and "simulation" are added to *json instead.
-// Problems go to err, one line each. Returns 0, or 1 when the netlist could not
-// be written or the simulation did not give an operating point; the report is
-// written either way. Only the file the user named is written; --simulate alone
-// uses a private temporary file that is removed afterwards.
+// Problems go to err, one line each. Returns 0; 1 when the netlist could not
+// be written or the simulation did not give a usable result; with --strict, 3
+// when the design or its simulation warns. The report is written either way.
+// Only the file the user named is written; --simulate alone uses a private
+// temporary file that is removed afterwards.
 int run_report_options(const DesignState& design, const ReportOptions& options,
                        std::ostream& out, std::ostream& err, nlohmann::json* json);
 

@@ -1,0 +1,41 @@
+// The device laws both the report's typical figures and the SPICE netlist use,
+// so that a computed figure and a simulated one rest on the same numbers:
+// the transistor's Gummel-Poon forward law without Early effect, and the
+// zener's exponential breakdown with a series resistance, at ngspice's default
+// temperature of 27 C.
+#pragma once
+
+#include "design/design_state.h"
+#include "design/report/transistor_ratings.h"
+
+namespace vesk {
+
+// Thermal voltage kT/q at 27 C (300.15 K).
+inline constexpr double kThermalVoltageV = 1.380649e-23 * 300.15 / 1.602176634e-19;
+
+// The zener current below which a zener no longer regulates (its knee; the
+// usual 0.5 W and 1 W series). The current R1 is sized for is kZenerCurrentA.
+inline constexpr double kZenerKneeCurrentA = 0.001;
+
+// Typical figures of the model at a collector current (magnitudes).
+double model_hfe(const TransistorRating& t, double ic_a);
+double model_vbe_v(const TransistorRating& t, double ic_a);
+
+// The zener model: `voltage_v` at the design's 50 mA, dynamic resistance
+// `dynamic_ohm` there. Breakdown current IBV is that 50 mA and RS the rest of
+// the dynamic resistance once the junction's own kT/q / I is taken off.
+struct ZenerModel {
+  double voltage_v = 0;
+  double dynamic_ohm = 0;
+  double series_ohm() const;     // RS
+  double breakdown_v() const;    // BV, so that V(50 mA) = voltage_v
+  double voltage_at(double current_a) const;
+  double current_at(double voltage_v) const;  // the inverse; 0 for none
+};
+
+// The dynamic resistance a zener of that voltage shows at the design's 50 mA:
+// the nearest tabled part's ZZT at its IZT scaled by IZT / 50 mA (the sheets
+// give ZZT only at IZT, so this is an estimate).
+double zener_dynamic_ohm(double voltage_v);
+
+}  // namespace vesk
