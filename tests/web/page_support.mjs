@@ -30,7 +30,11 @@ export function launch(chromium) {
 
 // The runner's key notation as playwright key presses: {Enter} and the other
 // names in braces, every other character for itself.
-const kKeyNames = {Enter: 'Enter', Esc: 'Escape', Tab: 'Tab', Backspace: 'Backspace', 'Ctrl+C': 'Control+c'};
+const kKeyNames = {
+  Enter: 'Enter', Esc: 'Escape', Tab: 'Tab', Backspace: 'Backspace', Del: 'Delete', Ins: 'Insert', Home: 'Home',
+  End: 'End', Left: 'ArrowLeft', Right: 'ArrowRight', 'Ctrl+Left': 'Control+ArrowLeft', 'Ctrl+C': 'Control+c',
+  F1: 'F1', F5: 'F5', F12: 'F12',
+};
 export function keyPresses(script) {
   const presses = [];
   for (let i = 0; i < script.length; ++i) {

@@ -59,8 +59,8 @@ function nativeRun(script) {
 
 // A fresh page on a stopped clock: the cursor stays in the "on" half of its
 // blink, and a pause lasts until the test moves the clock on.
-async function openPage() {
-  const context = await browser.newContext({viewport: {width: 1400, height: 1000}, acceptDownloads: true});
+async function openPage({hasTouch = false} = {}) {
+  const context = await browser.newContext({viewport: {width: 1400, height: 1000}, acceptDownloads: true, hasTouch});
   const page = await context.newPage();
   const seen = {requests: [], problems: []};
   page.on('request', (request) => seen.requests.push(request.url()));
@@ -70,6 +70,7 @@ async function openPage() {
   await page.clock.pauseAt(new Date('2030-01-01T00:00:00Z'));
   await page.goto(kPageUrl);
   await page.waitForFunction(() => vesk_page.stats.waits === 1 && vesk_page.stats.idle);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'keys go to the screen from the start');
   return {page, context, seen};
 }
 
@@ -155,11 +156,44 @@ describe('vesk.html from file://', () => {
                      ['--negative', '--input', '-20', '--output', '-12', '--current', '0.5', '--tolerance', '5']);
   });
 
-  test('an answer the rules refuse, a typing slip and the second try', async () => {
+  test('an answer the rules refuse, then editing keys the browser would take for itself', async () => {
     const {page, context, seen} = await openPage();
-    // 12 V in for 20 V out is refused; "x" is typed and rubbed out at the retry.
-    await typeAndCompare(page, '{Enter}1{Enter}12{Enter}20{Enter}{Enter}x{Backspace}25{Enter}');
+    // 12 V in for 20 V out is refused. At the retry the line is edited with keys
+    // a browser has uses of its own (F5 reloads, Tab moves the focus, Backspace
+    // went back once); the page must hand them all to the program.
+    await typeAndCompare(page, '{Enter}1{Enter}12{Enter}20{Enter}{Enter}x{Backspace}25{F5}{Tab}{Left}{Ins}9{Home}{Del}'
+                               + '{End}{Ctrl+Left}{F12}{Enter}');
     assertNothingLeftThePage(seen);
+    await context.close();
+  });
+
+  test('a tap opens the on-screen keyboard, and what it types is taken as keys', async () => {
+    const {page, context, seen} = await openPage({hasTouch: true});
+    await page.keyboard.press('Enter');
+    await page.tap('#screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    const before = await pageStats(page);
+    // What an on-screen keyboard sends: text input events, no key events for the characters.
+    await page.keyboard.insertText('2\u20ac');
+    await page.waitForFunction((n) => vesk_page.stats.keysTaken === n + 2 && vesk_page.stats.idle,
+                               before.keysTaken);
+    assert.equal(await page.inputValue('#typing'), '', 'the field is emptied after each input');
+    assert.equal((await pageStats(page)).beeps, before.beeps + 1, 'the euro sign, not in code page 437, beeps');
+    await pressAndSettle(page, 'Enter');
+    const want = nativeRun('{Enter}2{Enter}')[2];
+    assert.equal(await liveText(page), want.text, 'selection 2 taken: the negative entry screen');
+    assert.equal(differingPixels(await canvasRgb(page), want.frame()), 0);
+    assertNothingLeftThePage(seen);
+    await context.close();
+  });
+
+  test('the page\'s own policy refuses a request to elsewhere', async () => {
+    const {page, context} = await openPage();
+    const outcome = await page.evaluate(() => new Promise((resolve) => {
+      document.addEventListener('securitypolicyviolation', (event) => resolve(event.effectiveDirective));
+      fetch('http://127.0.0.1:9/').catch(() => {});
+    }));
+    assert.equal(outcome, 'connect-src');
     await context.close();
   });
 

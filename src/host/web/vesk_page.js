@@ -29,9 +29,9 @@ const vesk_page = (() => {
   let beepEndsAt = 0;
   let design = null;
   // What the tests and the benchmark read: waits for input so far, keys the
-  // program has taken, whether it is waiting for one now, when the first wait
-  // came and the last frame was shown.
-  const stats = {waits: 0, keysTaken: 0, idle: false, firstWaitMs: -1, presents: 0, lastPresentMs: -1};
+  // program has taken, whether it is waiting for one now, beeps, when the
+  // first wait came and the last frame was shown.
+  const stats = {waits: 0, keysTaken: 0, idle: false, beeps: 0, firstWaitMs: -1, presents: 0, lastPresentMs: -1};
 
   // ---- the screen ----
   function fit() {
@@ -147,8 +147,10 @@ const vesk_page = (() => {
     typing.value = '';
   }
 
-  // A tap opens the on-screen keyboard; a mouse click just gives the screen the keys.
-  function onPointerUp(event) {
+  // A tap opens the on-screen keyboard; a mouse click just gives the screen the
+  // keys. On click, not pointerup: the mouse events a tap brings after its
+  // pointerup would give the focus back to the canvas.
+  function onClick(event) {
     startAudio();
     if (ended) {
       restart();
@@ -167,6 +169,7 @@ const vesk_page = (() => {
   }
 
   function beep() {
+    stats.beeps += 1;
     if (audio === null) return;
     const now = audio.currentTime;
     // A burst of beeps (a held key) should not leave a long tail of tones queued.
@@ -287,8 +290,8 @@ const vesk_page = (() => {
   typing.addEventListener('keydown', onKeyDown);
   endedNote.addEventListener('keydown', onKeyDown);
   typing.addEventListener('input', onInput);
-  canvas.addEventListener('pointerup', onPointerUp);
-  endedNote.addEventListener('pointerup', onPointerUp);
+  canvas.addEventListener('click', onClick);
+  endedNote.addEventListener('click', onClick);
   new ResizeObserver(() => { if (Module.calledRun) fit(); }).observe(stage);
 
   return {present, waiting, nextKey, discardKeys, beep, programEnded, designFinished, fit, stats};
