@@ -3,17 +3,10 @@
 // resizes mid-entry, and fed garbage. Each time it must end promptly with a clear status and
 // leave the terminal as it found it: the same settings, the main screen, the
 // cursor shown.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/vterm_replay.h"
+#include "support/pty_program.h"
 
 namespace vesk::testing {
 namespace {
@@ -40,162 +33,24 @@ constexpr int kRows = 30;
 constexpr int kHangUpStatus = 128 + SIGHUP;
 constexpr int kInputEndedStatus = 1;
 
-bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 // vesk on a pseudo-terminal of 80 x 30, the size of the graphics screen's
-// cells (smaller, the panel would give way to a size notice); what it writes is replayed into an
-// in-memory terminal, so the test sees what a user would.
-class PtyProgram {
+// cells (smaller, the panel would give way to a size notice), in 16 colours.
+class VeskOnPty : public PtyProgram {
  public:
-  // `extra_args` go after the usual ones; `nonblocking_tty` leaves the terminal
-  // O_NONBLOCK as an earlier program may have.
-  explicit PtyProgram(std::vector<std::string> extra_args = {}, bool nonblocking_tty = false) {
-    winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty: " << std::strerror(errno);
-      return;
-    }
-    tcgetattr(slave_, &before_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      close(master_);
-      close(slave_);
-      setenv("TERM", "xterm-256color", 1);
-      if (nonblocking_tty) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
-      std::vector<std::string> args = {kVesk, "--drive-c", VESK_BUILD_DRIVE_C, "--colors=16"};
-      if (extra_args.empty()) extra_args.push_back("--graphics=cells");
-      args.insert(args.end(), extra_args.begin(), extra_args.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(kVesk.c_str(), argv.data());
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~PtyProgram() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  PtyProgram(const PtyProgram&) = delete;
-  PtyProgram& operator=(const PtyProgram&) = delete;
-
-  pid_t pid() const { return pid_; }
-
-  // False when the program took too long to read it all.
-  bool send(std::string_view bytes, std::chrono::milliseconds limit = 10s) {
-    const auto end = Clock::now() + limit;
-    while (!bytes.empty()) {
-      if (Clock::now() > end) return false;
-      const ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<size_t>(n));
-      } else {
-        pump(10ms);
-      }
-    }
-    return true;
-  }
-
-  // Everything the program wrote so far.
-  const std::string& output() const { return out_; }
-
-  // Reads what the program wrote, for up to `limit`.
-  void pump(std::chrono::milliseconds limit) {
-    if (master_ < 0) return;
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(limit.count())) <= 0) return;
-    char buf[8192];
-    for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) {
-      screen_.feed(std::string_view(buf, static_cast<size_t>(n)));
-      out_.append(buf, static_cast<size_t>(n));
-    }
-  }
-
-  std::string screen_text() const {
-    std::string text;
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= 80; ++col) {
-        const char32_t ch = screen_.cell(row, col).ch;
-        text += ch < 128 ? static_cast<char>(ch) : '?';
-      }
-      text += '\n';
-    }
-    return text;
-  }
-
-  bool wait_for(const std::string& text, std::chrono::milliseconds limit = 10s) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      if (screen_text().find(text) != std::string::npos) return true;
-      pump(20ms);
-    }
-    return false;
-  }
-
-  // The exit status (128 + n for a signal that ended it), or nothing when it
-  // was still running after `limit`.
-  // With `reading` false the terminal reads nothing meanwhile, like a frozen link.
-  std::optional<int> wait_exit(std::chrono::milliseconds limit = 10s, bool reading = true) {
-    const auto end = Clock::now() + limit;
-    while (!status_ && Clock::now() < end) {
-      int w = 0;
-      if (waitpid(pid_, &w, WNOHANG) == pid_) {
-        status_ = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-      } else if (reading) {
-        pump(10ms);
-      } else {
-        std::this_thread::sleep_for(10ms);
-      }
-    }
-    pump(0ms);
-    return status_;
-  }
-
-  void hang_up() {
-    close(master_);
-    master_ = -1;
-  }
-
-  void resize(int rows, int cols) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(cols);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-
-  // The terminal as the program leaves it: its settings, the main screen and
-  // the cursor shown (the last two as the replayed output says).
-  void expect_restored() const {
-    termios after{};
-    ASSERT_EQ(tcgetattr(slave_, &after), 0);
-    EXPECT_TRUE(same_settings(before_, after)) << "terminal settings changed";
-    EXPECT_FALSE(screen_.alternate_screen());
-    EXPECT_TRUE(screen_.cursor_visible());
-  }
+  // `extra_args` go after the usual ones (by default, cell graphics).
+  explicit VeskOnPty(std::vector<std::string> extra_args = {}, bool nonblocking_tty = false)
+      : PtyProgram(kVesk, options(std::move(extra_args), nonblocking_tty)) {}
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  termios before_{};
-  VtermScreen screen_{kRows, 80};
-  std::string out_;
-  std::optional<int> status_;
+  static PtyOptions options(std::vector<std::string> extra_args, bool nonblocking_tty) {
+    PtyOptions o;
+    o.rows = kRows;
+    o.args = {"--drive-c", VESK_BUILD_DRIVE_C, "--colors=16"};
+    if (extra_args.empty()) extra_args.push_back("--graphics=cells");
+    o.args.insert(o.args.end(), extra_args.begin(), extra_args.end());
+    o.nonblocking_tty = nonblocking_tty;
+    return o;
+  }
 };
 
 struct Screen {
@@ -227,7 +82,7 @@ TEST_F(TerminalFaults, TermAndHupOnEveryScreenEndWithTheSignalsStatusAndRestore)
   for (const Screen& screen : kScreens) {
     for (const int sig : {SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(screen.name) + ", signal " + std::to_string(sig));
-      PtyProgram vesk;
+      VeskOnPty vesk;
       ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
       vesk.send(screen.keys);
       ASSERT_TRUE(vesk.wait_for(screen.shows)) << vesk.screen_text();
@@ -241,7 +96,7 @@ TEST_F(TerminalFaults, TermAndHupOnEveryScreenEndWithTheSignalsStatusAndRestore)
 TEST_F(TerminalFaults, HangUpOnEveryScreenEndsTheProgram) {
   for (const Screen& screen : kScreens) {
     SCOPED_TRACE(screen.name);
-    PtyProgram vesk;
+    VeskOnPty vesk;
     ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
     vesk.send(screen.keys);
     ASSERT_TRUE(vesk.wait_for(screen.shows)) << vesk.screen_text();
@@ -254,7 +109,7 @@ TEST_F(TerminalFaults, HangUpOnEveryScreenEndsTheProgram) {
 
 // Input that ends before the program has asked for anything.
 TEST_F(TerminalFaults, HangUpBeforeTheFirstScreenEndsTheProgram) {
-  PtyProgram vesk;
+  VeskOnPty vesk;
   vesk.hang_up();
   const std::optional<int> status = vesk.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still running after the terminal went away";
@@ -262,7 +117,7 @@ TEST_F(TerminalFaults, HangUpBeforeTheFirstScreenEndsTheProgram) {
 }
 
 TEST_F(TerminalFaults, ResizeStormMidEntryLosesNoKeyAndRestores) {
-  PtyProgram vesk;
+  VeskOnPty vesk;
   ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
   vesk.send("\r1\r2");
   ASSERT_TRUE(vesk.wait_for("Input voltage"));
@@ -306,7 +161,7 @@ TEST_F(TerminalFaults, GarbageInputEndsCleanly) {
         bytes += kPieces[rng() % std::size(kPieces)];
       }
     }
-    PtyProgram vesk;
+    VeskOnPty vesk;
     ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
     vesk.send(bytes);
     std::optional<int> status = vesk.wait_exit(1s);
@@ -341,7 +196,7 @@ long cpu_ticks(pid_t pid) {
 // of a tmux pane or of xterm -e) Ctrl+Z can stop nothing: a paste full of them
 // must neither wedge the input nor let Ctrl+\ through as a signal.
 TEST_F(TerminalFaults, CtrlZBurstWithoutJobControlChangesNothing) {
-  PtyProgram vesk;
+  VeskOnPty vesk;
   ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
   vesk.send("\r1\r");
   ASSERT_TRUE(vesk.wait_for("Input voltage"));
@@ -363,7 +218,7 @@ TEST_F(TerminalFaults, TerminateWhileTheTerminalDoesNotRead) {
   for (const bool nonblocking : {false, true}) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
       SCOPED_TRACE(std::string(nonblocking ? "non-blocking" : "blocking") + ", signal " + std::to_string(sig));
-      PtyProgram vesk({}, nonblocking);
+      VeskOnPty vesk({}, nonblocking);
       ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
       for (int i = 0; i < 300; ++i) {
         vesk.resize(kRows + i % 2, 80);
@@ -388,7 +243,7 @@ TEST_F(TerminalFaults, EveryEndingSignalRestoresTheTerminal) {
                          SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL};
   for (const int sig : signals) {
     SCOPED_TRACE("signal " + std::to_string(sig));
-    PtyProgram vesk;
+    VeskOnPty vesk;
     ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
     vesk.send("\r1\r");
     ASSERT_TRUE(vesk.wait_for("Input voltage"));
@@ -414,7 +269,7 @@ TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.graphics) + ", signal " + std::to_string(c.sig));
-    PtyProgram vesk({c.graphics});
+    VeskOnPty vesk({c.graphics});
     ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
     vesk.send("\r1\r12\x1b[2~");  // Ins: the block cursor
     ASSERT_TRUE(vesk.wait_for("Input voltage (in volts)=  12"));
@@ -430,7 +285,7 @@ TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {
 // Size changes in quick succession, between too narrow and wide enough: the
 // screen comes back by itself once it fits, with no key pressed.
 TEST_F(TerminalFaults, ResizeStormEndingAtAFittingSizeShowsTheScreen) {
-  PtyProgram vesk;
+  VeskOnPty vesk;
   ASSERT_TRUE(vesk.wait_for("Press <ENTER> to continue."));
   vesk.send("\r1\r");
   ASSERT_TRUE(vesk.wait_for("Input voltage"));

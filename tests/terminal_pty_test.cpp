@@ -2,23 +2,19 @@
 // libvterm, the end of the program when the terminal closes, and pixel output
 // for a terminal that answers the graphics query as a sixel or kitty terminal.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "console/cp437.h"
 #include "console/graphics.h"
 #include "support/pixel_decoders.h"
 #include "support/program_snapshot.h"
-#include "support/vterm_replay.h"
+#include "support/pty_program.h"
 
 namespace vesk {
 namespace {
@@ -27,129 +23,60 @@ using testing::console_after;
 const std::string& kVesk = testing::kVeskProgram;
 const std::string& kDriveC = testing::kBuildDriveC;
 
-// Starts vesk on a new pseudo-terminal of the given size, outside any
-// multiplexer; returns its pid and sets master to the terminal's other end.
-pid_t spawn_on_pty(int rows, int cols, bool truecolor, int& master) {
-  winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ws.ws_col = static_cast<unsigned short>(cols);
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    unsetenv("TMUX");
-    unsetenv("STY");
-    setenv("TERM", "xterm-256color", 1);
-    if (truecolor) setenv("COLORTERM", "truecolor", 1);
-    execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
+// vesk on a pseudo-terminal of the given size, with the build's tables.
+testing::PtyOptions vesk_on(int rows, int cols, bool truecolor = false) {
+  testing::PtyOptions o;
+  o.rows = rows;
+  o.cols = cols;
+  o.args = {"--drive-c", kDriveC};
+  if (truecolor) o.env = {{"COLORTERM", "truecolor"}};
+  return o;
 }
 
 // A terminal of our own on a pty that answers the start-up query as a sixel or
 // kitty terminal would, then reads the picture the program sends.
 std::string run_on_answering_pty(const std::string& answer, const std::string& picture_start) {
-  int master = -1;
-  const pid_t pid = spawn_on_pty(40, 100, false, master);
-  std::string out;
-  bool answered = false, typed = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < until) {
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 50) > 0) {
-      char buf[65536];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
+  testing::PtyProgram vesk(kVesk, vesk_on(40, 100));
+  if (!vesk.wait_output("\x1b[c")) return vesk.output();
+  vesk.send(answer);
+  if (!vesk.wait_output("Press <ENTER>")) return vesk.output();
+  vesk.send("\r1\r12\r5\r1\r5\r");
+  // The picture is complete at the string end after its last part (kitty
+  // sends parts, the last one marked m=0).
+  if (vesk.wait_output(picture_start)) {
+    size_t last = vesk.output().find(picture_start);
+    if (picture_start[1] == '_' && vesk.wait_output("m=0;", std::chrono::seconds(10), last)) {
+      last = vesk.output().find("m=0;", last);
     }
-    if (!answered && out.find("\x1b[c") != std::string::npos) {
-      answered = true;
-      [[maybe_unused]] ssize_t w = write(master, answer.data(), answer.size());
-    }
-    if (answered && !typed && out.find("Press <ENTER>") != std::string::npos) {
-      typed = true;
-      const std::string keys = "\r1\r12\r5\r1\r5\r";
-      [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
-    }
-    // The picture is complete at the string end after its last part (kitty
-    // sends parts, the last one marked m=0).
-    size_t last = out.find(picture_start);
-    if (last != std::string::npos && picture_start[1] == '_') last = out.find("m=0;", last);
-    if (last != std::string::npos && out.find("\x1b\\", last) != std::string::npos) break;
+    vesk.wait_output("\x1b\\", std::chrono::seconds(10), last);
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  return out;
+  return vesk.output();
 }
 
 // The title screen through a pty into libvterm, then selection 3: the emulator
 // must show the console's cells, and afterwards the main screen and a cursor.
 TEST(TerminalPty, TitleScreenInLibvtermAndRestoredAfterSelection3) {
   if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
-  int master = -1;
-  const pid_t pid = spawn_on_pty(kTextRows, kCols, true, master);
-  testing::VtermScreen vt(kTextRows, kCols);
-  std::string out;
-  auto read_for = [&](int ms, const std::string& until_text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-      pollfd fd{master, POLLIN, 0};
-      if (poll(&fd, 1, 20) <= 0) continue;
-      char buf[65536];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return;
-      vt.feed(std::string_view(buf, static_cast<size_t>(n)));
-      out.append(buf, static_cast<size_t>(n));
-      if (!until_text.empty() && out.find(until_text) != std::string::npos) return;
-    }
-  };
-  read_for(5000, "continue.");
-  read_for(100, "");
-  EXPECT_TRUE(vt.alternate_screen());
-  EXPECT_EQ(testing::text_screen_differences(vt, console_after("")), "");
-  const std::string keys = "\r3\r";
-  [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
-  int status = -1;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) read_for(20, "");
-  read_for(50, "");
-  close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(vt.alternate_screen());
-  EXPECT_TRUE(vt.cursor_visible());
-  EXPECT_FALSE(vt.cell(1, 1).reverse);
+  testing::PtyProgram vesk(kVesk, vesk_on(kTextRows, kCols, true));
+  ASSERT_TRUE(vesk.wait_output("continue."));
+  vesk.pump(std::chrono::milliseconds(100));
+  EXPECT_TRUE(vesk.screen().alternate_screen());
+  EXPECT_EQ(testing::text_screen_differences(vesk.screen(), console_after("")), "");
+  vesk.send("\r3\r");
+  EXPECT_EQ(vesk.wait_exit(std::chrono::seconds(5)), std::optional<int>(0));
+  vesk.expect_restored();
+  EXPECT_FALSE(vesk.screen().cell(1, 1).reverse);
 }
 
 TEST(TerminalPty, ClosedTerminalEndsTheProgram) {
   if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
-  int master = -1;
-  const pid_t pid = spawn_on_pty(kTextRows, kCols, false, master);
-  std::string out;
-  const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (out.find("continue.") == std::string::npos && std::chrono::steady_clock::now() < shown) {
-    pollfd fd{master, POLLIN, 0};
-    char buf[65536];
-    if (poll(&fd, 1, 20) > 0) {
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-  }
-  close(master);
-  int status = -1;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  pid_t done = 0;
-  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the program kept running after its terminal closed";
-  }
+  testing::PtyProgram vesk(kVesk, vesk_on(kTextRows, kCols));
+  vesk.wait_output("continue.", std::chrono::seconds(5));
+  vesk.hang_up();
+  const std::optional<int> status = vesk.wait_exit(std::chrono::seconds(5));
+  ASSERT_TRUE(status.has_value()) << "the program kept running after its terminal closed";
   // Ended by itself: the hang-up status, or input ended when the hang-up was ignored.
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGHUP || WEXITSTATUS(status) == 1) << WEXITSTATUS(status);
+  EXPECT_TRUE(*status == 128 + SIGHUP || *status == 1) << *status;
 }
 
 Console schematic_console() { return console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}"); }

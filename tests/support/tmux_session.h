@@ -2,12 +2,6 @@
 // and reads its screen back, for tests of the terminal front end as a process.
 #pragma once
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "support/pty_program.h"
 
 namespace vesk::testing {
 
@@ -65,35 +61,17 @@ class TmuxSession {
     const int cols = std::atoi(format("#{window_width}").c_str());
     const int rows = std::atoi(format("#{window_height}").c_str()) + 1;
     tmux("set-option -g terminal-features ',*:RGB'");
-    winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) return "";
-    if (pid == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      unsetenv("TMUX");
-      execlp("tmux", "tmux", "-L", socket_.c_str(), "attach", "-r", "-f", "ignore-size", "-t", "0",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    PtyOptions options;
+    options.rows = rows;
+    options.cols = cols;
+    options.args = {"-L", socket_, "attach", "-r", "-f", "ignore-size", "-t", "0"};
+    PtyProgram client("tmux", options);
     // The client draws the whole screen at once; it is complete when it has
     // been quiet for a while.
-    std::string out;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (;;) {
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 300) <= 0 || std::chrono::steady_clock::now() > until) break;
-      char buf[8192];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
+    while (client.pump(std::chrono::milliseconds(300)) && std::chrono::steady_clock::now() < until) {
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(master);
-    return out;
+    return client.output();
   }
 
   std::string format(const std::string& fmt) const { return tmux("display-message -p -t 0 " + shell_quote(fmt)); }
