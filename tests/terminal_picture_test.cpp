@@ -81,7 +81,8 @@ TEST(TerminalPicture, SixelRectanglesNeverReachBelowThePicture) {
 
 // What the pixel terminal shows of the picture, compared with the surface:
 // exact for kitty, sixel colours within 2 per channel (they are whole percents).
-int wrong_pixels(const testing::PixelTerminal& term, const Pixels& want, bool exact) {
+// `left` and `top`: where the picture's corner is on the terminal, in pixels.
+int wrong_pixels(const testing::PixelTerminal& term, const Pixels& want, bool exact, int left = 0, int top = 0) {
   const std::vector<uint32_t> shown = term.shown();
   const int width = term.width_px(), height = term.height_px();
   int bad = 0;
@@ -91,7 +92,10 @@ int wrong_pixels(const testing::PixelTerminal& term, const Pixels& want, bool ex
     for (int x = 0; x < width; ++x) {
       const uint32_t got = shown[static_cast<size_t>(y) * width + x];
       // Outside the picture the screen stays blank.
-      const uint32_t need = x < kWidthPx && y < kHeightPx ? kPalette[want[static_cast<size_t>(y) * kWidthPx + x]] : 0;
+      const int px = x - left, py = y - top;
+      const uint32_t need = px >= 0 && py >= 0 && px < kWidthPx && py < kHeightPx
+                                ? kPalette[want[static_cast<size_t>(py) * kWidthPx + px]]
+                                : 0;
       if (got != last_got || need != last_need) {
         last_got = got;
         last_need = need;
@@ -228,12 +232,14 @@ TEST(TerminalPicture, WholeKittyPictureTakesThePatchesAway) {
   EXPECT_EQ(wrong_pixels(term, px, true), 0);
 }
 
-// The painter as the front end drives it, into a file read back after each frame:
-// the terminal's cell size comes from its window size, the text screen in
-// between takes every kitty image away, and a window size with a margin in it
-// (not a whole number of cells) sends whole pictures.
-// A whole picture starts at the top left corner; a patch is placed at its cell.
-bool whole(const std::string& bytes) { return bytes.find("\x1b[H") != std::string::npos; }
+// The painter as the front end drives it, frame by frame: the terminal's cell
+// size comes from its window size, the text screen in between takes every kitty
+// image away, and a window size with a margin in it (not a whole number of
+// cells) sends whole pictures.
+// A whole picture: a sixel image of the surface's size, or the kitty base image (id 1).
+bool whole(const std::string& bytes) {
+  return bytes.find("\"1;1;640;480") != std::string::npos || bytes.find(",i=1,") != std::string::npos;
+}
 
 class PainterFrames : public ::testing::Test {
  protected:
@@ -286,16 +292,20 @@ TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
   Console con;
   set_mode(con, ScreenMode::Graphics);
   term.feed(paint(painter, con, xterm));
+  // Where the cells are known the picture is centred: 107 x 37 cells of 6 x 13
+  // in 110 x 40 leave one column and one row (of the three) before it.
   struct Step {
     const char* what;
     TermSize size;
     CellSizePx answer;
     bool whole;
+    int left_px, top_px;
   } steps[] = {
-      {"xterm, no answer", xterm, {}, false},
-      {"odd window, no answer", odd, {}, true},
-      {"odd window, answered", odd, {6, 13}, false},
-      {"an answer the window cannot hold", odd, {8, 16}, true},
+      {"xterm, no answer", xterm, {}, false, 6, 13},
+      {"odd window, no answer", odd, {}, true, 0, 0},
+      {"odd window, answered: centred again", odd, {6, 13}, true, 6, 13},
+      {"odd window, answered", odd, {6, 13}, false, 6, 13},
+      {"an answer the window cannot hold", odd, {8, 16}, true, 0, 0},
   };
   int x = 300;
   for (const Step& step : steps) {
@@ -305,7 +315,7 @@ TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
     const std::string frame = paint(painter, con, step.size);
     EXPECT_EQ(whole(frame), step.whole);
     term.feed(frame);
-    EXPECT_EQ(wrong_pixels(term, con.pixels, false), 0);
+    EXPECT_EQ(wrong_pixels(term, con.pixels, false, step.left_px, step.top_px), 0);
   }
 }
 

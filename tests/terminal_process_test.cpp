@@ -11,11 +11,13 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 #include <thread>
 
 #include "console/cp437.h"
 #include "console/graphics.h"
 #include "host/terminal/cell_fallback.h"
+#include "host/terminal/screen_frame.h"
 #include "support/program_snapshot.h"
 #include "support/tmux_session.h"
 #include "support/vterm_replay.h"
@@ -38,12 +40,29 @@ std::unique_ptr<testing::VtermScreen> shown(const TmuxSession& t, int rows) {
   return vt;
 }
 
+// The console's text screen as the pane shows it: centred on black when the
+// pane is larger than the screen.
 void expect_text_screen(const TmuxSession& t, const Console& con) {
-  // tmux keeps no foreground for the blanks the program erases (ECH, EL)
-  // instead of writing them.
-  EXPECT_EQ(testing::text_screen_differences(*shown(t, kTextRows), con, testing::Blanks::BackgroundOnly), "")
-      << "the screen:\n"
-      << t.screen();
+  const int rows = std::atoi(t.format("#{pane_height}").c_str());
+  const int cols = std::atoi(t.format("#{pane_width}").c_str());
+  const int top = std::max(0, (rows - kTextRows) / 2), left = std::max(0, (cols - kCols) / 2);
+  const auto vt = shown(t, rows);
+  const term::Frame want = term::text_frame(con);
+  const term::ScreenCell border{U' ', term::Pen{7, 0, false}};
+  int bad = 0;
+  for (int row = 1; row <= rows; ++row)
+    for (int col = 1; col <= cols; ++col) {
+      const bool inside = row > top && row <= top + kTextRows && col > left && col <= left + kCols;
+      const term::ScreenCell& w = inside ? want.at(row - top, col - left) : border;
+      // tmux keeps no foreground for the blanks the program erases (ECH, EL)
+      // instead of writing them.
+      if (testing::shows_cell(vt->cell(row, col), w, term::ColorMode::TrueColor, testing::Blanks::BackgroundOnly))
+        continue;
+      if (++bad <= 5)
+        ADD_FAILURE() << "row " << row << " col " << col << ": shows U+" << std::hex << uint32_t(vt->cell(row, col).ch)
+                      << ", want U+" << uint32_t(w.ch) << " fg " << int(w.pen.fg) << " bg " << int(w.pen.bg);
+    }
+  if (bad > 0) ADD_FAILURE() << bad << " cells differ; the screen:\n" << t.screen();
 }
 
 class TerminalProcess : public ::testing::Test {
@@ -264,6 +283,74 @@ TEST_F(TerminalProcess, NarrowTerminalShowsANoticeThatIgnoresKeys) {
   ASSERT_TRUE(t.wait_for("It has 70 x 25")) << t.screen();
   t.send_keys("C-c");
   expect_restored(t, "EXIT=0");
+}
+
+// The pieces of writing on a console row: runs of text cells (code page 437 shown
+// as Unicode) of two or more characters, split at two or more blanks.
+std::vector<std::string> writing_on(const Console& con) {
+  std::vector<std::string> pieces;
+  for (int row = 1; row <= con.rows(); ++row) {
+    std::string line;
+    for (int col = 1; col <= kCols; ++col) {
+      const uint8_t g = con.at(row, col).glyph;
+      std::string ch;
+      append_utf8(ch, kCp437ToUnicode[g == 0 ? ' ' : g]);
+      line += ch;
+    }
+    size_t start = 0;
+    while (start < line.size()) {
+      while (start < line.size() && line[start] == ' ') ++start;
+      size_t end = line.find("  ", start);
+      if (end == std::string::npos) end = line.size();
+      std::string piece = line.substr(start, end - start);
+      while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+      if (piece.size() >= 2) pieces.push_back(piece);
+      start = end;
+    }
+  }
+  return pieces;
+}
+
+// A whole positive and negative pass at 80 x 24, the size most terminals open
+// at, with tmux's status line taking a row and without it: every screen, text
+// or schematic, shows all its writing.
+TEST_F(TerminalProcess, WholePassAt80x24ShowsAllTheWriting) {
+  const char* steps[] = {
+      // Title, menu, the positive questions, the schematic, the menu again.
+      "", "{Enter}", "1{Enter}", "12{Enter}", "5{Enter}", "1{Enter}", "5{Enter}", "{Enter}",
+      // The negative questions, the schematic, the menu.
+      "2{Enter}", "-20{Enter}", "-12{Enter}", "1{Enter}", "5{Enter}", "{Enter}",
+  };
+  for (const bool status_line : {false, true}) {
+    SCOPED_TRACE(status_line ? "status line on" : "status line off");
+    TmuxSession t(command("--colors=truecolor"), 80, 24);
+    t.tmux(std::string("set-option -g status ") + (status_line ? "on" : "off"));
+    std::string script;
+    for (const char* step : steps) {
+      script += step;
+      SCOPED_TRACE(script);
+      const std::string_view keys(step);
+      const std::string text(keys.substr(0, keys.find('{')));
+      // "--": a value such as -20 is no option of send-keys.
+      if (!text.empty()) t.tmux("send-keys -t 0 -l -- " + testing::shell_quote(text));
+      if (keys.ends_with("{Enter}")) t.send_keys("Enter");
+      const std::vector<std::string> pieces = writing_on(console_after(script));
+      std::string missing;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string screen = t.screen();
+        missing.clear();
+        for (const std::string& p : pieces)
+          if (screen.find(p) == std::string::npos) missing += "[" + p + "] ";
+      } while (!missing.empty() && std::chrono::steady_clock::now() < until);
+      ASSERT_EQ(missing, "") << t.screen();
+      EXPECT_EQ(t.screen().find("hidden"), std::string::npos) << t.screen();
+    }
+    t.send_text("3");
+    t.send_keys("Enter");
+    expect_restored(t, "EXIT=0");
+  }
 }
 
 TEST(TerminalNotATty, PointsToTheHeadlessRunner) {

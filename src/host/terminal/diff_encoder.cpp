@@ -55,7 +55,10 @@ class Writer {
 
   void move_to(int row, int col) {
     if (st_.row == row && st_.col == col) return;
-    out += shortest_move(st_.row != 0 ? st_.row : wrap_row_, st_.col, row, col);
+    // In the terminal's coordinates: a centred screen starts below and right of its corner.
+    const int from_row = st_.row != 0 ? st_.row : wrap_row_;
+    out += shortest_move(from_row == 0 ? 0 : from_row + mode_.top, st_.col == 0 ? 0 : st_.col + mode_.left,
+                         row + mode_.top, col + mode_.left);
     st_.row = row;
     st_.col = col;
     wrap_row_ = 0;
@@ -85,6 +88,7 @@ class Writer {
     set_pen(pen);
     out += csi_n(n, 'X');
   }
+  bool border_right() const { return mode_.border; }
   void erase_to_end(Pen pen) {
     set_pen(pen);
     out += std::string(esc::kCsi) + 'K';
@@ -141,7 +145,8 @@ void draw_row(Writer& w, const Frame& next, const Frame& shown, int row) {
 
   // The blank tail: from `tail` on every cell is the same erasable blank.
   int tail = kCols + 1;
-  if (w.erasable(next.at(row, kCols)))
+  // EL would reach into the black border right of a centred screen.
+  if (w.erasable(next.at(row, kCols)) && !w.border_right())
     while (tail > 1 && same_blank(tail - 1, kCols)) --tail;
   int erase_from = 0;  // where EL goes, 0: no EL
   for (int c = tail; c <= last; ++c)
@@ -244,7 +249,10 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
   // What the terminal shows before the rows are drawn: after a full clear,
   // blanks in the clearing pen (or, without one, cells that match nothing).
   Frame cleared;
-  const std::optional<Pen> clear_pen = full ? clearing_pen(next, mode) : std::nullopt;
+  // Around a smaller screen the terminal is black, like a PC's border.
+  const std::optional<Pen> clear_pen = !full                   ? std::nullopt
+                                       : mode.border && mode.erase ? std::optional<Pen>(Pen{7, 0, false})
+                                                                   : clearing_pen(next, mode);
   cleared.rows = next.rows;
   cleared.cells.fill(ScreenCell{clear_pen ? U' ' : U'\0', clear_pen.value_or(Pen{})});
   const Frame& before = full ? cleared : shadow.shown;
@@ -261,7 +269,8 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
     w.out += esc::kClearScreen;
     st.pen = clear_pen.value_or(Pen{7, 0, false});
     w.set_pen_known(clear_pen.has_value());
-    st.row = st.col = 1;
+    // The terminal's corner is the screen's only when it is not centred.
+    st.row = st.col = mode.top == 0 && mode.left == 0 ? 1 : 0;
   }
   if (changes > 0)
     for (int row = 1; row <= next.rows; ++row) draw_row(w, next, before, row);

@@ -18,6 +18,11 @@ struct EncodeMode {
   // Erasing paints blanks in the current background (ECH, EL, ED); off for
   // terminals that erase in their own default colours (GNU screen).
   bool erase = true;
+  // A larger terminal shows the screen centred, on black: the cells between the
+  // terminal's top left corner and the screen's, and whether there is a border.
+  int top = 0;
+  int left = 0;
+  bool border = false;
 };
 
 struct Encoded {

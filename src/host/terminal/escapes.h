@@ -24,6 +24,8 @@ inline constexpr std::string_view kCursorRightOne = "\x1b[C";
 inline constexpr std::string_view kCursorLeftOne = "\x1b[D";
 // Attributes off: the terminal's own colours.
 inline constexpr std::string_view kSgrReset = "\x1b[0m";
+// Attributes off and a black background, for clearing around a picture.
+inline constexpr std::string_view kSgrBlackBackground = "\x1b[0;40m";
 // SGR parameters, for a pen built up field by field.
 inline constexpr std::string_view kSgrResetOpen = "\x1b[0";
 
@@ -65,6 +67,7 @@ inline constexpr std::string_view kGraphicsQuery =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
 
 inline std::string cursor_to(int row, int col) {
+  if (row == 1 && col == 1) return std::string(kHome);
   std::string s(kCsi);
   s += std::to_string(row);
   if (col != 1) s += ';' + std::to_string(col);

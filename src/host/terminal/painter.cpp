@@ -3,6 +3,8 @@
 // from a cleared terminal.
 #include "host/terminal/painter.h"
 
+#include <algorithm>
+
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/escapes.h"
 #include "host/terminal/pixel_encoders.h"
@@ -57,13 +59,26 @@ PictureMode picture_mode(GraphicsOutput output, TermSize size, CellSizePx cell) 
     mode.cell_width_px = size.width_px / size.cols;
     mode.cell_height_px = size.height_px / size.rows;
   }
+  // Centred where the cells are known; a sixel picture keeps a row spare below it.
+  if (mode.cell_width_px > 0 && mode.cell_height_px > 0) {
+    const int rows = (kHeightPx + mode.cell_height_px - 1) / mode.cell_height_px;
+    const int cols = (kWidthPx + mode.cell_width_px - 1) / mode.cell_width_px;
+    const int spare = output == GraphicsOutput::Sixel ? 1 : 0;
+    mode.top = std::max(0, std::min((size.rows - rows) / 2, size.rows - rows - spare));
+    mode.left = std::max(0, (size.cols - cols) / 2);
+  }
   return mode;
 }
 
 }  // namespace
 
 void Painter::paint_picture(const Console& con, TermSize size) {
-  PictureUpdate u = encode_picture(picture_, con.pixels, picture_mode(graphics_, size, cell_));
+  const PictureMode mode = picture_mode(graphics_, size, cell_);
+  // Moved (the cell size became known or changed): whole again, on a cleared screen.
+  if (mode.top != picture_top_ || mode.left != picture_left_) picture_.pixels.clear();
+  picture_top_ = mode.top;
+  picture_left_ = mode.left;
+  PictureUpdate u = encode_picture(picture_, con.pixels, mode);
   if (u.bytes.empty()) return;
   send(u.bytes);
   picture_ = std::move(u.shadow);
@@ -97,10 +112,22 @@ Shown Painter::paint(const Console& con, TermSize size) {
   limit_to_charset(frame, charset_);
   Shown shown = Shown::Whole;
   if (frame.rows > size.rows) {
-    frame = fitted_frame(frame, fit_rows(frame, size.rows));
+    // In a drawing, the rows without writing may be squeezed out.
+    std::vector<bool> drawing_only;
+    if (con.mode == ScreenMode::Graphics) {
+      drawing_only.assign(static_cast<size_t>(frame.rows) + 1, true);
+      for (int row = 1; row <= frame.rows; ++row)
+        for (int col = 1; col <= kCols; ++col)
+          if (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0) drawing_only[static_cast<size_t>(row)] = false;
+    }
+    frame = fitted_frame(frame, fit_rows(frame, size.rows, drawing_only.empty() ? nullptr : &drawing_only));
     shown = Shown::Fitted;
   }
-  Encoded enc = encode(shadow_, frame, mode_);
+  EncodeMode mode = mode_;
+  mode.top = std::max(0, (size.rows - frame.rows) / 2);
+  mode.left = std::max(0, (size.cols - kCols) / 2);
+  mode.border = size.rows > frame.rows || size.cols > kCols;
+  Encoded enc = encode(shadow_, frame, mode);
   if (frame.cursor_visible && frame.cursor_shape == CursorShape::Block) shape_changed_ = true;
   send(prefix + enc.bytes);
   shadow_ = std::move(enc.state);

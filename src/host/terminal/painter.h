@@ -60,6 +60,8 @@ class Painter {
   TermState shadow_;
   PictureShadow picture_;  // its pixels are empty when no picture is on the screen
   bool kitty_picture_ = false;
+  int picture_top_ = 0;  // where the picture is placed, in cells
+  int picture_left_ = 0;
   bool shape_changed_ = false;
   std::string notice_shown_;
   std::string out_;

@@ -35,8 +35,9 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
 PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode) {
   PictureUpdate u;
   u.bytes = std::string(esc::kSyncBegin) + std::string(esc::kCursorHide);
-  if (shown.pixels.empty()) u.bytes += std::string(esc::kSgrReset) + std::string(esc::kHome) + std::string(esc::kClearScreen);
-  u.bytes += esc::kHome;
+  if (shown.pixels.empty())
+    u.bytes += std::string(esc::kSgrBlackBackground) + std::string(esc::kHome) + std::string(esc::kClearScreen);
+  u.bytes += esc::cursor_to(mode.top + 1, mode.left + 1);
   if (mode.output == GraphicsOutput::Kitty) {
     // The new base goes under the old patches first, so nothing flashes when
     // they are taken away.
@@ -146,7 +147,7 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
   const bool sync = rects.size() > 1;
   if (sync) u.bytes += esc::kSyncBegin;
   for (const PixelRect& r : rects) {
-    u.bytes += esc::cursor_to(r.y / mode.cell_height_px + 1, r.x / mode.cell_width_px + 1);
+    u.bytes += esc::cursor_to(mode.top + r.y / mode.cell_height_px + 1, mode.left + r.x / mode.cell_width_px + 1);
     if (!kitty) {
       u.bytes += encode_sixel_rect(next, kWidthPx, r);
       continue;

@@ -36,6 +36,9 @@ struct PictureMode {
   // cannot be placed at a cell, so every change sends it whole.
   int cell_width_px = 0;
   int cell_height_px = 0;
+  // Cells between the terminal's corner and the picture's (a centred picture).
+  int top = 0;
+  int left = 0;
 };
 
 struct PictureUpdate {

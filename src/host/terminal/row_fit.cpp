@@ -26,19 +26,45 @@ bool repeats_row_above(const Frame& f, int row) {
 // The marker's colours: black on grey, like the PC's highlighted bar.
 constexpr Pen kMarkerPen{0, 7, false};
 
+int differing_cells(const Frame& f, int a, int b) {
+  int n = 0;
+  for (int col = 1; col <= kCols; ++col) n += f.at(a, col) != f.at(b, col);
+  return n;
+}
+
 }  // namespace
 
-RowFit fit_rows(const Frame& frame, int term_rows) {
+RowFit fit_rows(const Frame& frame, int term_rows, const std::vector<bool>* drawing_only) {
   RowFit fit;
   std::vector<bool> keep(static_cast<size_t>(frame.rows) + 1, true);
   int left_out = 0;
   const int need = frame.rows - term_rows;
+  auto is_cursor_row = [&](int row) { return frame.cursor_visible && row == frame.cursor_row; };
   for (int row = frame.rows; row >= 1 && left_out < need; --row) {
-    if (frame.cursor_visible && row == frame.cursor_row) continue;
+    if (is_cursor_row(row)) continue;
     if (blank_row(frame, row) || repeats_row_above(frame, row)) {
       keep[static_cast<size_t>(row)] = false;
       ++left_out;
     }
+  }
+  // Squeezing the drawing: the row that differs least from the row kept above it.
+  while (drawing_only != nullptr && left_out < need) {
+    int best = 0, best_diff = kCols + 1;
+    int above = 0;
+    for (int row = 1; row <= frame.rows; ++row) {
+      if (!keep[static_cast<size_t>(row)]) continue;
+      if (above > 0 && !is_cursor_row(row) && (*drawing_only)[static_cast<size_t>(row)]) {
+        const int diff = differing_cells(frame, above, row);
+        if (diff <= best_diff) {
+          best = row;
+          best_diff = diff;
+        }
+      }
+      above = row;
+    }
+    if (best == 0) break;
+    keep[static_cast<size_t>(best)] = false;
+    ++left_out;
   }
   for (int row = 1; row <= frame.rows; ++row)
     if (keep[static_cast<size_t>(row)]) fit.rows.push_back(row);

@@ -1,7 +1,9 @@
 // A screen on a terminal with fewer rows than it has: rows that are blank or
 // repeat the row above are left out (most screens have several), and the cursor
-// moves with its row. When that is not enough, the rows around the cursor are
-// shown with one line saying how many are hidden. Pure: frame in, frame out.
+// moves with its row. A drawing (the graphics screen in cells) may then lose
+// rows without writing, those most like the row kept above them first, so the
+// schematic is squeezed rather than cut. When that is not enough, the rows
+// around the cursor are shown with one line saying how many are hidden. Pure.
 #pragma once
 
 #include <string>
@@ -22,7 +24,9 @@ struct RowFit {
 };
 
 // Which rows of `frame` a terminal of `term_rows` rows shows (term_rows >= kMinRows).
-RowFit fit_rows(const Frame& frame, int term_rows);
+// `drawing_only[row]` (when given, 1-based, frame.rows + 1 long) marks rows that
+// hold no writing and may be squeezed out.
+RowFit fit_rows(const Frame& frame, int term_rows, const std::vector<bool>* drawing_only = nullptr);
 
 // The marker line's text for a fit, at most kCols characters, ASCII only.
 std::string marker_text(const RowFit& fit);

@@ -1,0 +1,185 @@
+// Screens on terminals of other sizes, through the painter into libvterm, cell by
+// cell. Shorter than the screen: the terminal shows the screen's rows in order
+// with only rows left out that are blank or repeat the row above (or, in the
+// schematic, hold drawing only), every row with writing kept, the cursor on its own row; when even that does not fit, the rows
+// around the cursor and a line saying rows are hidden. Larger: the screen
+// centred, the rest black.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/graphics.h"
+#include "host/terminal/cell_fallback.h"
+#include "host/terminal/painter.h"
+#include "host/terminal/screen_frame.h"
+#include "support/program_snapshot.h"
+#include "support/vterm_replay.h"
+
+namespace vesk::term {
+namespace {
+
+using testing::console_after;
+using testing::VtermScreen;
+
+struct Screen {
+  const char* name;
+  const char* keys;
+};
+
+constexpr Screen kScreens[] = {
+    {"title", ""},
+    {"main menu", "{Enter}"},
+    {"positive entry, three answers", "{Enter}1{Enter}12{Enter}5{Enter}"},
+    {"negative entry with an error", "{Enter}2{Enter}-12{Enter}-5{Enter}99{Enter}"},
+    {"schematic in cells", "{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}"},
+    {"negative schematic in cells", "{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}"},
+};
+
+struct Size {
+  int rows, cols;
+};
+constexpr Size kSizes[] = {{24, 80}, {25, 80}, {30, 80}, {40, 100}, {12, 80}};
+
+Frame frame_of(const Console& con) { return con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con); }
+
+bool same_cell(const testing::ShownCell& s, const ScreenCell& c) {
+  return s.ch == c.ch && s.fg_rgb == kPalette[c.pen.fg] && s.bg_rgb == kPalette[c.pen.bg];
+}
+
+// Terminal row `trow` (from column `left` + 1) shows frame row `frow`.
+bool shows_row(const VtermScreen& vt, int trow, int left, const Frame& f, int frow) {
+  for (int col = 1; col <= kCols; ++col)
+    if (!same_cell(vt.cell(trow, left + col), f.at(frow, col))) return false;
+  return true;
+}
+
+// A row that may be left out: blank, a repeat of the row above, or on the
+// graphics screen a row of drawing without writing.
+bool leavable(const Console& con, const Frame& f, int row) {
+  if (con.mode == ScreenMode::Graphics) {
+    bool writing = false;
+    for (int col = 1; col <= kCols; ++col) writing = writing || (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0);
+    if (!writing) return true;
+  }
+  bool blank = true, repeat = row > 1;
+  for (int col = 1; col <= kCols; ++col) {
+    const ScreenCell c = f.at(row, col);
+    blank = blank && c.ch == U' ' && c.pen.bg == f.at(row, 1).pen.bg;
+    repeat = repeat && c == f.at(row - 1, col);
+  }
+  return blank || repeat;
+}
+
+std::string row_text(const VtermScreen& vt, int row, int cols) {
+  std::string text;
+  for (int col = 1; col <= cols; ++col) {
+    const char32_t ch = vt.cell(row, col).ch;
+    text += ch < 128 ? static_cast<char>(ch) : '#';
+  }
+  return text;
+}
+
+TEST(TerminalFit, EveryScreenAtEverySize) {
+  for (const Screen& screen : kScreens) {
+    const Console con = console_after(screen.keys);
+    const Frame f = frame_of(con);
+    for (const Size size : kSizes) {
+      SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.cols) + "x" + std::to_string(size.rows));
+      Painter painter(EncodeMode{ColorMode::TrueColor, true}, false);
+      const Shown shown = painter.paint(con, TermSize{size.rows, size.cols, 0, 0});
+      VtermScreen vt(size.rows, size.cols);
+      vt.feed(painter.take_output());
+      std::string picture;
+      for (int row = 1; row <= size.rows; ++row) picture += row_text(vt, row, size.cols) + "\n";
+      SCOPED_TRACE(picture);
+      const int left = (size.cols - kCols) / 2;
+
+      if (size.rows >= f.rows) {
+        EXPECT_EQ(shown, Shown::Whole);
+        const int top = (size.rows - f.rows) / 2;
+        for (int row = 1; row <= size.rows; ++row) {
+          if (row > top && row <= top + f.rows) {
+            EXPECT_TRUE(shows_row(vt, row, left, f, row - top)) << "row " << row;
+          }
+          for (int col = 1; col <= size.cols; ++col) {
+            if (row > top && row <= top + f.rows && col > left && col <= left + kCols) continue;
+            const testing::ShownCell s = vt.cell(row, col);
+            ASSERT_TRUE(s.ch == U' ' && s.bg_rgb == kPalette[0]) << "border at " << row << "," << col;
+          }
+        }
+        if (f.cursor_visible) {
+          EXPECT_EQ(vt.cursor_row(), top + f.cursor_row);
+          EXPECT_EQ(vt.cursor_col(), left + f.cursor_col);
+        }
+        continue;
+      }
+
+      EXPECT_EQ(shown, Shown::Fitted);
+      int must_keep = 0;
+      for (int row = 1; row <= f.rows; ++row) must_keep += !leavable(con, f, row) || (f.cursor_visible && row == f.cursor_row);
+      const bool marker = must_keep > size.rows;
+      // The terminal's rows, but the marker's, are the screen's rows in order.
+      std::vector<int> matched;  // frame row shown on each terminal row; 0 for the marker
+      int next = 1;
+      for (int trow = 1; trow <= size.rows; ++trow) {
+        if (row_text(vt, trow, size.cols).find("hidden") != std::string::npos) {
+          matched.push_back(0);
+          continue;
+        }
+        while (next <= f.rows && !shows_row(vt, trow, left, f, next)) {
+          // Only a row that may be left out is skipped, unless the marker says rows are hidden.
+          if (!marker) EXPECT_TRUE(leavable(con, f, next)) << "row " << next << " of the screen is missing";
+          ++next;
+        }
+        ASSERT_LE(next, f.rows) << "terminal row " << trow << " is no row of the screen";
+        matched.push_back(next++);
+      }
+      const int markers = static_cast<int>(std::count(matched.begin(), matched.end(), 0));
+      EXPECT_EQ(markers, marker ? 1 : 0);
+      if (size.rows >= 24) EXPECT_EQ(markers, 0) << "24 rows show the writing of every screen";
+      if (!marker)
+        for (int row = next; row <= f.rows; ++row) EXPECT_TRUE(leavable(con, f, row)) << "row " << row << " is missing";
+      if (f.cursor_visible) {
+        ASSERT_GE(vt.cursor_row(), 1);
+        EXPECT_EQ(matched[static_cast<size_t>(vt.cursor_row() - 1)] != 0 &&
+                      shows_row(vt, vt.cursor_row(), left, f, f.cursor_row),
+                  true)
+            << "the cursor is not on its row";
+        EXPECT_EQ(vt.cursor_col(), left + f.cursor_col);
+      }
+    }
+  }
+}
+
+// Too narrow for any screen: the notice, in characters, and in pixels as well
+// when the screen would be a picture.
+TEST(TerminalFit, NoticeSaysWhatIsNeededInItsTerms) {
+  const Console text = console_after("");
+  const Console graphics = console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}");
+  struct Case {
+    const Console* con;
+    GraphicsOutput output;
+    TermSize size;
+    const char* needs;
+    const char* has;
+  } cases[] = {
+      {&text, GraphicsOutput::Cells, {25, 79, 0, 0}, "needs a terminal 80 characters wide.", "It has 79 x 25:"},
+      {&graphics, GraphicsOutput::Cells, {40, 60, 0, 0}, "needs a terminal 80 characters wide.", "It has 60 x 40:"},
+      {&graphics, GraphicsOutput::Sixel, {40, 70, 420, 520}, "80 characters wide (or 640 x 480 pixels).",
+       "It has 70 x 40 characters, 420 x 520 pixels:"},
+      {&text, GraphicsOutput::Cells, {1, 80, 0, 0}, "needs a terminal 80 characters wide.", nullptr},
+  };
+  for (const Case& c : cases) {
+    Painter painter(EncodeMode{}, false);
+    painter.set_graphics(c.output);
+    EXPECT_EQ(painter.paint(*c.con, c.size), Shown::Notice);
+    const std::string out = painter.take_output();
+    EXPECT_NE(out.find(c.needs), std::string::npos) << out;
+    if (c.has != nullptr) EXPECT_NE(out.find(c.has), std::string::npos) << out;
+  }
+}
+
+}  // namespace
+}  // namespace vesk::term
