@@ -187,6 +187,24 @@ describe('vesk.html from file://', () => {
     await context.close();
   });
 
+  test('keys typed while the program still loads are kept', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    // Hold the WebAssembly back until the keys are in.
+    await page.addInitScript(() => {
+      const instantiate = WebAssembly.instantiate;
+      const loaded = new Promise((resolve) => { window.testLoad = resolve; });
+      WebAssembly.instantiate = (...args) => loaded.then(() => instantiate(...args));
+    });
+    await page.goto(kPageUrl);
+    for (const press of keyPresses('{Enter}1{Enter}')) await page.keyboard.press(press);
+    assert.equal(await page.evaluate(() => vesk_page.stats.waits), 0, 'still loading');
+    await page.evaluate(() => window.testLoad());
+    await page.waitForFunction(() => vesk_page.stats.waits === 3 && vesk_page.stats.idle);
+    assert.equal(await liveText(page), nativeRun('{Enter}1{Enter}')[2].text, 'the positive entry screen');
+    await context.close();
+  });
+
   test('the page\'s own policy refuses a request to elsewhere', async () => {
     const {page, context} = await openPage();
     const outcome = await page.evaluate(() => new Promise((resolve) => {

@@ -25,11 +25,14 @@ vesk::DomModifiers modifiers(int ctrl, int alt, int shift, int meta) {
 // the program's (and so whether to keep the browser from acting on it).
 extern "C" {
 // Where the page writes event.key's name for vesk_key_from_name (UTF-8, NUL
-// ended): a call made while the program waits cannot allocate a string of its own.
+// ended): a call made while the program waits cannot allocate a string of its
+// own. Longer than any name the program knows.
+constexpr int kKeyNameBytes = 32;
 EMSCRIPTEN_KEEPALIVE char* vesk_key_name_buffer() {
-  static char name[32];
+  static char name[kKeyNameBytes];
   return name;
 }
+EMSCRIPTEN_KEEPALIVE int vesk_key_name_bytes() { return kKeyNameBytes; }
 EMSCRIPTEN_KEEPALIVE int vesk_key_from_name(const char* name, int ctrl, int alt, int shift, int meta) {
   return vesk::pack_key(vesk::key_from_dom_name(name, modifiers(ctrl, alt, shift, meta)));
 }

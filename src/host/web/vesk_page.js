@@ -15,7 +15,6 @@ const vesk_page = (() => {
   const saves = document.getElementById('saves');
   const saveNetlist = document.getElementById('save-netlist');
 
-  const kWidthPx = 640;
   const kBeepHz = 800;
   const kBeepSeconds = 0.1;
   const kBeepGain = 0.05;
@@ -39,17 +38,18 @@ const vesk_page = (() => {
     const box = stage.getBoundingClientRect();
     const scale = Module._vesk_fit_scale(Math.floor(box.width * ratio), Math.floor(box.height * ratio),
                                          canvas.height);
-    canvas.style.width = (kWidthPx * scale / ratio) + 'px';
+    canvas.style.width = (canvas.width * scale / ratio) + 'px';
     canvas.style.height = (canvas.height * scale / ratio) + 'px';
   }
 
-  function present(rgba, heightPx) {
-    if (canvas.height !== heightPx) {
+  function present(rgba, widthPx, heightPx) {
+    if (canvas.width !== widthPx || canvas.height !== heightPx) {
+      canvas.width = widthPx;
       canvas.height = heightPx;
       fit();
     }
     const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-    context.putImageData(new ImageData(pixels, kWidthPx, heightPx), 0, 0);
+    context.putImageData(new ImageData(pixels, widthPx, heightPx), 0, 0);
     stats.presents += 1;
     stats.lastPresentMs = performance.now();
   }
@@ -105,16 +105,33 @@ const vesk_page = (() => {
 
   // Not through ccall: while the program is suspended in its wait, ccall would
   // take the call for part of that wait.
-  const kKeyNameBytes = 32;
   function keyFromName(name, mods) {
     const buffer = Module._vesk_key_name_buffer();
-    Module.stringToUTF8(name, buffer, kKeyNameBytes);
+    Module.stringToUTF8(name, buffer, Module._vesk_key_name_bytes());
     return Module._vesk_key_from_name(buffer, ...mods);
   }
 
+  // The program's key for event.key and its modifiers, or -1 when the key is the browser's.
+  function mapKey(key, mods) {
+    return [...key].length === 1 ? Module._vesk_key_from_char(key.codePointAt(0), ...mods) : keyFromName(key, mods);
+  }
+
+  // Keys typed while the program is still loading, taken once it runs.
+  const early = [];
+  function takeEarlyKeys() {
+    for (const {key, mods} of early.splice(0)) {
+      const packed = mapKey(key, mods);
+      if (packed >= 0) deliver(packed);
+    }
+  }
+
   function onKeyDown(event) {
-    if (event.isComposing || !Module.calledRun) return;
+    if (event.isComposing) return;
     startAudio();
+    if (!Module.calledRun) {
+      early.push({key: event.key, mods: modifiers(event)});
+      return;
+    }
     if (ended) {
       if (!['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'].includes(event.key)) {
         event.preventDefault();
@@ -122,10 +139,7 @@ const vesk_page = (() => {
       }
       return;
     }
-    const chars = [...event.key];
-    const packed = chars.length === 1
-        ? Module._vesk_key_from_char(event.key.codePointAt(0), ...modifiers(event))
-        : keyFromName(event.key, modifiers(event));
+    const packed = mapKey(event.key, modifiers(event));
     if (packed < 0) return;  // the browser's key
     event.preventDefault();
     deliver(packed);
@@ -237,18 +251,18 @@ const vesk_page = (() => {
   // zlib at level 9 with memory level 9 (pako is zlib's deflate in JavaScript
   // and gives the same bytes for the same settings).
   function schematicPng(d) {
-    const heightPx = d.pixels.length / kWidthPx;
-    const rowBytes = 1 + kWidthPx / 2;
+    const heightPx = d.pixels.length / d.widthPx;
+    const rowBytes = 1 + d.widthPx / 2;
     const rows = new Uint8Array(rowBytes * heightPx);
     for (let y = 0; y < heightPx; ++y) {
-      for (let x = 0; x < kWidthPx; x += 2) {
-        const at = y * kWidthPx + x;
+      for (let x = 0; x < d.widthPx; x += 2) {
+        const at = y * d.widthPx + x;
         rows[y * rowBytes + 1 + x / 2] = (d.pixels[at] << 4) | d.pixels[at + 1];
       }
     }
     const header = new Uint8Array(13);
     const view = new DataView(header.buffer);
-    view.setUint32(0, kWidthPx);
+    view.setUint32(0, d.widthPx);
     view.setUint32(4, heightPx);
     header.set([4, 3, 0, 0, 0], 8);  // bit depth, palette colour, deflate, adaptive filters, no interlace
     const compressed = pako.deflate(rows, {level: 9, memLevel: 9});
@@ -269,10 +283,13 @@ const vesk_page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
-  function designFinished(pixels, palette, json, netlist, netlistError) {
-    design = {pixels, palette, json, netlist};
-    saveNetlist.disabled = netlist === '';
-    saveNetlist.title = netlistError;
+  // The finished design: the schematic's colour numbers and its width, the
+  // palette, the design record as JSON, the netlist (empty with the reason
+  // why when the design cannot be written as one).
+  function designFinished(finished) {
+    design = finished;
+    saveNetlist.disabled = finished.netlist === '';
+    saveNetlist.title = finished.netlistError;
     saves.hidden = false;
   }
 
@@ -293,13 +310,15 @@ const vesk_page = (() => {
   canvas.addEventListener('click', onClick);
   endedNote.addEventListener('click', onClick);
   new ResizeObserver(() => { if (Module.calledRun) fit(); }).observe(stage);
+  // Keys go to the screen from the start, even while the program loads.
+  canvas.focus();
 
-  return {present, waiting, nextKey, discardKeys, beep, programEnded, designFinished, fit, stats};
+  return {present, waiting, nextKey, discardKeys, beep, programEnded, designFinished, fit, takeEarlyKeys, stats};
 })();
 
 var Module = {
   onRuntimeInitialized() {
     vesk_page.fit();
-    document.getElementById('screen').focus();
+    vesk_page.takeEarlyKeys();
   },
 };

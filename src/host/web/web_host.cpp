@@ -17,15 +17,21 @@
 namespace {
 
 // The page's side of each call (vesk_page.js defines the global vesk_page).
-EM_JS(void, page_present, (const uint8_t* rgba, int height_px), {
-  vesk_page.present(HEAPU8.subarray(rgba, rgba + 640 * height_px * 4), height_px);
+EM_JS(void, page_present, (const uint8_t* rgba, int width_px, int height_px), {
+  vesk_page.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4), width_px, height_px);
 });
 EM_JS(void, page_waiting, (const char* text), { vesk_page.waiting(UTF8ToString(text)); });
-EM_JS(void, page_design_finished, (const uint8_t* pixels, const uint8_t* palette, const char* json,
-                                   const char* netlist, const char* netlist_error),
+EM_JS(void, page_design_finished, (const uint8_t* pixels, int width_px, int height_px, const uint8_t* palette,
+                                   int palette_bytes, const char* json, const char* netlist, const char* netlist_error),
       {
-        vesk_page.designFinished(HEAPU8.slice(pixels, pixels + 640 * 480), HEAPU8.slice(palette, palette + 48),
-                                 UTF8ToString(json), UTF8ToString(netlist), UTF8ToString(netlist_error));
+        vesk_page.designFinished({
+          pixels: HEAPU8.slice(pixels, pixels + width_px * height_px),
+          widthPx: width_px,
+          palette: HEAPU8.slice(palette, palette + palette_bytes),
+          json: UTF8ToString(json),
+          netlist: UTF8ToString(netlist),
+          netlistError: UTF8ToString(netlist_error),
+        });
       });
 EM_JS(void, page_beep, (), { vesk_page.beep(); });
 EM_JS(void, page_discard_keys, (), { vesk_page.discardKeys(); });
@@ -37,9 +43,6 @@ EM_ASYNC_JS(int, page_next_key, (double timeout_ms), { return await vesk_page.ne
 
 namespace vesk {
 namespace {
-
-// One half of the blink cycle of the cursor and of blinking characters, as in the window.
-constexpr double kBlinkHalfPeriodMs = 250;
 
 // render_frame's 0x00RRGGBB to the canvas's bytes R, G, B, A (the page runs
 // little-endian, as WebAssembly always does).
@@ -67,7 +70,7 @@ WebHost::WebHost(const Program& program) : program_(program) {
 void WebHost::present(const Console& con) {
   render_frame(con, blink_phase_, frame_);
   std::transform(frame_.begin(), frame_.end(), frame_.begin(), canvas_pixel);
-  page_present(reinterpret_cast<const uint8_t*>(frame_.data()), frame_height_px(con));
+  page_present(reinterpret_cast<const uint8_t*>(frame_.data()), kWidthPx, frame_height_px(con));
 }
 
 void WebHost::waiting(const Console& con, WaitKind kind) {
@@ -78,7 +81,8 @@ void WebHost::waiting(const Console& con, WaitKind kind) {
     json += '\n';  // as "vesk design --json" prints it
     const SpiceNetlist netlist = spice_netlist(program_.design);
     const std::array<uint8_t, 48> palette = palette_bytes();
-    page_design_finished(con.pixels.data(), palette.data(), json.c_str(), netlist.text.c_str(), netlist.error.c_str());
+    page_design_finished(con.pixels.data(), kWidthPx, kHeightPx, palette.data(), static_cast<int>(palette.size()),
+                         json.c_str(), netlist.text.c_str(), netlist.error.c_str());
   }
   page_waiting(screen_reader_text(con).c_str());
 }

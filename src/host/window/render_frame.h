@@ -10,6 +10,9 @@
 
 namespace vesk {
 
+// One half of the blink cycle of the text cursor and of blinking characters.
+inline constexpr int kBlinkHalfPeriodMs = 250;
+
 // The display is 640 x 400 in text mode (25 rows of 16 pixels) and 640 x 480
 // in graphics mode.
 int frame_height_px(const Console& con);

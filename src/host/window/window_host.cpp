@@ -9,8 +9,6 @@ namespace vesk {
 namespace {
 
 constexpr const char* kWindowTitle = "vesk";
-// One half of the blink cycle of the cursor and of blinking characters.
-constexpr uint32_t kBlinkHalfPeriodMs = 250;
 // Room left on the display for the window's frame and a panel.
 constexpr int kDisplayMarginPx = 64;
 
