@@ -11,7 +11,7 @@ packages=(
   # the 8x16 code page 437 font embedded at build time
   console-data
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux xvfb xdotool imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux xvfb xdotool x11-utils imagemagick
   ngspice valgrind dpkg-dev clang libclang-rt-14-dev dialog whiptail
   # the exports are checked with the tools that read them: the SVG rendered,
   # the KiCad schematic against the installed libraries, the XML netlist

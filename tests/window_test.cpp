@@ -149,12 +149,15 @@ struct FitCase {
 
 TEST(WindowRender, FrameIsScaledByWholeNumbersAndCentred) {
   const FitCase cases[] = {
-      {1280, 960, 400, {0, 80, 2}},     // text in the window made for graphics
-      {1280, 960, 480, {0, 0, 2}},      // graphics fills it
-      {1920, 1080, 480, {320, 60, 2}},  // full HD: pillar and letter box
-      {1919, 1439, 480, {319, 239, 2}}, // a pixel short of 3x: stays at 2x
-      {2560, 1600, 400, {0, 0, 4}},
-      {700, 500, 480, {30, 10, 1}},
+      {1280, 960, 400, {0, 80, 2, 1280, 800}},     // text in the window made for graphics
+      {1280, 960, 480, {0, 0, 2, 1280, 960}},      // graphics fills it
+      {1920, 1080, 480, {320, 60, 2, 1280, 960}},  // full HD: pillar and letter box
+      {1919, 1439, 480, {319, 239, 2, 1280, 960}}, // a pixel short of 3x: stays at 2x
+      {2560, 1600, 400, {0, 0, 4, 2560, 1600}},
+      {700, 500, 480, {30, 10, 1, 640, 480}},
+      // The smallest window: text at 1x, graphics shrunk to its height (640 x 400 / 480 = 533).
+      {640, 400, 400, {0, 0, 1, 640, 400}},
+      {640, 400, 480, {53, 0, 0, 533, 400}},
   };
   for (const FitCase& tc : cases) {
     const FrameFit got = fit_frame(tc.out_w, tc.out_h, 640, tc.frame_h);
@@ -162,6 +165,8 @@ TEST(WindowRender, FrameIsScaledByWholeNumbersAndCentred) {
     EXPECT_EQ(got.scale, tc.want.scale);
     EXPECT_EQ(got.x_px, tc.want.x_px);
     EXPECT_EQ(got.y_px, tc.want.y_px);
+    EXPECT_EQ(got.w_px, tc.want.w_px);
+    EXPECT_EQ(got.h_px, tc.want.h_px);
   }
 }
 

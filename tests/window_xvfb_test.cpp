@@ -274,9 +274,40 @@ TEST_F(WindowOnX, ShowsTheTitleAndSchematicScreensPixelForPixel) {
     expect_window_shows(id, screen_after("{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}"), "schematic");
   }
 
-  // SDL turns SIGTERM into the same quit event as the window's close button.
+  // SIGTERM ends it as it ends the terminal front end, not as the close button does.
   kill(window.pid, SIGTERM);
-  EXPECT_EQ(window.wait_exit(std::chrono::seconds(3)), std::optional<int>(0));
+  EXPECT_EQ(window.wait_exit(std::chrono::seconds(3)), std::optional<int>(128 + SIGTERM));
+}
+
+// On a machine without a sound card (ALSA told to use one that is not there),
+// the first beep costs one line on stderr and ALSA's own complaints none; the
+// window may not be made smaller than the text screen.
+TEST_F(WindowOnX, NoSoundCardIsOneLineAndTheWindowKeepsTheTextScreen) {
+  const testing::ScratchDir scratch;
+  const fs::path err = scratch / "window.err";
+  Child window;
+  spawn(window, {kWindowExe.string(), "--drive-c", VESK_BUILD_DRIVE_C},
+        {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=alsa",
+         "ALSA_CARD=vesk-no-such-card", window_asan_options()},
+        -1, err.string());
+  const std::string id = find_window();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  shell_output(x_command("xdotool windowfocus --sync " + id));
+  if (have_tool("xprop")) {
+    const std::string hints = shell_output(x_command("xprop -id " + id + " WM_NORMAL_HINTS"));
+    EXPECT_NE(hints.find("program specified minimum size: 640 by 400"), std::string::npos) << hints;
+  }
+  // Up at the title screen's prompt beeps; twice, so sound is not tried again.
+  shell_output(x_command("xdotool key --delay 100 Up Up"));
+  const auto end = Clock::now() + std::chrono::seconds(3);
+  while (read_text(err).empty() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(window.pid, SIGTERM);
+  EXPECT_EQ(window.wait_exit(std::chrono::seconds(3)), std::optional<int>(128 + SIGTERM));
+  const std::string text = read_text(err);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("vesk-window: no sound"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndFails) {

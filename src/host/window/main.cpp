@@ -23,7 +23,9 @@ constexpr const char* kUsage =
     "usage: vesk-window [--drive-c DIR]\n"
     "  Runs the regulator design calculator in a window.\n"
     "  --drive-c DIR  the folder that stands for drive C: (holds MOBRAVIK\\*.DAT)\n"
-    "  Alt+Enter switches full screen on and off; closing the window ends the program.\n";
+    "  Alt+Enter switches full screen on and off; closing the window ends the program.\n"
+    "Exit status: 0 when the window is closed or the program ends, 128 + the signal's\n"
+    "number after SIGTERM, SIGINT or SIGHUP, 255 after a fatal stop.\n";
 
 constexpr int kUsageStatus = 2;
 constexpr int kNoDisplayStatus = 1;
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   SDL_SetMainReady();
+  // SDL would turn SIGTERM and SIGINT into the close button's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  vesk::WindowHost::catch_stop_signals();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "vesk-window: cannot open a display: %s\n", SDL_GetError());
     return kNoDisplayStatus;

@@ -63,9 +63,19 @@ void render_frame(const Console& con, bool blink_phase, std::vector<uint32_t>& r
 
 FrameFit fit_frame(int out_w_px, int out_h_px, int frame_w_px, int frame_h_px) {
   FrameFit fit;
-  fit.scale = std::max(1, std::min(out_w_px / frame_w_px, out_h_px / frame_h_px));
-  fit.x_px = (out_w_px - frame_w_px * fit.scale) / 2;
-  fit.y_px = (out_h_px - frame_h_px * fit.scale) / 2;
+  fit.scale = std::min(out_w_px / frame_w_px, out_h_px / frame_h_px);
+  if (fit.scale >= 1) {
+    fit.w_px = frame_w_px * fit.scale;
+    fit.h_px = frame_h_px * fit.scale;
+  } else if (out_w_px * frame_h_px < out_h_px * frame_w_px) {
+    fit.w_px = std::max(1, out_w_px);
+    fit.h_px = std::max(1, frame_h_px * out_w_px / frame_w_px);
+  } else {
+    fit.w_px = std::max(1, frame_w_px * out_h_px / frame_h_px);
+    fit.h_px = std::max(1, out_h_px);
+  }
+  fit.x_px = (out_w_px - fit.w_px) / 2;
+  fit.y_px = (out_h_px - fit.h_px) / 2;
   return fit;
 }
 

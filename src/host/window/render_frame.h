@@ -24,11 +24,15 @@ int frame_height_px(const Console& con);
 void render_frame(const Console& con, bool blink_phase, std::vector<uint32_t>& rgb);
 
 // Where a frame goes in a window of out_w_px x out_h_px: the largest whole
-// scale that fits (at least 1), centred, the rest left black.
+// scale that fits, centred, the rest left black. A window smaller than the
+// frame (the graphics screen in a window of the text screen's 640 x 400) gets
+// it shrunk to fit, its shape kept: scale 0 then, and w_px x h_px its size.
 struct FrameFit {
   int x_px = 0;
   int y_px = 0;
   int scale = 1;
+  int w_px = 0;
+  int h_px = 0;
 };
 FrameFit fit_frame(int out_w_px, int out_h_px, int frame_w_px, int frame_h_px);
 

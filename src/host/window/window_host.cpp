@@ -1,7 +1,13 @@
 // The SDL2 window host; see window_host.h.
 #include "host/window/window_host.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "host/window/render_frame.h"
 
@@ -16,6 +22,51 @@ constexpr int kBeepRateHz = 22050;
 constexpr int kBeepToneHz = 800;
 constexpr int kBeepLengthMs = 100;
 constexpr int16_t kBeepAmplitude = 6000;
+
+// The text screen (80 x 25 cells of 8 x 16) must fit; the graphics screen is
+// then scaled down with it.
+constexpr int kMinWidthPx = 640;
+constexpr int kMinHeightPx = 400;
+
+// The terminating signal that arrived (0: none); the event loop ends the
+// program with 128 + its number, as the terminal front end does.
+volatile sig_atomic_t g_stop_signal = 0;
+
+extern "C" void note_stop_signal(int sig) { g_stop_signal = sig; }
+
+// ALSA writes its complaints (a machine without a sound card has eight) to
+// stderr unless given a handler of its own. SDL loads the library itself, so
+// the handler is set through the same loaded copy; without ALSA there is
+// nothing to do.
+extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (alsa == nullptr) return;
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignore_alsa_message);
+}
+
+// Standard error pointed at /dev/null while sound is opened: the sound
+// servers' client libraries print to it too. Put back on destruction.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) close(null_fd);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
 
 // The largest whole scale of the 640 x 480 screen that fits the display.
 int initial_scale() {
@@ -43,12 +94,13 @@ WindowHost::WindowHost() {
     error_ = SDL_GetError();
     return;
   }
-  SDL_SetWindowMinimumSize(window_, kWidthPx, kHeightPx);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
     error_ = SDL_GetError();
     return;
   }
+  // After the renderer, which sets the window's size hints afresh.
+  SDL_SetWindowMinimumSize(window_, kMinWidthPx, kMinHeightPx);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidthPx, kHeightPx);
   if (texture_ == nullptr) {
     error_ = SDL_GetError();
@@ -74,7 +126,7 @@ void WindowHost::present(const Console& con) {
   int out_h_px = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w_px, &out_h_px);
   const FrameFit fit = fit_frame(out_w_px, out_h_px, kWidthPx, height_px);
-  const SDL_Rect target{fit.x_px, fit.y_px, kWidthPx * fit.scale, height_px * fit.scale};
+  const SDL_Rect target{fit.x_px, fit.y_px, fit.w_px, fit.h_px};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, &source, &target);
@@ -86,9 +138,20 @@ uint32_t WindowHost::ms_to_blink() const {
   return SDL_TICKS_PASSED(now_ms, blink_due_ms_) ? 0 : blink_due_ms_ - now_ms;
 }
 
+void WindowHost::catch_stop_signals() {
+  struct sigaction action{};
+  action.sa_handler = note_stop_signal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
 void WindowHost::pump_events(const Console& con, uint32_t timeout_ms) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 0) return;
+  // Waits are short (the blink's half period at most), so a signal ends the
+  // program soon after it arrives.
+  const bool got = SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) != 0;
+  if (g_stop_signal != 0) throw ProgramExit{128 + g_stop_signal};
+  if (!got) return;
   handle_event(con, event);
   while (SDL_PollEvent(&event) != 0) handle_event(con, event);
 }
@@ -118,7 +181,11 @@ void WindowHost::handle_event(const Console& con, const SDL_Event& event) {
 
 void WindowHost::toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Back in a window at the size it had, and so at the same scale: SDL would
+  // otherwise keep a size the window manager reported while full screen.
+  if (full && windowed_w_ > 0) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
 }
 
 Key WindowHost::read_key(const Console& con) {
@@ -153,16 +220,26 @@ void WindowHost::pause_ms(const Console& con, int ms) {
 
 void WindowHost::open_audio() {
   audio_tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = kBeepRateHz;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  SDL_AudioSpec have{};
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio_ == 0) return;
-  audio_rate_hz_ = have.freq;
+  quiet_alsa();
+  std::string why;
+  {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kBeepRateHz;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      SDL_AudioSpec have{};
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (audio_ != 0) audio_rate_hz_ = have.freq;
+    }
+    if (audio_ == 0) why = SDL_GetError();
+  }
+  if (audio_ == 0) {
+    std::fprintf(stderr, "vesk-window: no sound, the beeps are silent (%s)\n", why.empty() ? "no audio device" : why.c_str());
+    return;
+  }
   SDL_PauseAudioDevice(audio_, 0);
 }
 

@@ -1,7 +1,8 @@
 // The console in a desktop window through SDL2: presents the picture scaled by
 // whole numbers, turns keyboard events into keys (kept in order as type-ahead),
-// blinks the cursor, beeps through the audio device. Closing the window ends the
-// program with status 0.
+// blinks the cursor, beeps through the audio device (saying once on stderr when
+// there is none). Closing the window ends the program with status 0, a
+// terminating signal with 128 + its number.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +25,10 @@ class WindowHost final : public Host {
   WindowHost& operator=(const WindowHost&) = delete;
 
   bool ok() const { return renderer_ != nullptr && texture_ != nullptr; }
+  // SIGTERM, SIGINT and SIGHUP end the program with 128 + the signal's number
+  // (closing the window ends it with 0). SDL must have been told to leave
+  // signals alone (SDL_HINT_NO_SIGNAL_HANDLERS) before it was initialised.
+  static void catch_stop_signals();
   const std::string& error() const { return error_; }
 
   Key read_key(const Console& con) override;
@@ -53,6 +58,8 @@ class WindowHost final : public Host {
   bool audio_tried_ = false;
   SDL_AudioDeviceID audio_ = 0;
   int audio_rate_hz_ = 0;
+  int windowed_w_ = 0;  // the window's size before full screen
+  int windowed_h_ = 0;
 };
 
 }  // namespace vesk
