@@ -294,8 +294,14 @@ TEST_F(WindowOnX, NoSoundCardIsOneLineAndTheWindowKeepsTheTextScreen) {
   ASSERT_FALSE(id.empty()) << "no window appeared";
   shell_output(x_command("xdotool windowfocus --sync " + id));
   if (have_tool("xprop")) {
-    const std::string hints = shell_output(x_command("xprop -id " + id + " WM_NORMAL_HINTS"));
-    EXPECT_NE(hints.find("program specified minimum size: 640 by 400"), std::string::npos) << hints;
+    // Set once the window has its renderer, a moment after it appears.
+    const std::string want = "program specified minimum size: 640 by 400";
+    std::string hints;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    do {
+      hints = shell_output(x_command("xprop -id " + id + " WM_NORMAL_HINTS"));
+    } while (hints.find(want) == std::string::npos && Clock::now() < until);
+    EXPECT_NE(hints.find(want), std::string::npos) << hints;
   }
   // Up at the title screen's prompt beeps; twice, so sound is not tried again.
   shell_output(x_command("xdotool key --delay 100 Up Up"));
