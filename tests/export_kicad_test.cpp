@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -391,6 +392,69 @@ TEST_P(KicadSchematic, KicadBomScriptAgreesWithTheBom) {
   }
   EXPECT_EQ(refs, (std::set<std::string>{"C1", "D1", "Q1", "R1"}));
   EXPECT_EQ(kicad.size(), refs.size()) << "the simulator's supply and load are not parts to buy";
+}
+
+// The netlist in both of KiCad's forms (XML for the BOM scripts, a .net file's
+// S-expressions for the PCB editor) joins the pins of the parts to buy as the
+// circuit does, with each part's footprint.
+TEST_P(KicadSchematic, NetlistFormsJoinThePinsAsTheCircuit) {
+  const Expected& e = GetParam();
+  ScratchDir dir;
+  const ProcessResult r = design(e, {"--kicad-net", (dir / "r.xml").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ProcessResult r2 = design(e, {"--kicad-net", (dir / "r.net").string()});
+  ASSERT_EQ(r2.status, 0) << r2.err;
+
+  using Nets = std::map<std::string, std::set<std::string>>;  // net -> "Q1.B", "R1.1", ...
+  Nets from_sexpr;
+  std::map<std::string, std::string> footprints;
+  const Node net = parse_text(read_whole_file(dir / "r.net"));
+  ASSERT_EQ(net.arg(0), "export");
+  EXPECT_EQ(net.child("version")->arg(1), "E");
+  for (const Node* comp : net.child("components")->children("comp")) {
+    footprints[comp->child("ref")->arg(1)] = comp->child("footprint")->arg(1);
+  }
+  for (const Node* n : net.child("nets")->children("net")) {
+    for (const Node* node : n->children("node")) {
+      const std::string ref = node->child("ref")->arg(1);
+      from_sexpr[n->child("name")->arg(1)].insert(ref + "." + node->child("pin")->arg(1));
+      from_sexpr[n->child("name")->arg(1)].insert(ref + "." + node->child("pinfunction")->arg(1));
+    }
+  }
+  Nets from_xml;
+  const std::string xml = read_whole_file(dir / "r.xml");
+  const std::regex net_re(R"re(<net code="\d+" name="([^"]+)">([\s\S]*?)</net>)re");
+  const std::regex node_re(R"re(<node ref="([^"]+)" pin="([^"]+)" pinfunction="([^"]*)")re");
+  for (std::sregex_iterator n(xml.begin(), xml.end(), net_re), end; n != end; ++n) {
+    const std::string body = (*n)[2];
+    for (std::sregex_iterator m(body.begin(), body.end(), node_re); m != end; ++m) {
+      from_xml[(*n)[1]].insert(std::string((*m)[1]) + "." + std::string((*m)[2]));
+      from_xml[(*n)[1]].insert(std::string((*m)[1]) + "." + std::string((*m)[3]));
+    }
+  }
+  // Power and simulator-only parts are not in the netlist; pins with no name
+  // ("~") appear only by number.
+  const std::string zener_base = e.negative ? "D1.A" : "D1.K";
+  const std::string zener_ground = e.negative ? "D1.K" : "D1.A";
+  const std::string cap_out = e.negative ? "C1.2" : "C1.1";
+  const std::string cap_ground = e.negative ? "C1.1" : "C1.2";
+  for (const Nets* nets : {&from_sexpr, &from_xml}) {
+    ASSERT_EQ(nets->size(), 4u);
+    EXPECT_TRUE(nets->at("VIN").count("Q1.C") && nets->at("VIN").count("R1.1"));
+    EXPECT_TRUE(nets->at("BASE").count("Q1.B") && nets->at("BASE").count("R1.2") &&
+                nets->at("BASE").count(zener_base));
+    EXPECT_TRUE(nets->at("VOUT").count("Q1.E") && nets->at("VOUT").count(cap_out));
+    EXPECT_TRUE(nets->at("GND").count(zener_ground) && nets->at("GND").count(cap_ground));
+    size_t pins = 0;
+    for (const auto& [name, members] : *nets) {
+      for (const std::string& m : members) pins += m.back() >= '0' && m.back() <= '9' ? 1 : 0;
+    }
+    EXPECT_EQ(pins, 9u) << "R1, C1 and D1 have two pins, Q1 three";
+  }
+  if (e.q_footprint[0] != '\0') {
+    EXPECT_EQ(footprints["Q1"], e.q_footprint);
+  }
+  EXPECT_EQ(footprints.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, KicadSchematic, ::testing::ValuesIn(kDesigns),

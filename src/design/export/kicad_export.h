@@ -15,7 +15,10 @@ struct ExportText {
 };
 
 ExportText kicad_schematic(const DesignState& design);
-ExportText kicad_netlist(const DesignState& design);
+// XML is what KiCad's BOM scripts read; the PCB editor loads only the
+// S-expression form (a .net file) of the same netlist.
+enum class KicadNetlistForm { Xml, Sexpr };
+ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form);
 ExportText bom_csv(const DesignState& design);
 
 }  // namespace vesk

@@ -1,9 +1,13 @@
-// The netlist in KiCad's XML form (export version "E") and the CSV parts list,
-// both from the same parts as the schematic. Only the parts to buy are listed;
-// the simulator's supply and load stay in the schematic.
+// The netlist of KiCad's export version "E", as one tree written in either of
+// KiCad's two forms: XML, which KiCad's BOM scripts read, and S-expressions,
+// which the PCB editor loads. Also the CSV parts list. All from the same parts
+// as the schematic; only the parts to buy are listed, the simulator's supply
+// and load stay in the schematic.
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "design/export/export_parts.h"
 #include "design/export/kicad_export.h"
@@ -12,6 +16,58 @@
 
 namespace vesk {
 namespace {
+
+// An element: attributes, then either text or child elements.
+struct Element {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string text;
+  std::vector<Element> children;
+
+  Element& attr(const std::string& key, const std::string& value) {
+    attributes.emplace_back(key, value);
+    return *this;
+  }
+  Element& add(Element child) {
+    children.push_back(std::move(child));
+    return children.back();
+  }
+};
+
+Element leaf(const std::string& name, const std::string& text) { return {name, {}, text, {}}; }
+
+void write_xml(std::string& out, const Element& e, int depth) {
+  const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+  out += indent + "<" + e.name;
+  for (const auto& [key, value] : e.attributes) out += " " + key + "=\"" + xml_escaped(value) + "\"";
+  if (e.children.empty() && e.text.empty() && !e.attributes.empty()) {
+    out += "/>\n";
+    return;
+  }
+  out += ">";
+  if (e.children.empty()) {
+    out += xml_escaped(e.text) + "</" + e.name + ">\n";
+    return;
+  }
+  out += "\n";
+  for (const Element& c : e.children) write_xml(out, c, depth + 1);
+  out += indent + "</" + e.name + ">\n";
+}
+
+// KiCad's S-expression form of the same tree: attributes become (key "value")
+// lists ahead of the children, and text a quoted string.
+void write_sexpr(std::string& out, const Element& e, int depth) {
+  const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+  out += indent + "(" + e.name;
+  for (const auto& [key, value] : e.attributes) out += " (" + key + " " + sexpr_string(value) + ")";
+  if (!e.text.empty() || (e.children.empty() && e.attributes.empty())) out += " " + sexpr_string(e.text);
+  for (const Element& c : e.children) {
+    out += "\n";
+    write_sexpr(out, c, depth + 1);
+  }
+  out += ")";
+  if (depth == 0) out += "\n";
+}
 
 // A property of a library symbol's definition, such as ki_description.
 std::string symbol_property(const KicadSymbol* s, std::string_view name) {
@@ -25,104 +81,120 @@ std::string symbol_property(const KicadSymbol* s, std::string_view name) {
 
 std::string pin_type(const ExportPin& pin) { return pin.name == "B" ? "input" : "passive"; }
 
-void field(std::string& out, const char* name, const std::string& value) {
-  if (!value.empty()) out += "        <field name=\"" + std::string(name) + "\">" + xml_escaped(value) + "</field>\n";
+void field(Element& fields, const char* name, const std::string& value) {
+  if (!value.empty()) fields.add(leaf("field", value)).attr("name", name);
 }
 
-}  // namespace
+Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& all) {
+  Element root{"export", {}, "", {}};
+  root.attr("version", "E");
+  Element& head = root.add({"design", {}, "", {}});
+  head.add(leaf("source", "vesk"));
+  head.add(leaf("date", ""));
+  head.add(leaf("tool", "vesk"));
+  Element& sheet = head.add({"sheet", {}, "", {}});
+  sheet.attr("number", "1").attr("name", "/").attr("tstamps", "/");
+  sheet.add({"title_block", {}, "", {}}).add(leaf("title", export_title(design)));
 
-ExportText kicad_netlist(const DesignState& design) {
-  const ExportParts parts = export_parts(design);
-  if (parts.parts.empty()) return {"", parts.error};
-  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<export version=\"E\">\n";
-  out += "  <design>\n    <source>vesk</source>\n    <date></date>\n    <tool>vesk</tool>\n";
-  out += "    <sheet number=\"1\" name=\"/\" tstamps=\"/\">\n      <title_block>\n        <title>" +
-         xml_escaped(export_title(design)) + "</title>\n      </title_block>\n    </sheet>\n  </design>\n";
-
-  out += "  <components>\n";
-  std::map<std::string, std::vector<std::string>> nets;  // net name -> node lines
+  Element& components = root.add({"components", {}, "", {}});
+  std::map<std::string, std::vector<Element>> nets;  // net name -> nodes, in name order
   std::vector<const ExportPart*> listed;
-  for (const ExportPart& p : parts.parts) {
+  for (const ExportPart& p : all) {
     if (!p.in_bom) continue;
     listed.push_back(&p);
     const KicadSymbol* s = find_kicad_symbol(p.library, p.symbol);
-    out += "    <comp ref=\"" + xml_escaped(p.reference) + "\">\n";
-    out += "      <value>" + xml_escaped(p.value) + "</value>\n";
-    out += "      <footprint>" + xml_escaped(p.footprint) + "</footprint>\n";
-    out += "      <datasheet>~</datasheet>\n      <fields>\n";
-    field(out, "Part", p.part);
-    field(out, "Package", p.package);
-    field(out, "Rating", p.rating);
-    field(out, "Dissipation", p.dissipation);
-    field(out, "Tolerance", p.tolerance);
-    field(out, "Note", p.note);
-    field(out, "Spice_Primitive", p.spice_primitive);
-    field(out, "Spice_Model", p.spice_model);
-    field(out, "Spice_Node_Sequence", p.spice_nodes);
-    out += "      </fields>\n";
-    out += "      <libsource lib=\"" + xml_escaped(p.library) + "\" part=\"" + xml_escaped(p.symbol) +
-           "\" description=\"" + xml_escaped(symbol_property(s, "ki_description")) + "\"/>\n";
-    out += "      <sheetpath names=\"/\" tstamps=\"/\"/>\n    </comp>\n";
+    Element& comp = components.add({"comp", {}, "", {}});
+    comp.attr("ref", p.reference);
+    comp.add(leaf("value", p.value));
+    comp.add(leaf("footprint", p.footprint));
+    comp.add(leaf("datasheet", "~"));
+    Element& fields = comp.add({"fields", {}, "", {}});
+    field(fields, "Part", p.part);
+    field(fields, "Package", p.package);
+    field(fields, "Rating", p.rating);
+    field(fields, "Dissipation", p.dissipation);
+    field(fields, "Tolerance", p.tolerance);
+    field(fields, "Note", p.note);
+    field(fields, "Spice_Primitive", p.spice_primitive);
+    field(fields, "Spice_Model", p.spice_model);
+    field(fields, "Spice_Node_Sequence", p.spice_nodes);
+    comp.add({"libsource", {}, "", {}})
+        .attr("lib", p.library)
+        .attr("part", p.symbol)
+        .attr("description", symbol_property(s, "ki_description"));
+    comp.add({"sheetpath", {}, "", {}}).attr("names", "/").attr("tstamps", "/");
     for (const ExportPin& pin : p.pins) {
-      nets[pin.net].push_back("      <node ref=\"" + xml_escaped(p.reference) + "\" pin=\"" + pin.number +
-                              "\" pinfunction=\"" + xml_escaped(pin.name) + "\" pintype=\"" + pin_type(pin) +
-                              "\"/>\n");
+      Element node{"node", {}, "", {}};
+      node.attr("ref", p.reference).attr("pin", pin.number).attr("pinfunction", pin.name).attr("pintype",
+                                                                                            pin_type(pin));
+      nets[pin.net].push_back(node);
     }
   }
-  out += "  </components>\n";
 
-  out += "  <libparts>\n";
+  Element& libparts = root.add({"libparts", {}, "", {}});
+  std::vector<std::string> libraries;
   std::vector<std::string> seen;
   for (const ExportPart* p : listed) {
     const std::string id = p->library + ":" + p->symbol;
-    bool dup = false;
-    for (const std::string& s : seen) dup = dup || s == id;
-    if (dup) continue;
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
     seen.push_back(id);
+    if (std::find(libraries.begin(), libraries.end(), p->library) == libraries.end()) {
+      libraries.push_back(p->library);
+    }
     const KicadSymbol* s = find_kicad_symbol(p->library, p->symbol);
-    out += "    <libpart lib=\"" + xml_escaped(p->library) + "\" part=\"" + xml_escaped(p->symbol) + "\">\n";
-    out += "      <description>" + xml_escaped(symbol_property(s, "ki_description")) + "</description>\n";
-    out += "      <docs>" + xml_escaped(symbol_property(s, "Datasheet")) + "</docs>\n";
+    Element& part = libparts.add({"libpart", {}, "", {}});
+    part.attr("lib", p->library).attr("part", p->symbol);
+    part.add(leaf("description", symbol_property(s, "ki_description")));
+    part.add(leaf("docs", symbol_property(s, "Datasheet")));
     const std::string filters = symbol_property(s, "ki_fp_filters");
     if (!filters.empty()) {
-      out += "      <footprints>\n";
+      Element& footprints = part.add({"footprints", {}, "", {}});
       size_t from = 0;
       while (from < filters.size()) {
         size_t to = filters.find(' ', from);
         if (to == std::string::npos) to = filters.size();
-        out += "        <fp>" + xml_escaped(filters.substr(from, to - from)) + "</fp>\n";
+        footprints.add(leaf("fp", filters.substr(from, to - from)));
         from = to + 1;
       }
-      out += "      </footprints>\n";
     }
-    out += "      <fields>\n";
-    field(out, "Reference", symbol_property(s, "Reference"));
-    field(out, "Value", symbol_property(s, "Value"));
-    field(out, "Footprint", symbol_property(s, "Footprint"));
-    field(out, "Datasheet", symbol_property(s, "Datasheet"));
-    out += "      </fields>\n      <pins>\n";
-    std::vector<ExportPin> pins = p->pins;
-    std::sort(pins.begin(), pins.end(), [](const ExportPin& a, const ExportPin& b) { return a.number < b.number; });
-    for (const ExportPin& pin : pins) {
-      out += "        <pin num=\"" + pin.number + "\" name=\"" + xml_escaped(pin.name) + "\" type=\"" +
-             pin_type(pin) + "\"/>\n";
+    Element& fields = part.add({"fields", {}, "", {}});
+    for (const char* name : {"Reference", "Value", "Footprint", "Datasheet"}) {
+      field(fields, name, symbol_property(s, name));
     }
-    out += "      </pins>\n    </libpart>\n";
+    Element& pins = part.add({"pins", {}, "", {}});
+    std::vector<ExportPin> sorted = p->pins;
+    std::sort(sorted.begin(), sorted.end(), [](const ExportPin& a, const ExportPin& b) { return a.number < b.number; });
+    for (const ExportPin& pin : sorted) {
+      pins.add({"pin", {}, "", {}}).attr("num", pin.number).attr("name", pin.name).attr("type", pin_type(pin));
+    }
   }
-  out += "  </libparts>\n  <libraries>\n";
-  for (const std::string& id : seen) {
-    const std::string lib = id.substr(0, id.find(':'));
-    out += "    <library logical=\"" + xml_escaped(lib) + "\">\n      <uri>${KICAD6_SYMBOL_DIR}/" +
-           xml_escaped(lib) + ".kicad_sym</uri>\n    </library>\n";
+  Element& libs = root.add({"libraries", {}, "", {}});
+  for (const std::string& lib : libraries) {
+    libs.add({"library", {}, "", {}}).attr("logical", lib).add(leaf("uri", "${KICAD6_SYMBOL_DIR}/" + lib + ".kicad_sym"));
   }
-  out += "  </libraries>\n  <nets>\n";
+  Element& net_list = root.add({"nets", {}, "", {}});
   int code = 0;
-  for (const auto& [name, nodes] : nets) {
-    out += "    <net code=\"" + std::to_string(++code) + "\" name=\"" + xml_escaped(name) + "\">\n";
-    for (const std::string& node : nodes) out += node;
-    out += "    </net>\n";
+  for (auto& [name, nodes] : nets) {
+    Element& net = net_list.add({"net", {}, "", {}});
+    net.attr("code", std::to_string(++code)).attr("name", name);
+    net.children = std::move(nodes);
   }
-  out += "  </nets>\n</export>\n";
+  return root;
+}
+
+}  // namespace
+
+ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form) {
+  const ExportParts parts = export_parts(design);
+  if (parts.parts.empty()) return {"", parts.error};
+  const Element tree = netlist_tree(design, parts.parts);
+  std::string out;
+  if (form == KicadNetlistForm::Xml) {
+    out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    write_xml(out, tree, 0);
+  } else {
+    write_sexpr(out, tree, 0);
+  }
   return {out, ""};
 }
 

@@ -92,7 +92,7 @@ struct ExportOption {
   const char* name;
   std::optional<std::string> BatchDesignOptions::*path;
   const char* help;
-  ExportText (*make)(const DesignState&, const Console&);
+  ExportText (*make)(const DesignState&, const Console&);  // nullptr: the netlist, by file name
 };
 
 const ExportOption kExports[] = {
@@ -100,18 +100,26 @@ const ExportOption kExports[] = {
      [](const DesignState& d, const Console& screen) { return ExportText{schematic_svg(d.polarity, screen), ""}; }},
     {"--kicad-sch", &BatchDesignOptions::kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)",
      [](const DesignState& d, const Console&) { return kicad_schematic(d); }},
-    {"--kicad-net", &BatchDesignOptions::kicad_net, "write the netlist in KiCad's XML form, with libparts",
-     [](const DesignState& d, const Console&) { return kicad_netlist(d); }},
+    {"--kicad-net", &BatchDesignOptions::kicad_net,
+     "write the netlist in KiCad's XML form, with libparts (a FILE ending in .net: the form the PCB editor loads)",
+     nullptr},
     {"--bom", &BatchDesignOptions::bom, "write the parts list as CSV, with the ratings to buy",
      [](const DesignState& d, const Console&) { return bom_csv(d); }},
 };
+
+// KiCad's PCB editor loads netlists only in their S-expression form, which
+// KiCad names .net; any other name gets the XML form.
+KicadNetlistForm netlist_form(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  return ext == ".net" ? KicadNetlistForm::Sexpr : KicadNetlistForm::Xml;
+}
 
 // False after the first export that cannot be made or written.
 bool write_exports(const BatchDesignOptions& o, const DesignState& design, const Console& screen) {
   for (const ExportOption& e : kExports) {
     const std::optional<std::string>& path = o.*e.path;
     if (!path) continue;
-    const ExportText made = e.make(design, screen);
+    const ExportText made = e.make != nullptr ? e.make(design, screen) : kicad_netlist(design, netlist_form(*path));
     std::string error = made.error;
     if (made.text.empty() || !write_file_safely(*path, made.text, &error)) {
       std::fprintf(stderr, "vesk design: %s\n", escape_controls(error).c_str());
