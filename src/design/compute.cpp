@@ -56,13 +56,15 @@ void compute_design(Console& con, DesignState& design, const std::filesystem::pa
 
   choose_transistor(design);
 
-  std::string_view table = kTable1Percent;
-  if (design.tolerance_percent == 5.0f) {
-    table = kTable5Percent;
-  } else if (design.tolerance_percent == 10.0f) {
-    table = kTable10Percent;
-  }
+  const int tolerance = table_tolerance_percent(design.tolerance_percent);
+  const std::string_view table = tolerance == 5 ? kTable5Percent : tolerance == 10 ? kTable10Percent : kTable1Percent;
   nearest_standard_value(con, design, drive_c, table);
+}
+
+int table_tolerance_percent(float tolerance_percent) {
+  if (tolerance_percent == 5.0f) return 5;
+  if (tolerance_percent == 10.0f) return 10;
+  return 1;
 }
 
 }  // namespace vesk

@@ -295,10 +295,20 @@ void short_circuit(DesignReport& r) {
     s.limit_sense_rating_w = next_resistor_rating_w(s.limit_sense_w, e.power_margin);
     s.limit_q1_w = e.input_max_v * s.limit_current_a;
   }
-  s.limit_transistor = r.negative ? "2N5087" : "2N3903";
-  const TransistorRating* small = find_transistor_rating(s.limit_transistor);
+  // In a short the limit transistor takes all of R1's current: the smallest
+  // tabled part of the polarity that carries it within its current margin.
   s.limit_transistor_a = std::max(0.0, e.input_max_v - kShortedBaseV - kLimitVbeV) / r_low;
-  s.limit_transistor_fits = small != nullptr && s.limit_transistor_a <= kCurrentMargin * small->ic_max_a;
+  const std::array<const char*, 3> positive{"2N3903", "2N3054", "2N3055"};
+  const std::array<const char*, 3> negative{"2N5087", "2N6107", "2N6107"};
+  s.limit_transistor = r.negative ? negative.front() : positive.front();
+  for (const char* part : r.negative ? negative : positive) {
+    const TransistorRating* candidate = find_transistor_rating(part);
+    if (candidate != nullptr && s.limit_transistor_a <= kCurrentMargin * candidate->ic_max_a) {
+      s.limit_transistor = part;
+      s.limit_transistor_fits = true;
+      break;
+    }
+  }
   const double input_current = r.load_a + r.r1.current_a;
   for (double f : kFuseA) {
     if (f >= kFuseHeadroom * input_current) {
@@ -448,7 +458,7 @@ void short_warnings(DesignReport& r) {
   if (s.limit_sense_ohm > 0) {
     cure = "a current limit: " + qty(s.limit_sense_ohm, "ohm") + " sense resistor (" +
            format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead and a " +
-           s.limit_transistor + " across base and sense resistor, limiting at " +
+           s.limit_transistor + " with its base-emitter across it and its collector at Q1's base, limiting at " +
            qty(s.limit_current_a, "A");
     if (!s.limit_transistor_fits) cure += " (but R1's short current overloads the " + s.limit_transistor + ")";
     cure += "; or a " + qty(s.fuse_a, "A") + " fuse" +

@@ -2,19 +2,10 @@
 // and the settings the user gave.
 #include <cmath>
 
+#include "design/compute.h"
 #include "design/report/design_report.h"
 
 namespace vesk {
-namespace {
-
-// The table a design's tolerance answer selects, as a fraction.
-double table_tolerance(float tolerance_percent) {
-  if (tolerance_percent == 5.0f) return 0.05;
-  if (tolerance_percent == 10.0f) return 0.10;
-  return 0.01;
-}
-
-}  // namespace
 
 EnvelopeFigures envelope_figures(const DesignState& design, const ReportEnvelope& envelope) {
   EnvelopeFigures e;
@@ -22,7 +13,7 @@ EnvelopeFigures envelope_figures(const DesignState& design, const ReportEnvelope
   e.input_min_v = envelope.input_min_v.value_or(e.input_nominal_v * (1 - kDefaultInputSpread));
   e.input_max_v = envelope.input_max_v.value_or(e.input_nominal_v * (1 + kDefaultInputSpread));
   e.ambient_c = envelope.ambient_c;
-  e.r_tolerance = envelope.r_tolerance.value_or(table_tolerance(design.tolerance_percent));
+  e.r_tolerance = envelope.r_tolerance.value_or(table_tolerance_percent(design.tolerance_percent) / 100.0);
   e.power_margin = envelope.power_margin;
   e.theta_cs_c_per_w = envelope.theta_cs_c_per_w;
   e.short_protected = envelope.short_protected;

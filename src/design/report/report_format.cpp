@@ -124,7 +124,7 @@ std::string short_section(const DesignReport& r) {
     out += line("limit", "sense resistor " + qty(s.limit_sense_ohm, "ohm") + " (" +
                              format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead, limit " +
                              qty(s.limit_current_a, "A") + " = 0.6 V / Rsense (1.2 to 1.5 x the load); a " +
-                             s.limit_transistor + " from base to output across it takes up to " +
+                             s.limit_transistor + " (base-emitter across it, collector to Q1's base) takes up to " +
                              qty(s.limit_transistor_a, "A") + " from R1" +
                              (s.limit_transistor_fits ? "" : ", too much for it") + "; Q1 then dissipates " +
                              qty(s.limit_q1_w, "W") + " shorted");

@@ -184,7 +184,8 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "  vesk design --negative --input -15 --output -5 --current 0.1 --bom regulator.csv\n"
       "The design review, over an input range and at an ambient, refusing a design that warns:\n"
       "  vesk design --positive --input 20 --output 12 --current 1 --report --input-range 18:24 --ambient 50\n"
-      "  vesk design --negative --input -15 --output -5 --current 0.02 --report --simulate --strict");
+      "  vesk design --negative --input -15 --output -5 --current 0.02 --tolerance 5 --report --simulate \\\n"
+      "      --short-protected --strict");
   return cmd;
 }
 
