@@ -7,24 +7,12 @@
 
 #include "console/console.h"
 #include "console/host.h"
+#include "support/script_host.h"
 #include "present/component_panel.h"
 #include "present/schematic.h"
 
 namespace vesk {
 namespace {
-
-// Types the given keys, then Enter; keeps the console as it stood when the
-// prompt started waiting.
-struct EnterHost : Host {
-  std::vector<Key> keys;
-  size_t next = 0;
-  int waits = 0;
-  Console at_wait;
-  void waiting(const Console& con, WaitKind kind) override {
-    if (kind == WaitKind::ReadLine && waits++ == 0) at_wait = con;
-  }
-  Key read_key(const Console&) override { return next < keys.size() ? keys[next++] : key(KeyCode::Enter); }
-};
 
 DesignState worked_example() {
   DesignState d;
@@ -56,16 +44,19 @@ struct PanelRun {
 };
 
 PanelRun run_panel(const DesignState& design, const std::string& selection, std::vector<Key> keys = {}) {
-  EnterHost host;
-  host.keys = std::move(keys);
+  // Types the given keys, then Enter; keeps the console as it stood when the
+  // prompt started waiting.
+  testing::ScriptHost host(std::move(keys), testing::AfterScript::Enter);
   PanelRun run;
+  run.waits = 0;
+  host.on_wait = [&run](const Console& con, WaitKind kind) {
+    if (kind == WaitKind::ReadLine && run.waits++ == 0) run.shown = con;
+  };
   run.final.host = &host;
   draw_schematic(run.final, design);
   show_component_panel(run.final, design, selection);
   run.final.host = nullptr;
-  run.shown = host.at_wait;
   run.shown.host = nullptr;
-  run.waits = host.waits;
   return run;
 }
 
@@ -277,13 +268,13 @@ TEST(ComponentPanelTest, AnyTypedTextOnlyEndsTheWait) {
 TEST(ComponentPanelTest, SkippedPassWritesNothingAndDoesNotWait) {
   DesignState d = worked_example();
   d.back_to_menu = true;
-  EnterHost host;
+  testing::ScriptHost host(std::vector<Key>{});
   Console con;
   set_mode(con, ScreenMode::Graphics);
   con.host = &host;
   const auto pixels = con.pixels;
   show_component_panel(con, d, "1");
-  EXPECT_EQ(host.waits, 0);
+  EXPECT_TRUE(host.waits.empty());
   EXPECT_EQ(con.pixels, pixels);
   EXPECT_EQ(con.fg, 15);
 }

@@ -7,42 +7,17 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "console/host.h"
-#include "console/key_script.h"
 #include "console/screen_text.h"
+#include "support/script_host.h"
 
 namespace vesk {
 namespace {
 
-// Types the script, then Enter at any further wait (the component list), and
-// ends the run once the main menu is shown again after the script.
-class FlowHost : public Host {
- public:
-  explicit FlowHost(std::string_view script) {
-    std::string error;
-    auto keys = parse_key_script(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) keys_ = *keys;
-  }
-  void waiting(const Console& con, WaitKind kind) override {
-    if (next_ < keys_.size()) return;
-    const bool menu = kind == WaitKind::ReadLine && con.mode == ScreenMode::Text && con.row == 15 &&
-                      con.col == 42 && row_utf8(con, 6).find("MAIN MENU") != std::string::npos;
-    if (menu) back_at_menu = true;
-    else ++waits_after_script;
-  }
-  Key read_key(const Console&) override {
-    if (next_ < keys_.size()) return keys_[next_++];
-    if (back_at_menu || waits_after_script > 3) throw ProgramExit{3};
-    return key(KeyCode::Enter);
-  }
-  bool back_at_menu = false;
-  int waits_after_script = 0;
-
- private:
-  std::vector<Key> keys_;
-  size_t next_ = 0;
-};
+// The main menu waiting for its selection.
+bool at_main_menu(const Console& con, WaitKind kind) {
+  return kind == WaitKind::ReadLine && con.mode == ScreenMode::Text && con.row == 15 && con.col == 42 &&
+         row_utf8(con, 6).find("MAIN MENU") != std::string::npos;
+}
 
 struct FlowCase {
   const char* script;  // the menu selection and the entry answers
@@ -67,7 +42,19 @@ TEST_P(EntryFlow, PassEndsBackAtTheMenuWithTheAnswers) {
   Console con;
   Program program;
   program.drive_c = VESK_BUILD_DRIVE_C;
-  FlowHost host(c.script);
+  // The script, then Enter at any further wait (the component list); the run
+  // ends once the main menu is shown again after the script.
+  testing::ScriptHost host(c.script, testing::AfterScript::Enter);
+  bool back_at_menu = false;
+  int waits_after_script = 0;
+  host.on_wait = [&](const Console& shown, WaitKind kind) {
+    if (!host.script_done()) return;
+    if (at_main_menu(shown, kind)) {
+      back_at_menu = true;
+      throw ProgramExit{testing::kScriptEndedStatus};
+    }
+    if (++waits_after_script > 3) throw ProgramExit{testing::kScriptEndedStatus};
+  };
   con.host = &host;
 
   try {
@@ -85,9 +72,9 @@ TEST_P(EntryFlow, PassEndsBackAtTheMenuWithTheAnswers) {
   EXPECT_EQ(design.back_to_menu, c.back_to_menu);
 
   EXPECT_THROW(main_loop_pass(con, program), ProgramExit);
-  EXPECT_TRUE(host.back_at_menu);
+  EXPECT_TRUE(back_at_menu);
   if (c.back_to_menu) {
-    EXPECT_EQ(host.waits_after_script, 0) << "a menu answer skips the later stages";
+    EXPECT_EQ(waits_after_script, 0) << "a menu answer skips the later stages";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "console/graphics.h"
 #include "console/host.h"
 #include "console/line_entry.h"
+#include "support/script_host.h"
 
 namespace vesk {
 namespace {
@@ -289,36 +290,27 @@ TEST_F(GraphicsTest, XorLowerHalfBlockLeavesTheUpperRowsAlone) {
   EXPECT_EQ(con.pixel(16, 31), 1 ^ 14);
 }
 
-// Records the cursor cell while read_line waits, then types the given keys.
-struct CursorWatch : Host {
-  std::vector<Key> keys;
-  size_t next = 0;
-  std::vector<std::vector<uint8_t>> seen;  // the surface at each key wait
-  Key read_key(const Console& con) override {
-    seen.push_back(con.pixels);
-    return next < keys.size() ? keys[next++] : key(KeyCode::Enter);
-  }
-};
-
 TEST_F(GraphicsTest, LineEntryCursorIsAnXorBlockAndIsTakenAway) {
   flood_fill(con, 0, 0, 1, 15);
   set_colors(con, 14);
-  CursorWatch host;
-  host.keys = {key(KeyCode::Ins)};
+  // The surface at each key wait: Ins, then Enter.
+  testing::ScriptHost host({key(KeyCode::Ins)}, testing::AfterScript::Enter);
+  std::vector<std::vector<uint8_t>> seen;
+  host.on_read = [&seen](const Console& shown) { seen.push_back(shown.pixels); };
   con.host = &host;
   move_cursor(con, 10, 1);
   const std::vector<uint8_t> before = con.pixels;
   EXPECT_EQ(read_line(con, ""), "");
-  ASSERT_EQ(host.seen.size(), 2u);
+  ASSERT_EQ(seen.size(), 2u);
   // Overwrite mode: the full cell at row 10, column 1 is blue xor yellow.
   auto at = [](const std::vector<uint8_t>& px, int x, int y) { return px[static_cast<size_t>(y) * kWidthPx + x]; };
   for (int y = 144; y < 160; ++y) {
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(at(host.seen[0], x, y), 1 ^ 14) << x << "," << y;
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(at(seen[0], x, y), 1 ^ 14) << x << "," << y;
   }
-  EXPECT_EQ(at(host.seen[0], 8, 150), 1);
+  EXPECT_EQ(at(seen[0], 8, 150), 1);
   // Insert mode: the lower half block.
-  EXPECT_EQ(at(host.seen[1], 3, 144), 1);
-  EXPECT_EQ(at(host.seen[1], 3, 159), 1 ^ 14);
+  EXPECT_EQ(at(seen[1], 3, 144), 1);
+  EXPECT_EQ(at(seen[1], 3, 159), 1 ^ 14);
   // Enter on row 10 moves down without a scroll, so every pixel is back.
   EXPECT_EQ(con.pixels, before);
   con.host = nullptr;

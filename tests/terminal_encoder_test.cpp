@@ -89,9 +89,9 @@ TEST(TerminalEncoder, BigFrameIsSynchronizedWithTheCursorHidden) {
 
 // A host that shows every wait for a key through the encoder, as the terminal
 // front end does, and records what each frame cost.
-class EncodingHost : public Host {
+class EncodingHost : public testing::ScriptHost {
  public:
-  explicit EncodingHost(std::vector<Key> keys) : keys_(std::move(keys)), vt(kTextRows, kCols) {}
+  explicit EncodingHost(std::vector<Key> keys) : ScriptHost(std::move(keys)), vt(kTextRows, kCols) {}
   Key read_key(const Console& con) override {
     const Frame f = text_frame(con);
     const Encoded enc = encode(shadow_, f, EncodeMode{});
@@ -99,14 +99,11 @@ class EncodingHost : public Host {
     shadow_ = enc.state;
     frame_bytes.push_back(enc.bytes);
     expect_shows(vt, f, ColorMode::TrueColor);
-    if (next_ >= keys_.size()) throw ProgramExit{3};
-    return keys_[next_++];
+    return ScriptHost::read_key(con);
   }
   std::vector<std::string> frame_bytes;
 
  private:
-  std::vector<Key> keys_;
-  size_t next_ = 0;
   TermState shadow_;
 
  public:
@@ -254,12 +251,12 @@ TEST(TerminalEncoder, EachKindOfChangeInTheFewestBytes) {
 // shown through the encoder in each colour mode (the component list in
 // character cells), and once the terminal forgets what it shows: libvterm
 // must show each frame exactly.
-class PassHost : public Host {
+class PassHost : public testing::ScriptHost {
  public:
-  PassHost(std::vector<Key> keys, EncodeMode mode) : keys_(std::move(keys)), mode_(mode), vt(kGraphicsRows, kCols) {}
+  PassHost(std::vector<Key> keys, EncodeMode mode) : ScriptHost(std::move(keys)), mode_(mode), vt(kGraphicsRows, kCols) {}
   Key read_key(const Console& con) override {
     const Frame f = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
-    if (next_ == 9) shadow_.known = false;  // as after Ctrl+L, on an entry screen
+    if (keys_read() == 9) shadow_.known = false;  // as after Ctrl+L, on an entry screen
     const Encoded enc = encode(shadow_, f, mode_);
     vt.feed(enc.bytes);
     shadow_ = enc.state;
@@ -268,15 +265,12 @@ class PassHost : public Host {
     if (!mode_.erase) {
       EXPECT_FALSE(std::regex_search(enc.bytes, std::regex("\x1b\\[[0-9]*[XK]")));
     }
-    if (next_ >= keys_.size()) throw ProgramExit{3};
-    return keys_[next_++];
+    return ScriptHost::read_key(con);
   }
 
  private:
-  std::vector<Key> keys_;
   EncodeMode mode_;
   TermState shadow_;
-  size_t next_ = 0;
   VtermScreen vt;
 };
 

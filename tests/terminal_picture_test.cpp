@@ -322,10 +322,10 @@ TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
 // The real program up to the component panel's prompt, then typing there: every
 // wait is shown through the picture encoder (and the cell fallback's diff) into
 // a pixel terminal, and what each typed key cost is kept.
-class PanelTypingHost : public Host {
+class PanelTypingHost : public testing::ScriptHost {
  public:
   PanelTypingHost(std::vector<Key> keys, GraphicsOutput output)
-      : keys_(std::move(keys)), output_(output), term(31, 80, 8, 16) {}
+      : ScriptHost(std::move(keys)), output_(output), term(31, 80, 8, 16) {}
   Key read_key(const Console& con) override {
     if (con.mode == ScreenMode::Graphics) {
       if (output_ == GraphicsOutput::Cells) {
@@ -342,14 +342,11 @@ class PanelTypingHost : public Host {
         EXPECT_LE(term.sixel_bottom_px, kHeightPx);
       }
     }
-    if (next_ >= keys_.size()) throw ProgramExit{3};
-    return keys_[next_++];
+    return ScriptHost::read_key(con);
   }
   std::vector<size_t> frame_bytes;  // one per wait on the graphics screen
 
  private:
-  std::vector<Key> keys_;
-  size_t next_ = 0;
   GraphicsOutput output_;
   PictureShadow picture_;
   TermState cells_;

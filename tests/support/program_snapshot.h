@@ -8,39 +8,26 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
-#include "console/host.h"
-#include "console/key_script.h"
+#include "support/script_host.h"
 
 namespace vesk::testing {
 
 inline const std::string kVeskProgram = std::string(VESK_BIN_DIR) + "/vesk";
 inline const std::string kBuildDriveC = VESK_BUILD_DRIVE_C;
 
-// Runs the program in memory and keeps the console as it was at the last wait.
-class SnapshotHost : public Host {
- public:
-  explicit SnapshotHost(std::vector<Key> keys) : keys_(std::move(keys)) {}
-  Key read_key(const Console& con) override {
-    last = con;
-    if (next_ >= keys_.size()) throw ProgramExit{3};
-    return keys_[next_++];
-  }
-  Console last;
-
- private:
-  std::vector<Key> keys_;
-  size_t next_ = 0;
-};
-
+// Runs the program in memory and returns the console as it was at the last
+// wait for a key.
 inline Console console_after(std::string_view script) {
-  std::string error;
-  SnapshotHost host(*parse_key_script(script, &error));
+  ScriptHost host(script);
+  Console last;
+  host.on_read = [&last](const Console& con) { last = con; };
   Console con;
   con.host = &host;
   Program program;
   program.drive_c = kBuildDriveC;
   run_program(con, program);
-  return host.last;
+  last.host = nullptr;
+  return last;
 }
 
 }  // namespace vesk::testing
