@@ -3,6 +3,7 @@
 // for a terminal that answers the graphics query as a sixel or kitty terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -110,6 +111,113 @@ TEST(TerminalPixels, KittyTerminalGetsTheExactSchematic) {
   EXPECT_EQ(bad, 0);
   // The answers were read as answers: no stray characters typed into the title screen.
   EXPECT_EQ(out.find("i=31;OK", out.find("\x1b[c") + 3), std::string::npos);
+}
+
+// vesk in a locale whose character set is not UTF-8 (or told to keep to ASCII):
+// what it writes is ASCII only, and replayed it shows the screen's writing, with
+// its boxes as DEC line drawing or as ASCII.
+std::string run_in_locale(const char* locale, const char* charset_option, const std::string& keys,
+                          const std::string& until) {
+  winsize ws{};
+  ws.ws_row = kTextRows;
+  ws.ws_col = kCols;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    unsetenv("TMUX");
+    unsetenv("STY");
+    setenv("TERM", "xterm", 1);
+    setenv("LANG", locale, 1);
+    setenv("LC_ALL", locale, 1);
+    unsetenv("LC_CTYPE");
+    if (charset_option != nullptr) {
+      execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), "--graphics=cells", charset_option,
+            static_cast<char*>(nullptr));
+    } else {
+      execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), "--graphics=cells",
+            static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  std::string out;
+  bool typed = keys.empty();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 50) > 0) {
+      char buf[65536];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    if (!typed && out.find("continue.") != std::string::npos) {
+      typed = true;
+      [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
+    }
+    if (typed && out.find(until) != std::string::npos) {
+      // The rest of that frame.
+      for (int i = 0; i < 4 && poll(&fd, 1, 50) > 0; ++i) {
+        char buf[65536];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+      }
+      break;
+    }
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return out;
+}
+
+TEST(TerminalLocale, NonUtf8LocaleAndAsciiAreLegible) {
+  if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+  // The title screen's double box, as each character set draws it.
+  struct Box {
+    uint8_t cp437;
+    char32_t dec;
+    char32_t ascii;
+  } boxes[] = {{0xCD, U'\u2500', U'='}, {0xBA, U'\u2502', U'|'}, {0xC9, U'\u250C', U'+'},
+               {0xBB, U'\u2510', U'+'}, {0xC8, U'\u2514', U'+'}, {0xBC, U'\u2518', U'+'}};
+  struct Case {
+    const char* locale;
+    const char* option;
+    bool dec;
+  } cases[] = {{"C", nullptr, true}, {"C.UTF-8", "--charset=ascii", false}, {"C", "--charset=ascii", false}};
+  const Console title = console_after("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + (c.option ? c.option : ""));
+    const std::string out = run_in_locale(c.locale, c.option, "", "continue.");
+    ASSERT_NE(out.find("continue."), std::string::npos);
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char ch) { return static_cast<uint8_t>(ch) >= 0x80; }), 0)
+        << "bytes beyond ASCII";
+    EXPECT_EQ(out.find("\x1b(0") != std::string::npos, c.dec);
+    testing::VtermScreen vt(kTextRows, kCols);
+    vt.feed(out);
+    int bad = 0, boxes_seen = 0;
+    for (int row = 1; row <= kTextRows; ++row)
+      for (int col = 1; col <= kCols; ++col) {
+        const uint8_t g = title.at(row, col).glyph;
+        const char32_t got = vt.cell(row, col).ch;
+        if (g >= 0x20 && g < 0x7F) {
+          bad += got != g;
+          continue;
+        }
+        for (const Box& b : boxes)
+          if (b.cp437 == g) {
+            ++boxes_seen;
+            bad += got != (c.dec ? b.dec : b.ascii);
+          }
+      }
+    EXPECT_GT(boxes_seen, 100);
+    EXPECT_EQ(bad, 0);
+  }
+  // The schematic in cells too: ASCII only, and its writing there.
+  const std::string out = run_in_locale("C", nullptr, "\r1\r12\r5\r1\r5\r", "2N3055");
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char ch) { return static_cast<uint8_t>(ch) >= 0x80; }), 0);
+  EXPECT_NE(out.find("2N3055"), std::string::npos);
 }
 
 }  // namespace
