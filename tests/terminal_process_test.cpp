@@ -190,6 +190,29 @@ TEST_F(TerminalProcess, FatalStopEndsWith255AndRestores) {
   expect_restored(t, "EXIT=255");
 }
 
+// A drive C: without the table folder: the stop screen as it always was, with no
+// path on it, then, with the terminal restored, one line on stderr that names
+// the folder searched.
+TEST_F(TerminalProcess, MissingTableFolderIsNamedOnStderrAfterTheStop) {
+  const std::filesystem::path missing = stty_file_.string() + ".no-drive";
+  const std::filesystem::path err = stty_file_.string() + ".err";
+  TmuxSession t(kVesk + " --drive-c " + missing.string() + " 2> " + err.string() + "; echo EXIT=$?", 80, 25);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+  t.send_keys("Enter 1 Enter 20 Enter 12 Enter 1 Enter 5 Enter");
+  ASSERT_TRUE(t.wait_for("Hit any key to return to system")) << t.screen();
+  EXPECT_NE(t.screen().find("Path not found in module MOBRAVIK at address"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find(missing.string()), std::string::npos) << t.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  t.send_text("x");
+  ASSERT_TRUE(t.wait_for("EXIT=255")) << t.screen();
+  std::ifstream in(err);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::filesystem::remove(err);
+  EXPECT_EQ(text, "vesk: the resistor tables were looked for in " + (missing / "MOBRAVIK").string() +
+                      ", which is not a folder; name the folder that stands for drive C: with --drive-c DIR or "
+                      "VESK_DRIVE_C=DIR\n");
+}
+
 TEST_F(TerminalProcess, HangUpAndCrashSignalsRestoreTheTerminal) {
   // A hang-up ends the program; a crash signal is re-raised after the reset.
   for (const auto& [signal_number, exit_line] : {std::pair{SIGHUP, "EXIT=129"}, std::pair{SIGSEGV, "EXIT=139"}}) {

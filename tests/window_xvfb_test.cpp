@@ -109,10 +109,10 @@ std::string read_text(const fs::path& path) {
 
 // The screen the program shows while it waits after the keys of `script`,
 // from a run on an in-memory console.
-Console screen_after(std::string_view script) {
+Console screen_after(std::string_view script, const fs::path& drive_c = VESK_BUILD_DRIVE_C) {
   Console con;
   Program program;
-  program.drive_c = VESK_BUILD_DRIVE_C;
+  program.drive_c = drive_c;
   testing::ScriptHost host(script);
   Console shown;
   host.on_wait = [&shown](const Console& c, WaitKind) { shown = c; };
@@ -314,6 +314,31 @@ TEST_F(WindowOnX, NoSoundCardIsOneLineAndTheWindowKeepsTheTextScreen) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   EXPECT_NE(text.find("vesk-window: no sound"), std::string::npos) << text;
   EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+}
+
+// A drive C: without the table folder: after the stop screen and its key, one
+// line on stderr names the folder searched.
+TEST_F(WindowOnX, MissingTableFolderIsNamedOnStderrAfterTheStop) {
+  const testing::ScratchDir scratch;
+  const fs::path err = scratch / "window.err";
+  Child window;
+  spawn(window, {kWindowExe.string(), "--drive-c", (scratch / "no-drive").string()},
+        {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", window_asan_options()},
+        -1, err.string());
+  const std::string id = find_window();
+  ASSERT_FALSE(id.empty()) << "no window appeared";
+  shell_output(x_command("xdotool windowfocus --sync " + id));
+  shell_output(x_command("xdotool key --delay 15 Return 1 Return 2 0 Return 1 2 Return 1 Return 5 Return"));
+  expect_window_shows(id, screen_after("{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}", scratch / "no-drive"),
+                      "stop");
+  // Keys typed during the stop's short pause are thrown away.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  shell_output(x_command("xdotool key x"));
+  EXPECT_EQ(window.wait_exit(std::chrono::seconds(5)), std::optional<int>(255));
+  EXPECT_EQ(read_text(err), "vesk-window: the resistor tables were looked for in " +
+                                (scratch / "no-drive" / "MOBRAVIK").string() +
+                                ", which is not a folder; name the folder that stands for drive C: with --drive-c "
+                                "DIR or VESK_DRIVE_C=DIR\n");
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndFails) {

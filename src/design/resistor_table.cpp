@@ -163,10 +163,12 @@ std::filesystem::path drive_c_path(const std::filesystem::path& drive_c, std::st
   const std::string_view name = rest.substr(split + 1);
   // The result is made of our own literals only, so nothing typed can reach it.
   for (std::string_view file : kTableFiles) {
-    if (name == file) return drive_c / kTableFolder / file;
+    if (name == file) return table_folder(drive_c) / file;
   }
   return {};
 }
+
+std::filesystem::path table_folder(const std::filesystem::path& drive_c) { return drive_c / kTableFolder; }
 
 float round_to_float(double value) {
   constexpr double kFloatMax = std::numeric_limits<float>::max();

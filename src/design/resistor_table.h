@@ -22,6 +22,9 @@ inline constexpr int kTableRecordBytes = 8;
 // Anything but the fixed names gives the empty path.
 std::filesystem::path drive_c_path(const std::filesystem::path& drive_c, std::string_view dos_path);
 
+// The folder of drive C: that holds the tables (drive_c/MOBRAVIK).
+std::filesystem::path table_folder(const std::filesystem::path& drive_c);
+
 // A double rounded to the nearest float, with the out-of-range cases spelled out
 // (beyond the largest float it rounds to that float or to infinity; NaN stays NaN).
 float round_to_float(double value);

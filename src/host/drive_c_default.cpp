@@ -3,17 +3,44 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "design/resistor_table.h"
+#include "host/outside_text.h"
+
 namespace vesk {
 
+namespace {
+
+// VESK_DRIVE_C when it is set and not empty.
+const char* drive_c_env() {
+  const char* env = std::getenv(kDriveCEnv);
+  return env != nullptr && *env != '\0' ? env : nullptr;
+}
+
+}  // namespace
+
 std::filesystem::path default_drive_c() {
-  if (const char* env = std::getenv(kDriveCEnv); env != nullptr && *env != '\0') {
-    return std::filesystem::path(env);
-  }
+  if (const char* env = drive_c_env()) return std::filesystem::path(env);
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::filesystem::path("/usr/share/vesk/drive_c");
   // Works from the build tree (build/bin) and from any install prefix (PREFIX/bin).
   return exe.parent_path().parent_path() / "share" / "vesk" / "drive_c";
+}
+
+std::string missing_tables_line(std::string_view program, int status, const std::filesystem::path& drive_c) {
+  constexpr int kFatalStopStatus = 255;
+  std::error_code ec;
+  const std::filesystem::path folder = table_folder(drive_c);
+  if (status != kFatalStopStatus || std::filesystem::is_directory(folder, ec)) return "";
+  return std::string(program) + ": the resistor tables were looked for in " + escape_controls(folder.string()) +
+         ", which is not a folder; name the folder that stands for drive C: with --drive-c DIR or " + kDriveCEnv +
+         "=DIR\n";
+}
+
+std::string drive_c_in_use_line(const std::filesystem::path& drive_c, bool named_on_command_line) {
+  const char* source = named_on_command_line ? "from --drive-c" : drive_c_env() ? "from VESK_DRIVE_C" : "beside the program";
+  return "Drive C: is " + escape_controls(drive_c.string()) + " (" + source + "); its tables are in " +
+         escape_controls(table_folder(drive_c).string()) + ".";
 }
 
 }  // namespace vesk

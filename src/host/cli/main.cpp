@@ -44,13 +44,17 @@ int command_line_error(const std::string& what) {
 int main(int argc, char** argv) {
   vesk::guard_standard_descriptors();
   CLI::App app(kDescription, "vesk");
-  app.footer(kFooter);
+  std::optional<std::string> drive_c;
+  // Help is given once the command line is read, so a --drive-c on it counts.
+  app.footer([&drive_c] {
+    const std::filesystem::path drive = drive_c ? std::filesystem::path(*drive_c) : vesk::default_drive_c();
+    return std::string(kFooter) + "\n" + vesk::drive_c_in_use_line(drive, drive_c.has_value());
+  });
   app.set_version_flag("--version", "vesk " VESK_VERSION);
   // Options of the program may stand after "design" too.
   app.fallthrough();
 
   bool window = false;
-  std::optional<std::string> drive_c;
   vesk::FrontEndOptions front;
   auto* window_opt = app.add_flag("--window", window, "show the program in a window instead of the terminal");
   app.add_option("--drive-c", drive_c, "the folder that stands for drive C: (tables in DIR/MOBRAVIK)")

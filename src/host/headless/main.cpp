@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   vesk::guard_standard_descriptors();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
+    std::printf("%s\n", vesk::drive_c_in_use_line(vesk::default_drive_c(), false).c_str());
     return vesk::finish_standard_output("vesk-headless", 0);
   }
   Options opt;
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
 
   int status = vesk::run_program(con, program);
   if (!host.script_ran_out()) host.program_ended(con, status);
+  std::fputs(vesk::missing_tables_line("vesk-headless", status, program.drive_c).c_str(), stderr);
   if (host.png_failed()) status = kPngFailed;
   return vesk::finish_standard_output("vesk-headless", status);
 }

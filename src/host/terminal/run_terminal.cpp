@@ -12,6 +12,7 @@
 
 #include "app/main_loop.h"
 #include "app/program.h"
+#include "host/drive_c_default.h"
 #include "host/front_ends.h"
 #include "host/terminal/charset.h"
 #include "host/terminal/color_mode.h"
@@ -90,6 +91,7 @@ int run_terminal(const FrontEndOptions& options) {
   }
   // The terminal is back to normal here, so the message is readable.
   if (!error.empty()) std::fprintf(stderr, "vesk: %s\n", error.c_str());
+  std::fputs(missing_tables_line("vesk", status, options.drive_c).c_str(), stderr);
   return status;
 }
 

@@ -50,10 +50,12 @@ std::string display_drivers() {
 int main(int argc, char** argv) {
   vesk::Program program;
   program.drive_c = vesk::default_drive_c();
+  bool drive_c_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::printf("%s\n", vesk::drive_c_in_use_line(program.drive_c, drive_c_given).c_str());
       return vesk::finish_standard_output("vesk-window", 0);
     }
     if (arg == "--drive-c") {
@@ -62,8 +64,10 @@ int main(int argc, char** argv) {
         return kUsageStatus;
       }
       program.drive_c = argv[++i];
+      drive_c_given = true;
     } else if (arg.starts_with("--drive-c=")) {
       program.drive_c = std::string(arg.substr(std::strlen("--drive-c=")));
+      drive_c_given = true;
     } else {
       std::fprintf(stderr, "vesk-window: unknown argument '%s'\n%s", vesk::escape_controls(argv[i]).c_str(), kUsage);
       return kUsageStatus;
@@ -97,5 +101,6 @@ int main(int argc, char** argv) {
     }
   }
   SDL_Quit();
+  std::fputs(vesk::missing_tables_line("vesk-window", status, program.drive_c).c_str(), stderr);
   return status;
 }
