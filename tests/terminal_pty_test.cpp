@@ -220,5 +220,45 @@ TEST(TerminalLocale, NonUtf8LocaleAndAsciiAreLegible) {
   EXPECT_NE(out.find("2N3055"), std::string::npos);
 }
 
+// A terminal that cannot place the cursor gets one line saying where to go
+// instead, and no escape sequence at all.
+TEST(TerminalPty, TerminalWithoutCursorAddressingIsRefused) {
+  if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
+  for (const char* term : std::initializer_list<const char*>{"dumb", "", nullptr}) {
+    SCOPED_TRACE(term == nullptr ? "unset" : term);
+    int master = -1;
+    winsize ws{};
+    ws.ws_row = kTextRows;
+    ws.ws_col = kCols;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+      if (term == nullptr) {
+        unsetenv("TERM");
+      } else {
+        setenv("TERM", term, 1);
+      }
+      execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string out;
+    for (;;) {
+      pollfd fd{master, POLLIN, 0};
+      if (poll(&fd, 1, 5000) <= 0) break;
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(out.find("vesk-headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("vesk design"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  }
+}
+
 }  // namespace
 }  // namespace vesk
