@@ -205,6 +205,22 @@ TEST_P(SvgExport, TextStandsAtTheCellPositions) {
   }
 }
 
+// The command's drawing is made from the screen as the panel's prompt shows it,
+// the same moment as its PNG: before the line end after Enter scrolls the picture.
+TEST_P(SvgExport, CommandDrawsTheScreenAtThePanelPrompt) {
+  const Case& c = GetParam();
+  ScratchDir dir;
+  const std::vector<std::string> answers = c.polarity == std::string("P")
+      ? std::vector<std::string>{"--positive", "--input", "12", "--output", "5", "--current", "1", "--tolerance", "10"}
+      : std::vector<std::string>{"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"};
+  std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
+  args.insert(args.end(), answers.begin(), answers.end());
+  args.insert(args.end(), {"--svg", (dir / "c.svg").string()});
+  const auto r = testing::run_process(testing::kVeskProgram, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::read_whole_file(dir / "c.svg"), schematic_svg(c.polarity, testing::console_after(c.script)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Polarities, SvgExport, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.polarity); });
 
