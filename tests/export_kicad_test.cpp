@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/run_process.h"
 
 namespace vesk {
@@ -455,6 +457,51 @@ TEST_P(KicadSchematic, NetlistFormsJoinThePinsAsTheCircuit) {
     EXPECT_EQ(footprints["Q1"], e.q_footprint);
   }
   EXPECT_EQ(footprints.size(), 4u);
+}
+
+// "561 mW", "1/2 W", "8.15 W; heat sink ..." as a number in the unit's base.
+double quantity(const std::string& text) {
+  size_t used = 0;
+  double value = std::stod(text, &used);
+  if (used < text.size() && text[used] == '/') {
+    size_t more = 0;
+    value /= std::stod(text.substr(used + 1), &more);
+    used += 1 + more;
+  }
+  const std::string rest = text.substr(used);
+  if (rest.rfind(" m", 0) == 0) value /= 1000;
+  if (rest.rfind(" k", 0) == 0) value *= 1000;
+  return value;
+}
+
+// The parts list carries the report's advice: the ratings to buy, the
+// worst-case dissipation, the zener to buy and the heat sink.
+TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
+  const Expected& e = GetParam();
+  ScratchDir dir;
+  const ProcessResult r = design(e, {"--bom", (dir / "bom.csv").string(), "--json", "--report"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json report = nlohmann::json::parse(r.out)["report"];
+  std::map<std::string, std::vector<std::string>> rows;
+  for (const auto& row : csv_rows(read_whole_file(dir / "bom.csv"))) rows[row.at(0)] = row;
+  // Columns: Reference, Qty, Value, Part, Package, Footprint, Rating, Dissipation, Tolerance.
+  const auto& r1 = rows.at("R1");
+  EXPECT_DOUBLE_EQ(quantity(r1[6]), report["resistor"]["rating_w"].get<double>());
+  EXPECT_NEAR(quantity(r1[7]), report["resistor"]["worst_dissipation_w"].get<double>(),
+              report["resistor"]["worst_dissipation_w"].get<double>() * 0.005);
+  const auto& d1 = rows.at("D1");
+  EXPECT_DOUBLE_EQ(quantity(d1[6]), report["zener"]["rating_w"].get<double>());
+  EXPECT_NEAR(quantity(d1[7]), report["zener"]["dissipation_w"].get<double>(),
+              report["zener"]["dissipation_w"].get<double>() * 0.005);
+  if (report["zener"].contains("part") && report["zener"]["part"].is_string()) {
+    EXPECT_EQ(d1[3], report["zener"]["part"].get<std::string>());
+  }
+  const auto& q1 = rows.at("Q1");
+  EXPECT_NEAR(quantity(q1[7]), report["transistor"]["dissipation_w"].get<double>(),
+              report["transistor"]["dissipation_w"].get<double>() * 0.005);
+  EXPECT_EQ(q1[7].find("heat sink") != std::string::npos, report["thermal"]["needs_heat_sink"].get<bool>()) << q1[7];
+  // C1's working voltage is the first standard rating above the input.
+  EXPECT_EQ(rows.at("C1")[6], e.c_rating);
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, KicadSchematic, ::testing::ValuesIn(kDesigns),

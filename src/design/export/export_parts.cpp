@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "design/compute.h"
 #include "design/report/design_report.h"
 #include "design/report/report_format.h"
 #include "design/report/spice_netlist.h"
@@ -107,26 +108,31 @@ std::string ohms_value(double ohms) {
   return num(ohms);
 }
 
-std::string tolerance_text(float percent) {
-  // The 1 % table serves every tolerance other than 5 and 10.
-  if (percent == 5.0f) return "5 %";
-  if (percent == 10.0f) return "10 %";
-  return "1 %";
+// The tolerance class of the table the value came from.
+std::string tolerance_text(float percent) { return std::to_string(table_tolerance_percent(percent)) + " %"; }
+
+// What the design report advises for one part: the worst-case dissipation, the
+// rating to buy, the part and any advice such as a heat sink.
+const AdvisedRating* advised(const std::vector<AdvisedRating>& all, std::string_view reference) {
+  for (const AdvisedRating& a : all) {
+    if (a.reference == reference) return &a;
+  }
+  return nullptr;
 }
 
-ExportPart resistor(const DesignState& design, const DesignReport& report) {
+ExportPart resistor(const DesignState& design, const AdvisedRating& advice) {
   ExportPart p;
   p.reference = "R1";
   p.value = ohms_value(design.standard_resistance);
   p.library = "Device";
   p.symbol = "R";
-  const double rating = report.r1.rating_w;
+  const double rating = advice.rating_w;
   const SizeByRating* body = body_for(kResistorBodies, rating);
   p.footprint = body != nullptr ? std::string(body->footprint) : "";
   p.package = body != nullptr ? std::string(body->package) : "chassis mount";
   p.rating = rating > 0 ? format_rating_w(rating) : "above 100 W: none sold";
   p.part = "resistor " + format_quantity(design.standard_resistance, "ohm") + " " + p.rating;
-  p.dissipation = format_quantity(report.r1.dissipation_w, "W");
+  p.dissipation = format_quantity(advice.dissipation_w, "W");
   p.tolerance = tolerance_text(design.tolerance_percent);
   if (body == nullptr) p.note = "no footprint in the KiCad library for this rating";
   p.spice_primitive = "R";
@@ -164,21 +170,29 @@ ExportPart capacitor(const DesignState& design) {
   return p;
 }
 
-ExportPart zener(const DesignState& design, const DesignReport& report) {
+ExportPart zener(const DesignState& design, const DesignReport& report, const AdvisedRating& advice) {
   ExportPart p;
   p.reference = "D1";
-  p.value = num(design.zener_voltage) + "V";
+  // The part the report picks from the standard voltages around the design's.
+  const ZenerFigures& z = report.d1;
+  const bool chosen = z.recommended >= 0 && static_cast<size_t>(z.recommended) < z.choices.size();
+  const double voltage = chosen ? z.choices[static_cast<size_t>(z.recommended)].voltage_v : design.zener_voltage;
+  p.value = num(voltage) + "V";
   p.library = "Device";
   p.symbol = "D_Zener";
-  const double rating = report.d1.rating_w;
+  const double rating = advice.rating_w;
   const SizeByRating* body = body_for(kZenerBodies, rating);
   p.footprint = body != nullptr ? std::string(body->footprint) : "";
   p.package = body != nullptr ? std::string(body->package) : "stud mount";
   p.rating = rating > 0 ? format_rating_w(rating) : "above 50 W: none sold";
-  p.part = "zener diode " + num(design.zener_voltage) + " V " + p.rating;
-  p.dissipation = format_quantity(report.d1.dissipation_w, "W");
-  p.tolerance = "5 %";
-  if (body == nullptr) p.note = "no footprint in the KiCad library for this rating";
+  p.part = advice.part.empty() ? "zener diode " + num(voltage) + " V " + p.rating : advice.part;
+  p.dissipation = format_quantity(advice.dissipation_w, "W");
+  p.tolerance = format_percent(kZenerTolerance);
+  if (chosen && voltage != static_cast<double>(design.zener_voltage)) {
+    p.note = "the design asks for " + num(design.zener_voltage) + " V; the nearest standard part is " +
+             num(voltage) + " V";
+  }
+  if (body == nullptr) p.note += std::string(p.note.empty() ? "" : "; ") + "no footprint in the KiCad library for this rating";
   p.spice_primitive = "D";
   p.spice_model = "DZENER";
   p.spice_nodes = "2 1";  // anode, cathode
@@ -188,7 +202,8 @@ ExportPart zener(const DesignState& design, const DesignReport& report) {
   return p;
 }
 
-ExportPart transistor(const DesignState& design, const DesignReport& report, const TransistorSymbol& s) {
+ExportPart transistor(const DesignState& design, const DesignReport& report, const AdvisedRating& advice,
+                      const TransistorSymbol& s) {
   const TransistorRating& t = *report.q1.rating;
   ExportPart p;
   p.reference = "Q1";
@@ -200,8 +215,9 @@ ExportPart transistor(const DesignState& design, const DesignReport& report, con
   p.package = std::string(t.package);
   p.rating = format_quantity(t.vceo_v, "V") + " " + format_quantity(t.ic_max_a, "A") + " " +
              format_quantity(t.ptot_case_w, "W");
-  p.dissipation = format_quantity(report.q1.dissipation_w, "W") +
-                  (report.q1.needs_heat_sink || report.q1.over_power ? " (heat sink)" : "");
+  // A heat sink is part of what to buy, so its advice stands with the figure.
+  p.dissipation = format_quantity(advice.dissipation_w, "W") +
+                  (report.thermal.needs_heat_sink ? "; " + advice.note : "");
   if (s.symbol != s.part) {
     p.note = "generic symbol " + std::string(s.library) + ":" + std::string(s.symbol) +
              ": the KiCad library has no " + std::string(s.part) + " symbol";
@@ -265,11 +281,15 @@ ExportParts export_parts(const DesignState& design) {
     if (s.part == design.transistor) symbol = &s;
   }
   const DesignReport report = make_design_report(design);
-  if (symbol == nullptr || report.q1.rating == nullptr) {
-    return {{}, "no KiCad symbol for transistor \"" + design.transistor + "\""};
+  const std::vector<AdvisedRating> advice = advised_ratings(report);
+  const AdvisedRating* r1 = advised(advice, "R1");
+  const AdvisedRating* d1 = advised(advice, "D1");
+  const AdvisedRating* q1 = advised(advice, "Q1");
+  if (symbol == nullptr || report.q1.rating == nullptr || r1 == nullptr || d1 == nullptr || q1 == nullptr) {
+    return {{}, "no KiCad symbol or ratings for transistor \"" + design.transistor + "\""};
   }
-  return {{resistor(design, report), capacitor(design), zener(design, report),
-           transistor(design, report, *symbol), supply(design), load(design)},
+  return {{resistor(design, *r1), capacitor(design), zener(design, report, *d1),
+           transistor(design, report, *q1, *symbol), supply(design), load(design)},
           ""};
 }
 
