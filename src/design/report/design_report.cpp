@@ -374,6 +374,30 @@ void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
   o.dropout_typical_v = dropout(typical, r1, r.d1.voltage_v);
 }
 
+// A figure against a rating: a danger above it, a problem above the share of
+// it the margin allows.
+struct RatingCheck {
+  const char* over_code;
+  const char* margin_code;
+  std::string what;  // "Q1 2N3055: collector current"
+  double value;
+  const char* unit;
+  const char* rating_name;
+  double rating;
+  double margin;
+  const char* cure;
+};
+
+void check_rating(DesignReport& r, const RatingCheck& c) {
+  const std::string figure = c.what + " " + qty(c.value, c.unit) + " is above ";
+  const std::string rating = "its " + std::string(c.rating_name) + " of " + qty(c.rating, c.unit);
+  if (c.value > c.rating) {
+    add_warning(r, {c.over_code, Severity::Danger, figure + rating, c.cure});
+  } else if (c.value > c.margin * c.rating) {
+    add_warning(r, {c.margin_code, Severity::Problem, figure + format_percent(c.margin) + " of " + rating, c.cure});
+  }
+}
+
 void transistor_warnings(DesignReport& r) {
   const TransistorFigures& q = r.q1;
   const TransistorRating& t = *q.rating;
@@ -396,32 +420,17 @@ void transistor_warnings(DesignReport& r) {
                         ": in free air its junction would reach " + qty(th.junction_free_air_c, "C"),
                     "a heat sink of " + qty(*th.theta_sa_c_per_w, "C/W") + " or less, insulated mounting"});
   }
-  if (q.over_current) {
-    add_warning(r, {"Q1_OVER_CURRENT", Severity::Danger,
-                    name + "collector current " + qty(q.collector_current_a, "A") +
-                        " is above its Ic max of " + qty(t.ic_max_a, "A"),
-                    "a transistor rated for the load current"});
-  } else if (q.collector_current_a > kCurrentMargin * t.ic_max_a) {
-    add_warning(r, {"Q1_CURRENT_MARGIN", Severity::Problem,
-                    name + "collector current " + qty(q.collector_current_a, "A") + " is above " +
-                        format_percent(kCurrentMargin) + " of its Ic max of " + qty(t.ic_max_a, "A"),
-                    "a transistor with a higher Ic rating"});
-  }
+  check_rating(r, {"Q1_OVER_CURRENT", "Q1_CURRENT_MARGIN", name + "collector current", q.collector_current_a,
+                   "A", "Ic max", t.ic_max_a, kCurrentMargin, "a transistor with a higher Ic rating"});
   if (q.over_vceo) {
     add_warning(r, {"Q1_OVER_VCEO", Severity::Danger,
                     name + "Vce reaches " + qty(q.vce_v, "V") + " in regulation, above its Vceo of " +
                         qty(t.vceo_v, "V"),
                     "a transistor with a higher Vceo, or a lower input voltage"});
-  } else if (q.over_vceo_shorted) {
-    add_warning(r, {"Q1_OVER_VCEO_SHORTED", Severity::Danger,
-                    name + "with the output shorted Vce reaches " + qty(q.vce_shorted_v, "V") +
-                        ", above its Vceo of " + qty(t.vceo_v, "V"),
-                    "a transistor with a higher Vceo, or a lower input voltage"});
-  } else if (q.vce_shorted_v > kVoltageMargin * t.vceo_v) {
-    add_warning(r, {"Q1_VOLTAGE_MARGIN", Severity::Problem,
-                    name + "with the output shorted Vce reaches " + qty(q.vce_shorted_v, "V") + ", above " +
-                        format_percent(kVoltageMargin) + " of its Vceo of " + qty(t.vceo_v, "V"),
-                    "a transistor with a higher Vceo"});
+  } else {
+    check_rating(r, {"Q1_OVER_VCEO_SHORTED", "Q1_VOLTAGE_MARGIN", name + "with the output shorted Vce",
+                     q.vce_shorted_v, "V", "Vceo", t.vceo_v, kVoltageMargin,
+                     "a transistor with a higher Vceo, or a lower input voltage"});
   }
   if (q.soa_exceeded) {
     add_warning(r, {"Q1_SOA", Severity::Danger,
