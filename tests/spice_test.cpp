@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -201,6 +202,47 @@ TEST(NgspiceOutput, CheckSetsSimulatedBesideComputed) {
   EXPECT_NEAR(c.simulated_line_change_v, at_high - at_low, 1e-9);
   // The short: (12 - 0.8726) V^2 / 120 ohm in R1.
   EXPECT_NEAR(c.simulated_short_r1_w, (12 - 0.8726011) * (12 - 0.8726011) / 120, 1e-9);
+}
+
+// A simulation that strays from the calculation is a warning in the verdict:
+// an output off by more than the tolerance, and a Q1 power above the computed
+// worst case.
+TEST(NgspiceOutput, ASimulationThatDisagreesWarns) {
+  const DesignReport report = make_design_report(design_of("P", 12, 5, 1, 120, "2N3055", 10));
+  struct Stray {
+    const char* what;
+    std::string from, to;
+    const char* code;  // or "output off": the output outside the tolerance
+  };
+  const Stray cases[] = {
+      // 4.898629 V computed about 4.9 V; 4.6 V is 6 % off, past 3 %.
+      {"output", "v(out) = 4.898629e+00", "v(out) = 4.600000e+00", "output off"},
+      // 10 A at 13 V in: (13 - 4.94) V x 10 A = 80 W, far above the ~8 W worst case.
+      {"power", "9.623068e-01", "1.000000e+01", "SIM_POWER"},
+  };
+  // The trimmed fixture's sparse sweep already disagrees on line change and
+  // dropout; what matters is what each stray figure adds.
+  auto codes = [&](const std::string& output) {
+    std::string error;
+    const auto sim = parse_simulation(output, error);
+    EXPECT_TRUE(sim) << error;
+    std::set<std::string> found;
+    if (!sim) return found;
+    const SimulationCheck check = make_simulation_check(report, *sim);
+    for (const ReportWarning& w : check.warnings) found.insert(w.code);
+    if (!check.output_within_tolerance) found.insert("output off");
+    return found;
+  };
+  const std::set<std::string> before = codes(kNgspiceOutput);
+  EXPECT_EQ(before.count("output off"), 0u);
+  EXPECT_EQ(before.count("SIM_POWER"), 0u);
+  for (const Stray& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string output = kNgspiceOutput;
+    output.replace(output.find(c.from), c.from.size(), c.to);
+    const std::set<std::string> after = codes(output);
+    EXPECT_EQ(after.count(c.code), 1u);
+  }
 }
 
 // ---- the child process ----
