@@ -1,20 +1,37 @@
-# What an install adds besides the programs and the tables (the man page, the
-# desktop entry, the copyright file), and the Debian package built from it.
-# The programs install themselves from their folders under src/host.
+# What an install adds besides the programs and the tables (the man pages, the
+# desktop entry, the copyright file, the changelog), and the Debian package
+# built from it. The programs install themselves from their folders under src/host.
 
-# Debian keeps man pages compressed; -n leaves the time out so builds repeat.
-set(VESK_MAN_GZ ${CMAKE_BINARY_DIR}/docs/vesk.1.gz)
+# The package's Maintainer field and the changelog's signature. Whoever builds
+# the package for others sets this to their own name and address.
+set(VESK_MAINTAINER "vesk maintainers <maintainers@users.noreply.c-seed-e884dfe8.example>" CACHE STRING
+    "Name and address of the Debian package's maintainer")
+
+# The changelog carries the maintainer; Debian keeps it and the man pages
+# compressed, and gzip -n leaves the time out so builds repeat.
+configure_file(${CMAKE_SOURCE_DIR}/docs/changelog.in ${CMAKE_BINARY_DIR}/docs/changelog @ONLY)
+set(VESK_DOC_GZ ${CMAKE_BINARY_DIR}/docs/changelog.gz)
 add_custom_command(
-  OUTPUT ${VESK_MAN_GZ}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
-  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/vesk.1 > ${VESK_MAN_GZ}
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/vesk.1
-  COMMENT "Compressing the man page")
-add_custom_target(vesk-man ALL DEPENDS ${VESK_MAN_GZ})
+  OUTPUT ${VESK_DOC_GZ}
+  COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/docs/changelog > ${VESK_DOC_GZ}
+  DEPENDS ${CMAKE_BINARY_DIR}/docs/changelog
+  COMMENT "Compressing the changelog")
+set(VESK_MAN_GZ)
+foreach(page vesk vesk-headless vesk-window)
+  set(gz ${CMAKE_BINARY_DIR}/docs/${page}.1.gz)
+  add_custom_command(
+    OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
+    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/${page}.1 > ${gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/${page}.1
+    COMMENT "Compressing the man page of ${page}")
+  list(APPEND VESK_MAN_GZ ${gz})
+endforeach()
+add_custom_target(vesk-man ALL DEPENDS ${VESK_MAN_GZ} ${VESK_DOC_GZ})
 
 install(FILES ${VESK_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/vesk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/copyright ${VESK_DOC_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vesk)
@@ -27,7 +44,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "pass transistor, and shows the schematic with its parts. It runs in a terminal\n"
     "or a window, and 'vesk design' prints a design without the screens.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "vesk developers <vesk-devel@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VESK_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VESK_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/COPYING)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -13,6 +13,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux xvfb xdotool x11-utils imagemagick
   ngspice valgrind dpkg-dev clang libclang-rt-14-dev dialog whiptail
+  # the Debian package is checked with lintian
+  lintian
   # the exports are checked with the tools that read them: the SVG rendered,
   # the KiCad schematic against the installed libraries, the XML netlist
   # through KiCad's own BOM script (in the kicad package only)

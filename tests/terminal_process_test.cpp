@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/screen_frame.h"
 #include "support/program_snapshot.h"
+#include "support/run_process.h"
 #include "support/tmux_session.h"
 #include "support/vterm_replay.h"
 
@@ -70,11 +72,9 @@ class TerminalProcess : public ::testing::Test {
   void SetUp() override {
     if (!testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
     if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
-    stty_file_ = std::filesystem::temp_directory_path() /
-                 ("vesk-stty-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch_.emplace();
+    stty_file_ = *scratch_ / "stty";
   }
-  void TearDown() override { std::filesystem::remove(stty_file_); }
 
   // The program with its status and the terminal modes written down after it ends.
   std::string command(const std::string& args) const {
@@ -91,9 +91,9 @@ class TerminalProcess : public ::testing::Test {
     const std::string b((std::istreambuf_iterator<char>(before)), {}), a((std::istreambuf_iterator<char>(after)), {});
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
-    std::filesystem::remove(stty_file_.string() + ".before");
   }
 
+  std::optional<testing::ScratchDir> scratch_;  // holds the stty files; removed with the test
   std::filesystem::path stty_file_;
 };
 

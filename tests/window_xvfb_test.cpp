@@ -377,15 +377,15 @@ TEST(WindowCommandLine, HelpAndWrongArguments) {
   const testing::ScratchDir dir;
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.args[0]);
-    const fs::path out_path = dir / "vesk-window-args.out";
+    const fs::path out_path = dir / "args.out";
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> argv = {kWindowExe.string()};
     argv.insert(argv.end(), tc.args.begin(), tc.args.end());
     Child window;
-    spawn(window, argv, {"DISPLAY", window_asan_options()}, out, (dir / "vesk-window-args.err").string());
+    spawn(window, argv, {"DISPLAY", window_asan_options()}, out, (dir / "args.err").string());
     close(out);
     EXPECT_EQ(window.wait_exit(std::chrono::seconds(5)), std::optional<int>(tc.status));
-    const std::string said = read_text(tc.status == 0 ? out_path : dir / "vesk-window-args.err");
+    const std::string said = read_text(tc.status == 0 ? out_path : dir / "args.err");
     EXPECT_NE(said.find(tc.says), std::string::npos) << said;
   }
 }
