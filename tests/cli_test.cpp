@@ -3,6 +3,7 @@
 // runner's, and the installed tree and Debian package running on their own.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,9 +309,13 @@ TEST(BatchDesign, OutputFilesNeverGoThroughPlantedLinksOrIntoPipes) {
   std::filesystem::create_symlink(dir / "victim", dir / "planted.png");
   std::filesystem::create_symlink(dir / "victim", dir / "planted.cir");
   ASSERT_EQ(mkfifo((dir / "pipe.cir").c_str(), 0666), 0);
+  // A full device of our own, where root can make one: once deleted by a failed write.
+  const bool device = mknod((dir / "full.png").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
   for (const auto& [option, name] : {std::pair{"--png", "planted.png"}, std::pair{"--spice", "planted.cir"},
-                                     std::pair{"--spice", "pipe.cir"}, std::pair{"--spice", ""}}) {
+                                     std::pair{"--spice", "pipe.cir"}, std::pair{"--spice", ""},
+                                     std::pair{"--png", "full.png"}}) {
     SCOPED_TRACE(std::string(option) + " " + name);
+    if (std::string(name) == "full.png" && !device) continue;
     std::vector<std::string> args = design_args(kDesigns[0]);
     args.insert(args.end(), {option, *name ? (dir / name).string() : ""});
     const ProcessResult r = run_process(kVesk, args);
@@ -322,6 +327,7 @@ TEST(BatchDesign, OutputFilesNeverGoThroughPlantedLinksOrIntoPipes) {
   EXPECT_EQ(read_whole_file(dir / "victim"), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "planted.png"));
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.cir"));
+  if (device) EXPECT_TRUE(std::filesystem::is_character_file(dir / "full.png"));
 }
 
 // A disk that fills up while the picture is written (here the file size
