@@ -69,21 +69,31 @@ SimulationCheck make_simulation_check(const DesignReport& report, const Simulati
   // Dropout: scanning down from the top, the last input with the zener above its knee.
   c.computed_dropout_v = o.dropout_typical_v;
   c.simulated_dropout_v = 0;
+  // The zener's current from R1's drop less the base current: in a sweep
+  // ngspice's own @d1[id] can lag behind the converged node voltages.
+  const double r1_ohm = report.r1.resistance_ohm;
+  auto zener_a = [r1_ohm](const SweepRow& row) {
+    return std::fabs(row.point.input_v - row.point.base_v) / r1_ohm - std::fabs(row.point.base_current_a);
+  };
   const SweepRow& top = sim.line.back();
-  const bool above_sweep = std::fabs(top.point.zener_current_a) < kZenerKneeCurrentA;
+  const bool above_sweep = zener_a(top) < kZenerKneeCurrentA;
+  const double step = std::fabs(sim.line[1].sweep - sim.line[0].sweep);
+  double bracket_v = step;
   if (above_sweep) c.simulated_dropout_v = std::fabs(top.sweep);
   for (size_t i = sim.line.size(); !above_sweep && i-- > 1;) {
     const SweepRow& hi = sim.line[i];
     const SweepRow& lo = sim.line[i - 1];
-    if (std::fabs(lo.point.zener_current_a) >= kZenerKneeCurrentA) continue;
-    const double ih = std::fabs(hi.point.zener_current_a);
-    const double il = std::fabs(lo.point.zener_current_a);
+    if (zener_a(lo) >= kZenerKneeCurrentA) continue;
+    const double ih = zener_a(hi);
+    const double il = zener_a(lo);
     const double t = ih > il ? (kZenerKneeCurrentA - il) / (ih - il) : 1;
     c.simulated_dropout_v = std::fabs(lo.sweep) + t * (std::fabs(hi.sweep) - std::fabs(lo.sweep));
+    bracket_v = std::fabs(hi.sweep) - std::fabs(lo.sweep);
     break;
   }
-  const double step = std::fabs(sim.line[1].sweep - sim.line[0].sweep);
-  c.dropout_tolerance_v = std::max(kSimulationTolerance * c.computed_dropout_v, step);
+  // The crossing is interpolated between two rows (further apart where a row
+  // was skipped), so it is only known to within their distance.
+  c.dropout_tolerance_v = std::max(kSimulationTolerance * c.computed_dropout_v, bracket_v);
 
   c.computed_worst_w = report.q1.dissipation_w;
   c.simulated_worst_w = c.simulated_dissipation_w;
@@ -98,25 +108,24 @@ SimulationCheck make_simulation_check(const DesignReport& report, const Simulati
   c.simulated_short_r1_w = (sim.shorted.input_v - sim.shorted.base_v) * (sim.shorted.input_v - sim.shorted.base_v) /
                            report.r1.resistance_ohm;
 
+  // Each figure that strays, with both values, for the one warning line.
   std::vector<std::string> off;
-  if (!c.output_within_tolerance) off.push_back("the output");
-  if (std::fabs(c.simulated_line_change_v - c.computed_line_change_v) > c.tolerance_v) {
-    off.push_back("the line regulation");
-  }
-  if (std::fabs(c.simulated_load_change_v - c.computed_load_change_v) > c.tolerance_v) {
-    off.push_back("the load regulation");
-  }
+  auto stray = [&](const char* what, double computed, double simulated, double tolerance) {
+    if (std::fabs(simulated - computed) <= tolerance) return;
+    off.push_back(std::string(what) + " (computed " + qty(computed, "V") + ", simulated " + qty(simulated, "V") + ")");
+  };
+  stray("the output", c.computed_output_v, c.simulated_output_v, c.tolerance_v);
+  stray("the line change", c.computed_line_change_v, c.simulated_line_change_v, c.tolerance_v);
+  stray("the load change", c.computed_load_change_v, c.simulated_load_change_v, c.tolerance_v);
   // Beyond the sweep both only say "not within the input range".
   const bool both_above = above_sweep && c.computed_dropout_v >= std::fabs(top.sweep) - step;
-  if (!both_above && std::fabs(c.simulated_dropout_v - c.computed_dropout_v) > c.dropout_tolerance_v) {
-    off.push_back("the dropout");
-  }
+  if (!both_above) stray("the dropout", c.computed_dropout_v, c.simulated_dropout_v, c.dropout_tolerance_v);
   if (!off.empty()) {
     std::string what;
     for (size_t i = 0; i < off.size(); ++i) what += (i ? (i + 1 == off.size() ? " and " : ", ") : "") + off[i];
     c.warnings.push_back({"SIM_MISMATCH", Severity::Problem,
                           "Simulation: " + what + " disagree" + (off.size() == 1 ? "s" : "") +
-                              " with the calculation by more than " + qty(c.tolerance_v, "V"),
+                              " with the calculation beyond the tolerance",
                           "check the netlist by hand before trusting either"});
   }
   if (c.simulated_worst_w > c.computed_worst_w * (1 + kSimulationTolerance)) {
