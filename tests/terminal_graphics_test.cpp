@@ -111,22 +111,23 @@ TEST(TerminalGraphics, SixelDecodesToTheSamePixels) {
 
 // A band is covered in one run of its field colour and the rest painted over
 // it; a colour stops after its last pixel, and the colour once chosen holds
-// into the next band. Worked out by hand for a blue field 10 x 7 with a red
-// column at x = 3: band 1 is rows 0-5 ('~' all six bits, '?' none), band 2 row
-// 6 only ('@' the top bit).
+// into the next band. Colour registers are numbered by how many pixels have
+// the colour. Worked out by hand for a blue field 10 x 7 with a red column at
+// x = 3: blue is register 0, red 1; band 1 is rows 0-5 ('~' all six bits, '?'
+// none), band 2 row 6 only ('@' the top bit).
 TEST(TerminalGraphics, SixelCoversEachBandThenPaintsWhatIsLeft) {
   std::vector<uint8_t> px(10 * 7, 1);
   for (int y = 0; y < 7; ++y) px[static_cast<size_t>(y) * 10 + 3] = 4;
   EXPECT_EQ(encode_sixel(px, 10, 7),
-            "\x1bP0;1q\"1;1;10;7#1;2;0;0;67#4;2;67;0;0"
-            "#1!10~$#4???~-"
-            "#1!10@$#4???@\x1b\\");
+            "\x1bP0;1q\"1;1;10;7#0;2;0;0;67#1;2;67;0;0"
+            "#0!10~$#1???~-"
+            "#0!10@$#1???@\x1b\\");
   // Red is the field of band 2, so that band starts in the colour band 1 ended in.
   for (int x = 0; x < 10; ++x) px[60 + static_cast<size_t>(x)] = x == 3 ? 1 : 4;
   EXPECT_EQ(encode_sixel(px, 10, 7),
-            "\x1bP0;1q\"1;1;10;7#1;2;0;0;67#4;2;67;0;0"
-            "#1!10~$#4???~-"
-            "!10@$#1???@\x1b\\");
+            "\x1bP0;1q\"1;1;10;7#0;2;0;0;67#1;2;67;0;0"
+            "#0!10~$#1???~-"
+            "!10@$#0???@\x1b\\");
 }
 
 TEST(TerminalGraphics, KittyDecodesToTheExactPalette) {

@@ -66,8 +66,8 @@ std::string kitty_upload(const std::vector<uint8_t>& pixels, int width_px, Pixel
   return out;
 }
 
-// Sixel bits of each colour at each column of one band; a colour's bits are
-// the rows of that column it covers, so no two colours share a bit.
+// Sixel bits of each colour register at each column of one band; a colour's
+// bits are the rows of that column it covers, so no two colours share a bit.
 using BandBits = std::vector<std::array<uint8_t, 16>>;
 
 // Per column, the colour a band's first pass paints over all of its rows,
@@ -190,6 +190,11 @@ void append_shortest_band(std::string& out, int& current, const BandBits& bits, 
     if (present[static_cast<size_t>(c)]) bases.emplace_back(bits.size(), c);
   for (const auto& [change, reappear] : {std::pair{1, 4}, std::pair{1, 5}, std::pair{3, 4}})
     bases.push_back(estimated_base(bits, present, change, reappear));
+  // Each column's commonest colour: a band of whole-column colours in one pass.
+  std::vector<int>& most = bases.emplace_back(bits.size());
+  for (size_t i = 0; i < bits.size(); ++i)
+    for (int c = 1; c < 16; ++c)
+      if (std::popcount(bits[i][static_cast<size_t>(c)]) > std::popcount(bits[i][static_cast<size_t>(most[i])])) most[i] = c;
   std::string best;
   int best_current = current;
   for (const std::vector<int>& base : bases) {
@@ -210,21 +215,29 @@ void append_shortest_band(std::string& out, int& current, const BandBits& bits, 
 std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect) {
   auto line = [&](int y) { return pixels.data() + static_cast<size_t>(y) * width_px + rect.x; };
   const int bottom = rect.y + rect.h;
-  std::array<bool, 16> used{};
+  // Colour registers by how much of the picture each colour covers, so that the
+  // colours selected most have one-digit numbers; the bands work in registers.
+  std::array<int, 16> count{};
   for (int y = rect.y; y < bottom; ++y) {
     const uint8_t* px = line(y);
-    for (int i = 0; i < rect.w; ++i) used[px[i] & 15] = true;
+    for (int i = 0; i < rect.w; ++i) ++count[px[i] & 15];
   }
+  std::array<int, 16> color_of{};  // register to colour
+  for (int c = 0; c < 16; ++c) color_of[static_cast<size_t>(c)] = c;
+  std::stable_sort(color_of.begin(), color_of.end(),
+                   [&](int a, int b) { return count[static_cast<size_t>(a)] > count[static_cast<size_t>(b)]; });
+  std::array<uint8_t, 16> register_of{};
+  for (int r = 0; r < 16; ++r) register_of[static_cast<size_t>(color_of[static_cast<size_t>(r)])] = static_cast<uint8_t>(r);
   // P2 = 1: pixels not painted keep what was there.
   std::string out = std::string(esc::kSixelStart) + "0;1q\"1;1;" + std::to_string(rect.w) + ';' + std::to_string(rect.h);
-  for (int c = 0; c < 16; ++c) {
-    if (!used[c]) continue;
-    out += '#' + std::to_string(c) + ";2;" + std::to_string(percent((kPalette[c] >> 16) & 0xFF)) + ';' +
-           std::to_string(percent((kPalette[c] >> 8) & 0xFF)) + ';' + std::to_string(percent(kPalette[c] & 0xFF));
+  for (int r = 0; r < 16 && count[static_cast<size_t>(color_of[static_cast<size_t>(r)])] > 0; ++r) {
+    const unsigned rgb = kPalette[color_of[static_cast<size_t>(r)]];
+    out += '#' + std::to_string(r) + ";2;" + std::to_string(percent((rgb >> 16) & 0xFF)) + ';' +
+           std::to_string(percent((rgb >> 8) & 0xFF)) + ';' + std::to_string(percent(rgb & 0xFF));
   }
   // Per band: the sixel bits of every colour at every column, found in one pass.
   BandBits bits(static_cast<size_t>(rect.w));
-  int current = -1;  // the colour selected
+  int current = -1;  // the register selected
   for (int y0 = rect.y; y0 < bottom; y0 += 6) {
     // No band separator after the last band: the terminal's cursor then stays
     // on the picture's rows instead of going below them.
@@ -232,7 +245,7 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
     for (auto& b : bits) b.fill(0);
     for (int dy = 0; dy < 6 && y0 + dy < bottom; ++dy) {
       const uint8_t* px = line(y0 + dy);
-      for (size_t i = 0; i < bits.size(); ++i) bits[i][px[i] & 15] |= static_cast<uint8_t>(1 << dy);
+      for (size_t i = 0; i < bits.size(); ++i) bits[i][register_of[px[i] & 15]] |= static_cast<uint8_t>(1 << dy);
     }
     // Rows of the last band below the rectangle stay unpainted.
     append_shortest_band(out, current, bits, static_cast<uint8_t>((1 << std::min(6, bottom - y0)) - 1));
