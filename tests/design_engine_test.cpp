@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // output the largest.
         DesignCase{"smallest_R", entered("P", 60, 57, 0.5f, 10), 57.7000008f, 45.9999847f, "2N3054", 47},
         DesignCase{"largest_R", entered("N", -70, -1e-45f, 7, 5), 0.69999999f, 1386, "2N6107", 1300}),
-    [](const ::testing::TestParamInfo<DesignCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<DesignCase>& param_info) { return std::string(param_info.param.what); });
 
 TEST(ComputeDesign, NegativeSignsDoNotMatter) {
   Console con = after_entry_screen();

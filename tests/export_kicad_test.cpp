@@ -505,7 +505,7 @@ TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, KicadSchematic, ::testing::ValuesIn(kDesigns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A path that cannot be written is refused before anything runs (status 2) or
 // when writing (status 1), and none of the other named files appears.

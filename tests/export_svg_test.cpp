@@ -222,7 +222,7 @@ TEST_P(SvgExport, CommandDrawsTheScreenAtThePanelPrompt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Polarities, SvgExport, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.polarity); });
+                         [](const auto& param_info) { return std::string(param_info.param.polarity); });
 
 }  // namespace
 }  // namespace vesk

@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 2N5087 (236 mW, junction 87 C), R1 180 ohm (5 %).
         ReviewCase{"N_2N5087_15V_5V_20mA_protected", design_of("N", -15, -5, 0.02f, 180, "2N5087", 5),
                    protected_short(), 0.05, 4.5, 2, {}, {"REVERSE_BIAS", "SHORT_CIRCUIT", "NO_LOAD_RISE"}}),
-    [](const ::testing::TestParamInfo<ReviewCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReviewCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(ReviewEnvelope, AmbientShiftsTheJunctionAndMarginChangesTheAdvisedRating) {
   const DesignState d = design_of("P", 20, 12, 1, 147, "2N3055");

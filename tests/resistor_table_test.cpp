@@ -92,9 +92,9 @@ TEST_P(Lookup, TableFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lookup, ::testing::ValuesIn(kLookupCases),
-                         [](const ::testing::TestParamInfo<LookupCase>& info) {
+                         [](const ::testing::TestParamInfo<LookupCase>& param_info) {
                            std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p) {
+                           for (const char* p = param_info.param.what; *p != '\0'; ++p) {
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            }
                            return name;

@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SimCase{"N_2N5087", design_of("N", -15, -5, 0.1f, 187, "2N5087")},
                       SimCase{"N_2N6107", design_of("N", -24, -12, 1, 226, "2N6107")},
                       SimCase{"N_2N6107_starved", design_of("N", -70, -67, 7, 46.4f, "2N6107")}),
-    [](const ::testing::TestParamInfo<SimCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SimCase>& param_info) { return std::string(param_info.param.name); });
 
 // ---- the three options together ----
 

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"insert_lower_half", 10, true, true, true, 10, 8, 15},
                       CursorCase{"past_row_end_shows_in_col_80", 81, true, false, true, 80, 13, 14},
                       CursorCase{"not_waiting", 10, false, false, true, 10, -1, -1}),
-    [](const ::testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CursorCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(WindowRender, GraphicsSurfaceShowsEveryPixelInThePcPalette) {
   Console con;
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"keypad_ins", SDLK_KP_0, 0, KeyAction::Deliver, key(KeyCode::Ins)},
         KeyDownCase{"keypad_del", SDLK_KP_PERIOD, 0, KeyAction::Deliver, key(KeyCode::Del)},
         KeyDownCase{"keypad_page_up", SDLK_KP_9, 0, KeyAction::Deliver, key(KeyCode::PgUp)}),
-    [](const ::testing::TestParamInfo<KeyDownCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyDownCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(WindowText, TypedCharactersBecomeCodePage437) {
   EXPECT_EQ(map_text_input("a"), std::vector<Key>{char_key('a')});
