@@ -244,17 +244,19 @@ TEST(TerminalGraphics, PixelsOnlyWhereThePictureFits) {
     bool fits;
   } cases[] = {
       {GraphicsOutput::Cells, {40, 100, 1000, 800}, false},
-      // Pixels are counted when the terminal says how many it has.
-      {GraphicsOutput::Kitty, {24, 80, 640, 480}, true},
-      {GraphicsOutput::Kitty, {24, 80, 640, 479}, false},
-      {GraphicsOutput::Kitty, {30, 80, 639, 600}, false},
+      // Kitty scales the picture over the text screens' 80 x 25 cells, whatever their pixels.
+      {GraphicsOutput::Kitty, {25, 80, 320, 200}, true},
+      {GraphicsOutput::Kitty, {24, 80, 640, 480}, false},
+      {GraphicsOutput::Kitty, {40, 79, 1264, 1280}, false},
+      // Sixel pixels are counted when the terminal says how many it has.
+      {GraphicsOutput::Sixel, {30, 80, 639, 600}, false},
       {GraphicsOutput::Sixel, {30, 80, 640, 480}, false},  // no spare row (16 pixels)
       {GraphicsOutput::Sixel, {31, 80, 640, 496}, true},
       // xterm -ti vt340 at 80 x 30 with its 6 x 13 font and 2-pixel border.
       {GraphicsOutput::Sixel, {30, 80, 484, 394}, false},
       // Not said: the picture when the cells of the screen fit.
       {GraphicsOutput::Sixel, {30, 80, 0, 0}, true},
-      {GraphicsOutput::Kitty, {29, 100, 0, 0}, false},
+      {GraphicsOutput::Sixel, {29, 100, 0, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.cols) + " " +

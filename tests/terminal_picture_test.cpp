@@ -81,8 +81,10 @@ TEST(TerminalPicture, SixelRectanglesNeverReachBelowThePicture) {
 
 // What the pixel terminal shows of the picture, compared with the surface:
 // exact for kitty, sixel colours within 2 per channel (they are whole percents).
-// `left` and `top`: where the picture's corner is on the terminal, in pixels.
-int wrong_pixels(const testing::PixelTerminal& term, const Pixels& want, bool exact, int left = 0, int top = 0) {
+// `left` and `top`: where the picture's corner is on the terminal, in pixels;
+// `width` and `height`: the size it is shown at (scaled to the nearest pixel).
+int wrong_pixels(const testing::PixelTerminal& term, const Pixels& want, bool exact, int left = 0, int top = 0,
+                 int shown_width = kWidthPx, int shown_height = kHeightPx) {
   const std::vector<uint32_t> shown = term.shown();
   const int width = term.width_px(), height = term.height_px();
   int bad = 0;
@@ -93,9 +95,11 @@ int wrong_pixels(const testing::PixelTerminal& term, const Pixels& want, bool ex
       const uint32_t got = shown[static_cast<size_t>(y) * width + x];
       // Outside the picture the screen stays blank.
       const int px = x - left, py = y - top;
-      const uint32_t need = px >= 0 && py >= 0 && px < kWidthPx && py < kHeightPx
-                                ? kPalette[want[static_cast<size_t>(py) * kWidthPx + px]]
-                                : 0;
+      const uint32_t need =
+          px >= 0 && py >= 0 && px < shown_width && py < shown_height
+              ? kPalette[want[static_cast<size_t>(py * kHeightPx / shown_height) * kWidthPx +
+                              px * kWidthPx / shown_width]]
+              : 0;
       if (got != last_got || need != last_need) {
         last_got = got;
         last_need = need;
@@ -275,9 +279,17 @@ TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
     EXPECT_LT(frame.size(), 300u);
     term.feed(frame);
     EXPECT_EQ(term.error, "");
-    EXPECT_EQ(wrong_pixels(term, con.pixels, output == GraphicsOutput::Kitty), 0);
-    con.pixel(153, 150) = 14;
-    EXPECT_TRUE(whole(paint(painter, con, TermSize{31, 80, 650, 500})));
+    if (output == GraphicsOutput::Kitty) {
+      // Over the text screens' 80 x 25 cells of 8 x 16, three rows down (31 - 25 = 6, halved).
+      EXPECT_EQ(wrong_pixels(term, con.pixels, true, 0, 3 * 16, 640, 400), 0);
+      // Kitty places it by cells: a window of odd pixels changes nothing.
+      con.pixel(153, 150) = 14;
+      EXPECT_FALSE(whole(paint(painter, con, TermSize{31, 80, 650, 500})));
+    } else {
+      EXPECT_EQ(wrong_pixels(term, con.pixels, false), 0);
+      con.pixel(153, 150) = 14;
+      EXPECT_TRUE(whole(paint(painter, con, TermSize{31, 80, 650, 500})));
+    }
   }
 }
 

@@ -160,8 +160,8 @@ inline DecodedPicture decode_kitty(std::string_view bytes) {
 // graphics the way sixel and kitty terminals do: the cursor is moved by CUP, ED 2
 // blanks the screen, a sixel image paints its set pixels at the cursor's cell and
 // leaves the rest as it was, a kitty image is kept by id and shown at the cursor's
-// cell above those of lower z (later ones above earlier ones of the same z), and
-// a=d takes images away. Anything it cannot follow sets `error`.
+// cell above those of lower z (later ones above earlier ones of the same z),
+// scaled over c x r cells when it says so, and a=d takes images away. Anything it cannot follow sets `error`.
 class PixelTerminal {
  public:
   PixelTerminal(int rows, int cols, int cell_w, int cell_h)
@@ -285,11 +285,28 @@ class PixelTerminal {
     kitty_data_.clear();
     if (!img.pic.ok) return fail("undecodable kitty image");
     if (kitty_keys_["C"] != "1") return fail("kitty image that moves the cursor");
+    // c and r: shown scaled over that many cells (nearest pixel).
+    if (kitty_keys_.count("c") || kitty_keys_.count("r")) {
+      if (!kitty_keys_.count("c") || !kitty_keys_.count("r")) return fail("kitty placement with c or r alone");
+      img.pic = scaled(img.pic, std::stoi(kitty_keys_["c"]) * cw_, std::stoi(kitty_keys_["r"]) * ch_);
+    }
     img.x = (col_ - 1) * cw_;
     img.y = (row_ - 1) * ch_;
     img.z = kitty_keys_.count("z") ? std::stoi(kitty_keys_["z"]) : 0;
     img.seq = ++seq_;
     images_[std::stoi(kitty_keys_["i"])] = std::move(img);
+  }
+
+  static DecodedPicture scaled(const DecodedPicture& pic, int width_px, int height_px) {
+    DecodedPicture out = pic;
+    out.width_px = width_px;
+    out.height_px = height_px;
+    out.rgb.assign(static_cast<size_t>(width_px) * height_px, 0);
+    for (int y = 0; y < height_px; ++y)
+      for (int x = 0; x < width_px; ++x)
+        out.rgb[static_cast<size_t>(y) * width_px + x] =
+            pic.rgb[static_cast<size_t>(y * pic.height_px / height_px) * pic.width_px + x * pic.width_px / width_px];
+    return out;
   }
 
   void delete_images(std::map<std::string, std::string>& k) {

@@ -4,6 +4,7 @@
 #include "host/terminal/painter.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/escapes.h"
@@ -15,6 +16,8 @@ namespace vesk::term {
 
 bool Painter::pixels_fit(GraphicsOutput graphics, TermSize size) {
   if (graphics == GraphicsOutput::Cells) return false;
+  // Kitty scales the picture over the text screens' cells.
+  if (graphics == GraphicsOutput::Kitty) return size.cols >= kCols && size.rows >= kTextRows;
   // A terminal that does not say its size in pixels gets the picture when the
   // cells of the screen fit.
   if (size.width_px <= 0 || size.height_px <= 0 || size.rows <= 0)
@@ -50,6 +53,20 @@ constexpr int kMaxMarginPx = 8;
 PictureMode picture_mode(GraphicsOutput output, TermSize size, CellSizePx cell) {
   PictureMode mode{output, 0, 0};
   if (size.rows <= 0 || size.cols <= 0) return mode;
+  if (output == GraphicsOutput::Kitty) {
+    // Over the cells the text screens use, centred. Patches go by units of the
+    // picture that cover whole cells: 640 pixels over 80 columns is 8 a column,
+    // 480 over 25 rows 19.2 a row, so 96 pixels make 5 rows.
+    mode.place_cols = kCols;
+    mode.place_rows = kTextRows;
+    mode.unit_cols = kCols / std::gcd(kWidthPx, kCols);
+    mode.unit_rows = kTextRows / std::gcd(kHeightPx, kTextRows);
+    mode.cell_width_px = kWidthPx * mode.unit_cols / kCols;
+    mode.cell_height_px = kHeightPx * mode.unit_rows / kTextRows;
+    mode.top = std::max(0, (size.rows - kTextRows) / 2);
+    mode.left = std::max(0, (size.cols - kCols) / 2);
+    return mode;
+  }
   const bool answer_fits = (size.width_px == 0 || cell.width * size.cols <= size.width_px) &&
                            (size.height_px == 0 || cell.height * size.rows <= size.height_px);
   if (cell.width > 0 && cell.height > 0 && answer_fits) {

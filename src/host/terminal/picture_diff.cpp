@@ -32,6 +32,11 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
          inner.y + inner.h <= outer.y + outer.h;
 }
 
+// The kitty keys that scale an image over `cols` x `rows` cells; none for its own size.
+std::string placement(int cols, int rows) {
+  return cols > 0 ? "c=" + std::to_string(cols) + ",r=" + std::to_string(rows) : std::string();
+}
+
 PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode) {
   PictureUpdate u;
   u.bytes = std::string(esc::kSyncBegin) + std::string(esc::kCursorHide);
@@ -41,7 +46,7 @@ PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_
   if (mode.output == GraphicsOutput::Kitty) {
     // The new base goes under the old patches first, so nothing flashes when
     // they are taken away.
-    u.bytes += encode_kitty(next, kWidthPx, kHeightPx);
+    u.bytes += encode_kitty(next, kWidthPx, kHeightPx, placement(mode.place_cols, mode.place_rows));
     for (const KittyPatch& p : shown.patches) u.bytes += kitty_delete(p.id);
   } else {
     u.bytes += encode_sixel(next, kWidthPx, kHeightPx);
@@ -147,13 +152,18 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
   const bool sync = rects.size() > 1;
   if (sync) u.bytes += esc::kSyncBegin;
   for (const PixelRect& r : rects) {
-    u.bytes += esc::cursor_to(mode.top + r.y / mode.cell_height_px + 1, mode.left + r.x / mode.cell_width_px + 1);
+    u.bytes += esc::cursor_to(mode.top + r.y / mode.cell_height_px * mode.unit_rows + 1,
+                              mode.left + r.x / mode.cell_width_px * mode.unit_cols + 1);
     if (!kitty) {
       u.bytes += encode_sixel_rect(next, kWidthPx, r);
       continue;
     }
     const int id = st.next_patch_id++;
-    u.bytes += encode_kitty_rect(next, kWidthPx, r, id, id - kKittyFirstPatchId + 1);
+    // Scaled like the base: the picture's units divide it exactly.
+    const std::string place = mode.place_cols > 0 ? placement(r.w / mode.cell_width_px * mode.unit_cols,
+                                                              r.h / mode.cell_height_px * mode.unit_rows)
+                                                  : std::string();
+    u.bytes += encode_kitty_rect(next, kWidthPx, r, id, id - kKittyFirstPatchId + 1, place);
     // Patches the new one hides completely are no longer needed; they go only
     // once it is up, so the older picture never shows through.
     std::erase_if(st.patches, [&](const KittyPatch& p) {

@@ -39,6 +39,12 @@ struct PictureMode {
   // Cells between the terminal's corner and the picture's (a centred picture).
   int top = 0;
   int left = 0;
+  // Kitty scales the picture over these cells (0: shown at its own size); then
+  // cell_width_px x cell_height_px of the picture cover unit_cols x unit_rows cells.
+  int place_cols = 0;
+  int place_rows = 0;
+  int unit_cols = 1;
+  int unit_rows = 1;
 };
 
 struct PictureUpdate {

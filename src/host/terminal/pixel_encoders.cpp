@@ -258,13 +258,18 @@ std::string encode_sixel(const std::vector<uint8_t>& pixels, int width_px, int h
   return encode_sixel_rect(pixels, width_px, PixelRect{0, 0, width_px, height_px});
 }
 
-std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px) {
-  return kitty_upload(pixels, width_px, PixelRect{0, 0, width_px, height_px}, "a=T,f=100,i=1,C=1,q=2");
+std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px,
+                         std::string_view placement) {
+  std::string keys = "a=T,f=100,i=1,C=1,q=2";
+  if (!placement.empty()) keys += ',' + std::string(placement);
+  return kitty_upload(pixels, width_px, PixelRect{0, 0, width_px, height_px}, keys);
 }
 
-std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect, int id, int z) {
-  return kitty_upload(pixels, width_px, rect,
-                      "a=T,f=100,i=" + std::to_string(id) + ",z=" + std::to_string(z) + ",C=1,q=2");
+std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect, int id, int z,
+                              std::string_view placement) {
+  std::string keys = "a=T,f=100,i=" + std::to_string(id) + ",z=" + std::to_string(z) + ",C=1,q=2";
+  if (!placement.empty()) keys += ',' + std::string(placement);
+  return kitty_upload(pixels, width_px, rect, keys);
 }
 
 std::string kitty_delete(int id) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::term {
@@ -29,10 +30,13 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
 
 // Transmits and shows the image as id 1 at the cursor without moving it; a new
 // upload with the same id replaces the old picture. Replies are suppressed.
-std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px);
+// `placement`: more keys for where it goes ("c=80,r=25": scaled over those cells).
+std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px,
+                         std::string_view placement = {});
 
 // One rectangle as its own image `id`, shown at the cursor above lower z-indices.
-std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect, int id, int z);
+std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect, int id, int z,
+                              std::string_view placement = {});
 
 // Takes image `id` off the screen and out of the terminal's memory.
 std::string kitty_delete(int id);

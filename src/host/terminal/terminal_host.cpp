@@ -41,11 +41,11 @@ void TerminalHost::write_out(std::string_view bytes) {
   }
 }
 
-void TerminalHost::read_input() {
+std::string TerminalHost::read_input() {
   char buf[4096];
   const ssize_t got = read(in_fd_, buf, sizeof buf);
   if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) throw ProgramExit{kInputEndedStatus};
-  if (got > 0) session_.input(std::string_view(buf, static_cast<size_t>(got)));
+  return got > 0 ? std::string(buf, static_cast<size_t>(got)) : std::string();
 }
 
 void TerminalHost::wait(int timeout_ms) {
@@ -55,11 +55,13 @@ void TerminalHost::wait(int timeout_ms) {
   const int n = poll(fds, 2, signal_pending() ? 0 : timeout_ms);
   session_.elapse(ms_since(before));
   if (n < 0 && errno != EINTR) throw ProgramExit{kInputEndedStatus};
-  // A resize that came with the keys counts first: they were typed at its size.
+  const std::string typed = n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ? read_input() : "";
+  // A resize reported by the time the keys are read happened before they were
+  // typed: it counts first.
   const SignalFlags f = take_signal_flags();
   if (f.resumed) raw_.reapply();
   if (f.terminate != 0 || f.resized || f.stop || f.resumed) session_.signals(f, terminal_size(raw_.out_fd()));
-  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) read_input();
+  if (!typed.empty()) session_.input(typed);
 }
 
 void TerminalHost::suspend() {
@@ -92,7 +94,7 @@ Key TerminalHost::read_key(const Console& con) {
 
 void TerminalHost::discard_typeahead(const Console&) {
   pollfd fd{in_fd_, POLLIN, 0};
-  while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) read_input();
+  while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) session_.input(read_input());
   session_.discard_typeahead();
 }
 

@@ -35,7 +35,7 @@ class TerminalHost final : public Host {
   // Carries out a step; true when it ends the wait (a key, the end of the pause).
   bool carry_out(const Step& s);
   void wait(int timeout_ms);
-  void read_input();
+  std::string read_input();
   void write_out(std::string_view bytes);
   void suspend();
 };
