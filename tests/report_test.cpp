@@ -131,7 +131,7 @@ TEST_P(Review, WorstCasesMatchTheHandWorkedFigures) {
   const size_t verdict = text.find("Verdict: ");
   ASSERT_NE(verdict, std::string::npos);
   EXPECT_LT(verdict, text.find("\nQ1 ")) << "the verdict comes first";
-  for (const unsigned char ch : text) ASSERT_LT(ch, 0x80) << "report text is plain ASCII";
+  for (const char ch : text) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "report text is plain ASCII";
 }
 
 ReportEnvelope at(double ambient_c) {
@@ -247,7 +247,7 @@ TEST(ReviewZener, NearestStandardVoltagesAndThePartToBuy) {
   const DesignReport small = make_design_report(design_of("P", 8, 3, 0.001f, 86.6f, "2N3903"));
   EXPECT_EQ(small.d1.rating_w, 0.5);
   ASSERT_GE(small.d1.recommended, 0);
-  EXPECT_EQ(small.d1.choices[small.d1.recommended].part, "1N5227B");
+  EXPECT_EQ(small.d1.choices[static_cast<size_t>(small.d1.recommended)].part, "1N5227B");
 
   // Below 2.4 V no zener exists: only the 2.4 V part is offered.
   const DesignReport none = make_design_report(design_of("P", 12, 1, 0.001f, 205, "2N3903"));

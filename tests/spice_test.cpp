@@ -77,7 +77,7 @@ TEST(SpiceNetlist, PositiveDesignWiresAnNpnFollowerAndAZenerToGround) {
   EXPECT_TRUE(has_line(s, "dc RLOAD 5 50 0.45")) << s;
   EXPECT_TRUE(has_line(s, "alter RLOAD = 0.01")) << s;
   EXPECT_TRUE(s.ends_with(".endc\n.end\n")) << s;
-  for (const unsigned char ch : s) ASSERT_LT(ch, 0x80) << "netlist is plain ASCII";
+  for (const char ch : s) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "netlist is plain ASCII";
 }
 
 TEST(SpiceNetlist, NegativeDesignReversesSupplyZenerAndSweepAndUsesAPnp) {

@@ -535,7 +535,7 @@ void part_warnings(DesignReport& r) {
     add_warning(r, {"OUTPUT_RANGE", Severity::Problem,
                     "Output: " + qty(o.min_v, "V") + " to " + qty(o.max_v, "V") +
                         " at full load over the envelope, which misses the wanted " + qty(o.wanted_v, "V"),
-                    z.recommended >= 0 ? "the " + qty(z.choices[z.recommended].voltage_v, "V") +
+                    z.recommended >= 0 ? "the " + qty(z.choices[static_cast<size_t>(z.recommended)].voltage_v, "V") +
                                              " zener the report recommends"
                                        : "a different zener voltage"});
   }
@@ -724,10 +724,10 @@ std::vector<AdvisedRating> advised_ratings(const DesignReport& r) {
   out.push_back({"Q1", r.transistor, r.q1.dissipation_w, 0, heat});
   const ZenerFigures& z = r.d1;
   std::string zener_part = qty(z.voltage_v, "V") + " zener";
-  if (z.recommended >= 0 && !z.choices[z.recommended].part.empty()) {
-    zener_part = z.choices[z.recommended].part;
+  if (z.recommended >= 0 && !z.choices[static_cast<size_t>(z.recommended)].part.empty()) {
+    zener_part = z.choices[static_cast<size_t>(z.recommended)].part;
   } else if (z.recommended >= 0) {
-    zener_part = qty(z.choices[z.recommended].voltage_v, "V") + " zener";
+    zener_part = qty(z.choices[static_cast<size_t>(z.recommended)].voltage_v, "V") + " zener";
   }
   out.push_back({"D1", zener_part, z.dissipation_w, z.rating_w, ""});
   out.push_back({"R1", qty(r.r1.resistance_ohm, "ohm"), r.r1.worst_w, r.r1.rating_w, ""});

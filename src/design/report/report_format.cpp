@@ -153,7 +153,7 @@ std::string zener_section(const DesignReport& r) {
   }
   out += line("standard", standard + " at " + qty(r.load_a, "A"));
   if (z.recommended >= 0) {
-    const ZenerChoice& c = z.choices[z.recommended];
+    const ZenerChoice& c = z.choices[static_cast<size_t>(z.recommended)];
     out += line("buy", (c.part.empty() ? "a " + qty(c.voltage_v, "V") + " zener" : c.part + " (" + qty(c.voltage_v, "V") + ")") +
                            (z.rating_w > 0 ? ", " + format_rating_w(z.rating_w) : std::string()));
   }
@@ -360,7 +360,7 @@ nlohmann::json report_json(const DesignReport& r) {
                          {"output_high_v", c.output_high_v},
                          {"part", c.part.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.part)}});
     }
-    const ZenerChoice* pick = z.recommended >= 0 ? &z.choices[z.recommended] : nullptr;
+    const ZenerChoice* pick = z.recommended >= 0 ? &z.choices[static_cast<size_t>(z.recommended)] : nullptr;
     zener.update({{"current_max_a", z.current_max_a},
                   {"current_min_a", z.current_min_a},
                   {"knee_current_a", z.knee_a},
