@@ -279,9 +279,14 @@ TEST_P(KicadSchematic, PartsFieldsAndWiringAsTheCircuit) {
       {"R1.1", "VIN"},  {"R1.2", "BASE"},
       {"D1.K", e.negative ? "GND" : "BASE"}, {"D1.A", e.negative ? "BASE" : "GND"},
       {"C1.1", e.negative ? "GND" : "VOUT"}, {"C1.2", e.negative ? "VOUT" : "GND"},
-      {"V1.1", "VIN"},  {"V1.2", "GND"},  {"RLOAD.1", "VOUT"}, {"RLOAD.2", "GND"},
+      {"V1.1", "VIN"},  {"V1.2", "GND"},  {"RL1.1", "VOUT"}, {"RL1.2", "GND"},
   };
   for (const auto& [pin, net] : want) EXPECT_EQ(net_of(pin), net) << pin;
+  // KiCad's rules check: ground, driven only by the supply, needs a power flag,
+  // and every reference must end in a number to count as annotated.
+  EXPECT_EQ(net_of("#FLG01.1"), "GND");
+  const std::regex annotated("#?[A-Z]+[0-9]+");
+  for (const auto& [ref, symbol] : by_ref) EXPECT_TRUE(std::regex_match(ref, annotated)) << ref;
 }
 
 // Each embedded definition is the installed library's symbol of that name,

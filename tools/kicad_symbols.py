@@ -17,6 +17,7 @@ SYMBOLS = [
     ("Device", "Q_PNP_BCE"),
     ("Transistor_BJT", "2N3055"),
     ("power", "GND"),
+    ("power", "PWR_FLAG"),
     ("Simulation_SPICE", "VDC"),
 ]
 

@@ -255,7 +255,8 @@ ExportPart supply(const DesignState& design) {
 
 ExportPart load(const DesignState& design) {
   ExportPart p;
-  p.reference = "RLOAD";
+  // KiCad counts a reference as annotated only when it ends in a number.
+  p.reference = "RL1";
   const double ohms = std::fabs(static_cast<double>(design.output_voltage)) / design.load_current;
   p.value = ohms_value(ohms);
   p.library = "Device";

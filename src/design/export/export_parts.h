@@ -43,7 +43,7 @@ inline constexpr const char* kNetBase = "BASE";
 inline constexpr const char* kNetGround = "GND";
 
 struct ExportParts {
-  std::vector<ExportPart> parts;  // R1, C1, D1, Q1, then the simulator's V1 and RLOAD
+  std::vector<ExportPart> parts;  // R1, C1, D1, Q1, then the simulator's V1 and RL1
   std::string error;              // why the design cannot be exported; parts empty then
 };
 

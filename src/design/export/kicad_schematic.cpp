@@ -46,7 +46,7 @@ Placement place(std::string_view reference, bool negative) {
   if (reference == "C1") return {reference, 116.84, 95.25, negative ? 180 : 0};
   if (reference == "Q1") return {reference, 96.52, kBase, 0};
   if (reference == "V1") return {reference, 40.64, 76.2, 0};
-  return {reference, 132.08, 95.25, 0};  // RLOAD
+  return {reference, 132.08, 95.25, 0};  // RL1
 }
 
 constexpr std::array<Wire, 17> kWires{{
@@ -69,9 +69,10 @@ constexpr std::array<Wire, 17> kWires{{
     {132.08, kOutput, 132.08, 91.44},    // the load
 }};
 
-constexpr std::array<Wire, 2> kMoreWires{{
+constexpr std::array<Wire, 3> kMoreWires{{
     {132.08, 99.06, 132.08, kGroundY},
     {40.64, 81.28, 40.64, 83.82},  // V1 - to ground
+    {40.64, 83.82, 35.56, 83.82},  // ground to the power flag
 }};
 
 constexpr std::array<Spot, 3> kJunctions{{{kBranch, kRail}, {kBranch, kBase}, {116.84, kOutput}}};
@@ -123,7 +124,15 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
   // Power symbols show only their net's name.
   const bool power = p.reference.rfind('#', 0) == 0;
   property(out, 0, "Reference", p.reference, fx, at.y - 1.27, at.angle, power);
-  property(out, 1, "Value", p.value, fx, at.y + 1.27, at.angle, false);
+  if (power) {
+    // A power symbol's net name stands centred below a ground symbol and
+    // above a flag, clear of its neighbours.
+    const double dy = p.symbol == "PWR_FLAG" ? -3.81 : 3.81;
+    out += "    (property \"Value\" " + sexpr_string(p.value) + " (id 1) (at " + xy(at.x, at.y + dy) +
+           " 0)\n      (effects (font (size 1.27 1.27)))\n    )\n";
+  } else {
+    property(out, 1, "Value", p.value, fx, at.y + 1.27, at.angle, false);
+  }
   property(out, 2, "Footprint", p.footprint, at.x, at.y, at.angle, true);
   property(out, 3, "Datasheet", "~", at.x, at.y, at.angle, true);
   int id = 4;
@@ -199,6 +208,7 @@ ExportText kicad_schematic(const DesignState& design) {
   };
   for (const ExportPart& p : parts.parts) embed(p.library, p.symbol);
   embed("power", "GND");
+  embed("power", "PWR_FLAG");
   out += "  )\n\n";
 
   for (const Spot& j : kJunctions) {
@@ -231,6 +241,15 @@ ExportText kicad_schematic(const DesignState& design) {
     ground.pins = {{"1", "GND", kNetGround}};
     symbol_instance(out, ids, ground, {ground.reference, g.x, g.y, 0}, instances);
   }
+  // Ground is driven by the supply, which the rules check sees only through a
+  // power flag.
+  ExportPart flag;
+  flag.reference = "#FLG01";
+  flag.value = "PWR_FLAG";
+  flag.library = "power";
+  flag.symbol = "PWR_FLAG";
+  flag.pins = {{"1", "pwr", kNetGround}};
+  symbol_instance(out, ids, flag, {flag.reference, 35.56, 83.82, 0}, instances);
 
   out += "\n  (sheet_instances\n    (path \"/\" (page \"1\"))\n  )\n\n  (symbol_instances\n";
   for (const auto& [uuid, fields] : instances) out += "    (path \"/" + uuid + "\"\n      " + fields + "\n    )\n";
