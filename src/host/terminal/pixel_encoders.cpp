@@ -75,7 +75,7 @@ using BandBits = std::vector<std::array<uint8_t, 16>>;
 // `change` (besides "#c"), and a colour left to a later pass costs nothing
 // where it goes on with the same sixel, a character where its sixel changes,
 // and `reappear` where it comes back after a gap (a skip and a character).
-std::vector<int> estimated_base(const BandBits& bits, const std::array<bool, 16>& present, int change,
+std::vector<int> estimated_base(const BandBits& bits, int colors, const std::array<bool, 16>& present, int change,
                                 int reappear) {
   const size_t w = bits.size();
   auto later = [&](size_t i, int c) {
@@ -89,12 +89,12 @@ std::vector<int> estimated_base(const BandBits& bits, const std::array<bool, 16>
   std::array<int, 16> best{};
   for (size_t i = 0; i < w; ++i) {
     int all_later = 0;
-    for (int c = 0; c < 16; ++c) all_later += later(i, c);
+    for (int c = 0; c < colors; ++c) all_later += later(i, c);
     int cheapest = 0;
-    for (int c = 1; c < 16; ++c)
+    for (int c = 1; c < colors; ++c)
       if (best[static_cast<size_t>(c)] < best[static_cast<size_t>(cheapest)]) cheapest = c;
     std::array<int, 16> next{};
-    for (int c = 0; c < 16; ++c) {
+    for (int c = 0; c < colors; ++c) {
       const size_t k = static_cast<size_t>(c);
       if (!present[k]) {
         next[k] = kNever;
@@ -109,7 +109,7 @@ std::vector<int> estimated_base(const BandBits& bits, const std::array<bool, 16>
   }
   std::vector<int> base(w);
   int c = 0;
-  for (int k = 1; k < 16; ++k)
+  for (int k = 1; k < colors; ++k)
     if (best[static_cast<size_t>(k)] < best[static_cast<size_t>(c)]) c = k;
   for (size_t i = w; i-- > 0;) {
     base[i] = c;
@@ -131,7 +131,8 @@ void select_color(std::string& out, int& current, int c) {
 // later pass paints over the earlier ones, so a colour may also set pixels of
 // the colours still to come, which makes its runs long; it stops after its last
 // pixel. `inside` has the bits of the rows within the picture.
-void append_band(std::string& out, int& current, const BandBits& bits, uint8_t inside, const std::vector<int>& base) {
+void append_band(std::string& out, int& current, const BandBits& bits, int colors, uint8_t inside,
+                 const std::vector<int>& base) {
   const size_t w = bits.size();
   std::vector<uint8_t> done(w);  // bits that already show their final colour
   for (size_t i = 0; i < w;) {
@@ -144,7 +145,7 @@ void append_band(std::string& out, int& current, const BandBits& bits, uint8_t i
   std::array<int, 16> left{};  // pixels each colour still has to paint
   std::array<size_t, 16> last{};
   for (size_t i = 0; i < w; ++i)
-    for (int c = 0; c < 16; ++c) {
+    for (int c = 0; c < colors; ++c) {
       const uint8_t b = static_cast<uint8_t>(bits[i][static_cast<size_t>(c)] & ~done[i]);
       if (b == 0) continue;
       left[static_cast<size_t>(c)] += std::popcount(b);
@@ -152,9 +153,10 @@ void append_band(std::string& out, int& current, const BandBits& bits, uint8_t i
     }
   std::array<int, 16> order{};
   for (int c = 0; c < 16; ++c) order[static_cast<size_t>(c)] = c;
-  std::stable_sort(order.begin(), order.end(),
+  std::stable_sort(order.begin(), order.begin() + colors,
                    [&](int a, int b) { return left[static_cast<size_t>(a)] > left[static_cast<size_t>(b)]; });
-  for (const int c : order) {
+  for (int n = 0; n < colors; ++n) {
+    const int c = order[static_cast<size_t>(n)];
     const size_t k = static_cast<size_t>(c);
     if (left[k] == 0) break;
     out += '$';
@@ -181,26 +183,26 @@ void append_band(std::string& out, int& current, const BandBits& bits, uint8_t i
 
 // The band in the fewest bytes among a few first passes: each colour of the
 // band across the whole width, and the estimate at a few prices.
-void append_shortest_band(std::string& out, int& current, const BandBits& bits, uint8_t inside) {
+void append_shortest_band(std::string& out, int& current, const BandBits& bits, int colors, uint8_t inside) {
   std::array<bool, 16> present{};
   for (const auto& col : bits)
-    for (size_t c = 0; c < 16; ++c) present[c] = present[c] || col[c] != 0;
+    for (size_t c = 0; c < static_cast<size_t>(colors); ++c) present[c] = present[c] || col[c] != 0;
   std::vector<std::vector<int>> bases;
-  for (int c = 0; c < 16; ++c)
+  for (int c = 0; c < colors; ++c)
     if (present[static_cast<size_t>(c)]) bases.emplace_back(bits.size(), c);
   for (const auto& [change, reappear] : {std::pair{1, 4}, std::pair{1, 5}, std::pair{3, 4}})
-    bases.push_back(estimated_base(bits, present, change, reappear));
+    bases.push_back(estimated_base(bits, colors, present, change, reappear));
   // Each column's commonest colour: a band of whole-column colours in one pass.
   std::vector<int>& most = bases.emplace_back(bits.size());
   for (size_t i = 0; i < bits.size(); ++i)
-    for (int c = 1; c < 16; ++c)
+    for (int c = 1; c < colors; ++c)
       if (std::popcount(bits[i][static_cast<size_t>(c)]) > std::popcount(bits[i][static_cast<size_t>(most[i])])) most[i] = c;
   std::string best;
   int best_current = current;
   for (const std::vector<int>& base : bases) {
     std::string band;
     int now = current;
-    append_band(band, now, bits, inside, base);
+    append_band(band, now, bits, colors, inside, base);
     if (best.empty() || band.size() < best.size()) {
       best = std::move(band);
       best_current = now;
@@ -230,7 +232,9 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
   for (int r = 0; r < 16; ++r) register_of[static_cast<size_t>(color_of[static_cast<size_t>(r)])] = static_cast<uint8_t>(r);
   // P2 = 1: pixels not painted keep what was there.
   std::string out = std::string(esc::kSixelStart) + "0;1q\"1;1;" + std::to_string(rect.w) + ';' + std::to_string(rect.h);
-  for (int r = 0; r < 16 && count[static_cast<size_t>(color_of[static_cast<size_t>(r)])] > 0; ++r) {
+  int colors = 0;  // registers in use: 0 to colors - 1
+  while (colors < 16 && count[static_cast<size_t>(color_of[static_cast<size_t>(colors)])] > 0) ++colors;
+  for (int r = 0; r < colors; ++r) {
     const unsigned rgb = kPalette[color_of[static_cast<size_t>(r)]];
     out += '#' + std::to_string(r) + ";2;" + std::to_string(percent((rgb >> 16) & 0xFF)) + ';' +
            std::to_string(percent((rgb >> 8) & 0xFF)) + ';' + std::to_string(percent(rgb & 0xFF));
@@ -248,7 +252,7 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
       for (size_t i = 0; i < bits.size(); ++i) bits[i][register_of[px[i] & 15]] |= static_cast<uint8_t>(1 << dy);
     }
     // Rows of the last band below the rectangle stay unpainted.
-    append_shortest_band(out, current, bits, static_cast<uint8_t>((1 << std::min(6, bottom - y0)) - 1));
+    append_shortest_band(out, current, bits, colors, static_cast<uint8_t>((1 << std::min(6, bottom - y0)) - 1));
   }
   out += esc::kSt;
   return out;
