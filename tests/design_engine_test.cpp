@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/screen_text.h"
 #include "design/compute.h"
+#include "support/design_fixture.h"
 #include "support/script_host.h"
 #include "support/table_folder.h"
 
@@ -19,15 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TableFolder;
 
-DesignState entered(const char* polarity, float input_v, float output_v, float load_a, float tolerance) {
-  DesignState design;
-  design.polarity = polarity;
-  design.input_voltage = input_v;
-  design.output_voltage = output_v;
-  design.load_current = load_a;
-  design.tolerance_percent = tolerance;
-  return design;
-}
+using testing::entered_design;
 
 // The console as the entry screen leaves it: white on blue, its footer on row 25.
 Console after_entry_screen() {
@@ -65,22 +58,22 @@ INSTANTIATE_TEST_SUITE_P(
     Designs, WorkedDesign,
     ::testing::Values(
         // 1 A exactly takes the upper row; E12 holds 120 and 150 around 126.
-        DesignCase{"P12_5_10pc", entered("P", 12, 5, 1, 10), 5.69999981f, 126, "2N3055", 120},
-        DesignCase{"N15_5_empty_tolerance", entered("N", -15, -5, 0.1f, 0), 5.69999981f, 186, "2N5087", 187},
-        DesignCase{"P12_9_5pc", entered("P", 12, 9, 0.5f, 5), 9.69999981f, 46.0000038f, "2N3054", 47},
-        DesignCase{"P60_1mV", entered("P", 60, 0.001f, 2, 1), 0.70099998f, 1185.97998f, "2N3055", 1180},
+        DesignCase{"P12_5_10pc", entered_design("P", 12, 5, 1, 10), 5.69999981f, 126, "2N3055", 120},
+        DesignCase{"N15_5_empty_tolerance", entered_design("N", -15, -5, 0.1f, 0), 5.69999981f, 186, "2N5087", 187},
+        DesignCase{"P12_9_5pc", entered_design("P", 12, 9, 0.5f, 5), 9.69999981f, 46.0000038f, "2N3054", 47},
+        DesignCase{"P60_1mV", entered_design("P", 60, 0.001f, 2, 1), 0.70099998f, 1185.97998f, "2N3055", 1180},
         // R = 46.9500008 lies at equal 32-bit gaps from 46.4 and 47.5: the lower wins.
-        DesignCase{"tie_goes_low", entered("P", 4, 0.9525f, 0.5f, 1), 1.65249991f, 46.9500008f, "2N3054", 46.4f},
+        DesignCase{"tie_goes_low", entered_design("P", 4, 0.9525f, 0.5f, 1), 1.65249991f, 46.9500008f, "2N3054", 46.4f},
         // The entry limits: a 3 V difference gives the smallest R, -70 V and a tiny
         // output the largest.
-        DesignCase{"smallest_R", entered("P", 60, 57, 0.5f, 10), 57.7000008f, 45.9999847f, "2N3054", 47},
-        DesignCase{"largest_R", entered("N", -70, -1e-45f, 7, 5), 0.69999999f, 1386, "2N6107", 1300}),
+        DesignCase{"smallest_R", entered_design("P", 60, 57, 0.5f, 10), 57.7000008f, 45.9999847f, "2N3054", 47},
+        DesignCase{"largest_R", entered_design("N", -70, -1e-45f, 7, 5), 0.69999999f, 1386, "2N6107", 1300}),
     [](const ::testing::TestParamInfo<DesignCase>& param_info) { return std::string(param_info.param.what); });
 
 TEST(ComputeDesign, NegativeSignsDoNotMatter) {
   Console con = after_entry_screen();
-  DesignState negative = entered("N", -15, -5, 0.1f, 0);
-  DesignState positive = entered("P", 15, 5, 0.1f, 0);
+  DesignState negative = entered_design("N", -15, -5, 0.1f, 0);
+  DesignState positive = entered_design("P", 15, 5, 0.1f, 0);
   compute_design(con, negative, VESK_BUILD_DRIVE_C);
   compute_design(con, positive, VESK_BUILD_DRIVE_C);
   EXPECT_EQ(negative.zener_voltage, positive.zener_voltage);
@@ -134,7 +127,7 @@ TEST(ComputeDesign, ToleranceChoosesTheTable) {
   };
   for (const auto& [tolerance, want] : cases) {
     Console con = after_entry_screen();
-    DesignState design = entered("P", 12, 5, 1, tolerance);
+    DesignState design = entered_design("P", 12, 5, 1, tolerance);
     compute_design(con, design, folder.drive_c());
     EXPECT_EQ(design.standard_resistance, want) << "tolerance " << tolerance;
   }
@@ -147,7 +140,7 @@ TEST(ComputeDesign, ProgressScreen) {
   folder.write_all({120, 150});
   Console con = after_entry_screen();
   for (int col = 1; col <= kCols; ++col) con.at(5, col) = Cell{'x', 0x07};
-  DesignState design = entered("P", 12, 5, 1, 10);
+  DesignState design = entered_design("P", 12, 5, 1, 10);
   compute_design(con, design, folder.drive_c());
   for (int row = 1; row <= 24; ++row) {
     const std::string text = row == 12 ? std::string(31, ' ') + "COMPUTING VALUES" + std::string(33, ' ')
@@ -170,7 +163,7 @@ TEST(ComputeDesign, BackToMenuDoesNothing) {
   Console con = after_entry_screen();
   move_cursor(con, 3, 7);
   const Console before = con;
-  DesignState design = entered("P", 12, 5, 1, 10);
+  DesignState design = entered_design("P", 12, 5, 1, 10);
   design.back_to_menu = true;
   design.zener_voltage = 1;
   design.series_resistance = 2;
@@ -193,7 +186,7 @@ TEST(ComputeDesign, LookupStopAfterProgressMessage) {
   testing::ScriptHost host({char_key(' ')});
   Console con = after_entry_screen();
   con.host = &host;
-  DesignState design = entered("P", 12, 5, 1, 10);
+  DesignState design = entered_design("P", 12, 5, 1, 10);
   int status = -1;
   try {
     compute_design(con, design, folder.drive_c());

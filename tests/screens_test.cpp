@@ -35,25 +35,28 @@ ProgramRun run_script(std::string_view script) {
   return run;
 }
 
-TEST(Screens, TitleScreen) {
-  const ProgramRun run = run_script("");
-  ASSERT_EQ(run.screens.size(), 1u);
-  const Console& con = run.screens[0];
-  testing::expect_screen(con, "title_screen");
-  EXPECT_EQ(con.row, 25);
-  EXPECT_EQ(con.col, 55);
-  EXPECT_EQ(run.status, 3) << "the script ran out at the title screen";
-}
-
-TEST(Screens, MainMenu) {
-  const ProgramRun run = run_script("{Enter}");
-  ASSERT_EQ(run.screens.size(), 2u);
-  const Console& con = run.screens[1];
-  testing::expect_screen(con, "main_menu");
-  EXPECT_EQ(con.row, 15);
-  EXPECT_EQ(con.col, 42);
-  EXPECT_EQ(con.fg, 15);
-  EXPECT_EQ(con.bg, 1);
+// The title screen and the main menu as they wait for their line: the
+// cursor in the field, white on blue.
+TEST(Screens, TitleScreenAndMainMenu) {
+  const struct {
+    const char* script;
+    size_t waits;  // this screen's is the last
+    const char* golden;
+    int row;
+    int col;
+  } cases[] = {{"", 1, "title_screen", 25, 55}, {"{Enter}", 2, "main_menu", 15, 42}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const ProgramRun run = run_script(c.script);
+    ASSERT_EQ(run.screens.size(), c.waits);
+    const Console& con = run.screens.back();
+    testing::expect_screen(con, c.golden);
+    EXPECT_EQ(con.row, c.row);
+    EXPECT_EQ(con.col, c.col);
+    EXPECT_EQ(con.fg, 15);
+    EXPECT_EQ(con.bg, 1);
+    EXPECT_EQ(run.status, testing::kScriptEndedStatus) << "the script ran out at this screen";
+  }
 }
 
 TEST(Screens, SelectionError) {

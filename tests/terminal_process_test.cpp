@@ -161,33 +161,36 @@ TEST_F(TerminalProcess, SigtermMidEntryRestoresTheTerminal) {
   expect_restored(t, "EXIT=143");
 }
 
-TEST_F(TerminalProcess, BreakKeyEndsWithStatus0AndRestores) {
-  TmuxSession t(command(""), 80, 25);
-  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
-  t.send_keys("Enter 1 Enter");
-  ASSERT_TRUE(t.wait_for("Input voltage"));
-  t.send_text("12");
-  t.send_keys("C-c");
-  ASSERT_TRUE(t.wait_for("Hit any key to return to system")) << t.screen();
-  EXPECT_NE(t.screen().find("12*Break*"), std::string::npos);
-  // Keys typed during the short pause are discarded; wait it out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  t.send_text("x");
-  expect_restored(t, "EXIT=0");
-}
-
-TEST_F(TerminalProcess, FatalStopEndsWith255AndRestores) {
-  TmuxSession t(command(""), 80, 25);
-  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
-  t.send_keys("Enter");
-  ASSERT_TRUE(t.wait_for("Selection is"));
-  t.send_text("1E999");
-  t.send_keys("Enter");
-  ASSERT_TRUE(t.wait_for("Hit any key to return to system")) << t.screen();
-  EXPECT_NE(t.screen().find("Overflow in module MOBRAVIK at address"), std::string::npos) << t.screen();
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  t.send_text("x");
-  expect_restored(t, "EXIT=255");
+// The break key and a fatal stop both end at "Hit any key", then with their
+// own status and the terminal restored.
+TEST_F(TerminalProcess, BreakKeyAndFatalStopEndWithTheirStatusAndRestore) {
+  struct StopCase {
+    const char* to_screen;  // keys after the title screen
+    const char* screen_shows;
+    const char* typed;
+    const char* stop_keys;
+    const char* stop_shows;
+    const char* exit_line;
+  };
+  const StopCase cases[] = {
+      {"Enter 1 Enter", "Input voltage", "12", "C-c", "12*Break*", "EXIT=0"},
+      {"Enter", "Selection is", "1E999", "Enter", "Overflow in module MOBRAVIK at address", "EXIT=255"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.exit_line);
+    TmuxSession t(command(""), 80, 25);
+    ASSERT_TRUE(t.wait_for("Press <ENTER> to continue."));
+    t.send_keys(c.to_screen);
+    ASSERT_TRUE(t.wait_for(c.screen_shows));
+    t.send_text(c.typed);
+    t.send_keys(c.stop_keys);
+    ASSERT_TRUE(t.wait_for("Hit any key to return to system")) << t.screen();
+    EXPECT_NE(t.screen().find(c.stop_shows), std::string::npos) << t.screen();
+    // Keys typed during the short pause are discarded; wait it out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    t.send_text("x");
+    expect_restored(t, c.exit_line);
+  }
 }
 
 // A drive C: without the table folder: the stop screen as it always was, with no

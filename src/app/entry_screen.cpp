@@ -6,13 +6,12 @@
 
 #include "app/design_pass.h"
 #include "app/screens.h"
+#include "app/text_screen.h"
 #include "console/line_entry.h"
 
 namespace vesk {
 namespace {
 
-constexpr const char* kTitleBar =
-    "                    VESK - EMITTER FOLLOWER VOLTAGE REGULATOR                   ";
 constexpr const char* kFooter =
     "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      ";
 constexpr const char* kRetryPrompt = " Press <ENTER> to try agian.";
@@ -25,8 +24,6 @@ constexpr int kBarBg = 1;
 constexpr int kBlockFg = 0;
 constexpr int kBlockBg = 7;
 
-constexpr int kTitleRow = 2;
-constexpr int kFooterRow = 25;
 constexpr int kHeadingRow = 7;
 
 // The label block of a question: rows from first_row down, the label itself on
@@ -68,13 +65,7 @@ constexpr EntryScreenText kNegativeScreen = {
     "N", 13, "                   NEGITIVE REGULATION                   ", {40, 51, 55, 48}};
 
 void draw_entry_frame(Console& con, const EntryScreenText& screen) {
-  set_mode(con, ScreenMode::Text);
-  set_colors(con, 0, 3);
-  clear_screen(con);
-  set_colors(con, kBarFg, kBarBg);
-  write_at(con, kTitleRow, 1, kTitleBar);
-  // A line end on the bottom row scrolls the window: the title ends up on row 1.
-  write_at(con, kFooterRow, 1, kFooter);
+  draw_program_frame(con, kFooter);
   write_at(con, kHeadingRow, screen.left_col, screen.heading);
 }
 

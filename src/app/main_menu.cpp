@@ -2,13 +2,12 @@
 #include <string>
 
 #include "app/screens.h"
+#include "app/text_screen.h"
 #include "console/line_entry.h"
 
 namespace vesk {
 namespace {
 
-constexpr const char* kMenuTitleBar =
-    "                    VESK - EMITTER FOLLOWER VOLTAGE REGULATOR                   ";
 constexpr const char* kMenuFooter =
     "                 Make a selection from the MAIN MENU then <ENTER>.              ";
 constexpr const char* kMenuHeading = "               MAIN MENU              ";
@@ -24,24 +23,11 @@ constexpr const char* kReturnPrompt = "Press <ENTER> to return to the MAIN MENU.
 }  // namespace
 
 void show_main_menu(Console& con, Program& program) {
-  set_mode(con, ScreenMode::Text);
-  set_colors(con, 0, 3);
-  clear_screen(con);
-  set_colors(con, 15, 1);
-  write_at(con, 2, 1, kMenuTitleBar);
-  write_at(con, 25, 1, kMenuFooter);
+  draw_program_frame(con, kMenuFooter);
 
   set_colors(con, 14, 9);
-  const std::string rule = repeat_char(con, 39, 205);
-  write_at(con, 5, 21, rule);
-  write_at(con, 5, 20, repeat_char(con, 1, 201));
-  write_at(con, 5, 59, repeat_char(con, 1, 187));
-  write_at(con, 6, 20, repeat_char(con, 1, 186));
-  write_at(con, 6, 59, repeat_char(con, 1, 186));
+  draw_double_box(con, 5, 7, 20, 59);
   write_at(con, 6, 21, kMenuHeading);
-  write_at(con, 7, 21, rule);
-  write_at(con, 7, 20, repeat_char(con, 1, 200));
-  write_at(con, 7, 59, repeat_char(con, 1, 188));
 
   set_colors(con, 0, 7);
   for (int row = 8; row <= 16; row += 2) write_at(con, row, 20, std::string(40, ' '));

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/screens.h"
+#include "app/text_screen.h"
 #include "console/line_entry.h"
 
 namespace vesk {
@@ -20,23 +21,11 @@ constexpr const char* kDescription[] = {
     " transistor as the current handling      ",
     " device.                                 ",
 };
+// Both boxes stand between these columns.
+constexpr int kBoxLeft = 20;
+constexpr int kBoxRight = 62;
 constexpr const char* kPressEnter =
     "                            Press <ENTER> to continue.                          ";
-
-// A double-line frame from column 20 to 62 between two rows.
-void draw_box(Console& con, int top, int bottom) {
-  const std::string rule = repeat_char(con, 41, 205);
-  write_at(con, top, 21, rule);
-  write_at(con, bottom, 21, rule);
-  write_at(con, top, 20, repeat_char(con, 1, 201));
-  write_at(con, top, 62, repeat_char(con, 1, 187));
-  for (int row = top + 1; row < bottom; ++row) {
-    write_at(con, row, 20, repeat_char(con, 1, 186));
-    write_at(con, row, 62, repeat_char(con, 1, 186));
-  }
-  write_at(con, bottom, 20, repeat_char(con, 1, 200));
-  write_at(con, bottom, 62, repeat_char(con, 1, 188));
-}
 
 // Two blanks right of the box on each side row, then a run under it.
 void draw_shadow(Console& con, int first_row, int last_side_row, int bottom_row) {
@@ -54,8 +43,8 @@ void show_title_screen(Console& con, Program& program) {
   write_at(con, 6, 21, kBanner1);
   write_at(con, 7, 21, kBanner2);
   set_colors(con, 14, 9);
-  draw_box(con, 5, 8);
-  draw_box(con, 11, 19);
+  draw_double_box(con, 5, 8, kBoxLeft, kBoxRight);
+  draw_double_box(con, 11, 19, kBoxLeft, kBoxRight);
   set_colors(con, 0, 0);
   draw_shadow(con, 6, 8, 9);
   draw_shadow(con, 12, 20, 20);
