@@ -198,6 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReviewCase{"P_2N3055_60V_100mV_15A", design_of("P", 60, 0.1f, 15, 1180, "2N3055"), {}, 0.01, 15.2, 10,
                    {"Q1_OVER_VCEO", "Q1_SOA", "Q1_CURRENT_MARGIN", "SHORT_CIRCUIT", "D1_NO_PART", "OUTPUT_RANGE"},
                    {"Q1_HEAT_SINK", "NO_LOAD_RISE"}},
+        // 60 V to 57 V at 100 uA: the zener's +-5 % (2.9 V) exceeds R1's 2.3 V
+        // drop, so at Vz +5 % nothing is left to feed it; at Vz -5 % and 66 V
+        // it takes (66 - 54.8) / 46 = 0.21 A, 11.8 W, a 50 W part. 66 V across
+        // a 40 V part when shorted. 1N4758A (56 V): 110 x 4.5 / 50 = 9.9 ohm.
+        // R1 (66 - 54.815)^2 / 45.94 = 2.72 W -> 10 W.
+        ReviewCase{"P_2N3903_60V_57V_100uA", design_of("P", 60, 57, 0.0001f, 46.4f, "2N3903"), {}, 0.01, 9.9,
+                   10, {"Q1_OVER_VCEO_SHORTED", "SHORT_CIRCUIT", "SHORT_R1", "DROPOUT"}, {"REVERSE_BIAS"}},
         // A narrower input range, 11 to 12.5 V (10 % table: 120 ohm). R1
         // (12.5 - 5.415)^2 / 108 = 465 mW -> 1 W, but 1.29 W shorted; at 11 V
         // the 2N3055's 47.6 mA of base current starves the zener.

@@ -441,14 +441,17 @@ void transistor_warnings(DesignReport& r) {
   }
   if (r.output.dropout_v > e.input_min_v) {
     const bool even_nominal = r.output.dropout_v > e.input_nominal_v;
+    // The base current is the cause when it takes most of what R1 passes;
+    // otherwise the zener's own tolerance and R1's leave too little drop.
+    const bool base_starves = q.base_current_a > 0.5 * r.r1.current_a;
     add_warning(r, {"DROPOUT", Severity::Problem,
-                    name + "at its minimum hFE of " + hfe_text(q.hfe_min) + " it needs " +
-                        qty(q.base_current_a, "A") + " of base current; the zener falls below its " +
-                        qty(kZenerKneeCurrentA, "A") + " knee below " + qty(r.output.dropout_v, "V") +
-                        " in" + (even_nominal ? ", above even the nominal input" : "") +
-                        ": the output falls at full load" +
+                    name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
+                        qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + hfe_text(q.hfe_min) +
+                        " needing " + qty(q.base_current_a, "A") + " of base current)" +
+                        (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
                         (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
-                    "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"});
+                    base_starves ? "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"
+                                 : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
   }
   if (r.output_v > t.vebo_v) {
     add_warning(r, {"REVERSE_BIAS", Severity::Advice,
