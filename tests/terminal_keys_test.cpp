@@ -138,7 +138,7 @@ TEST(TerminalKeys, DeviceAnswersNeverBecomeKeys) {
       "\x1b[?1007;2$yb";
   for (char c : input) d.feed(static_cast<uint8_t>(c));
   const auto events = drain(d);
-  ASSERT_EQ(events.size(), 7u);
+  ASSERT_EQ(events.size(), 8u);
   EXPECT_EQ(events[0].key, char_key('a'));
   EXPECT_EQ(events[1].kind, InputKind::KittyGraphics);
   EXPECT_EQ(events[1].text, "i=31;OK");
@@ -146,11 +146,13 @@ TEST(TerminalKeys, DeviceAnswersNeverBecomeKeys) {
   EXPECT_EQ(events[2].text, "6;13;6");
   EXPECT_EQ(events[3].kind, InputKind::DeviceAttributes);
   EXPECT_EQ(events[3].text, "62;4;22");
-  EXPECT_EQ(events[4].kind, InputKind::Setting);
-  EXPECT_EQ(events[4].text, "1$r0m");
-  EXPECT_EQ(events[5].kind, InputKind::ModeReport);
-  EXPECT_EQ(events[5].text, "1007;2");
-  EXPECT_EQ(events[6].key, char_key('b'));
+  EXPECT_EQ(events[4].kind, InputKind::ColorReport);
+  EXPECT_EQ(events[4].text, "11;rgb:0000/0000/0000");
+  EXPECT_EQ(events[5].kind, InputKind::Setting);
+  EXPECT_EQ(events[5].text, "1$r0m");
+  EXPECT_EQ(events[6].kind, InputKind::ModeReport);
+  EXPECT_EQ(events[6].text, "1007;2");
+  EXPECT_EQ(events[7].key, char_key('b'));
 }
 
 TEST(TerminalKeys, SuspendAndRepaintBytes) {

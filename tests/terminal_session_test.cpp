@@ -316,6 +316,59 @@ TEST(TerminalSession, CursorShapeTouchedOnlyForInsertModeWithoutAnAnswer) {
   EXPECT_TRUE(has(answered.next(typing).out, "\x1b[3 q"));
 }
 
+// In 16 and 256 colours the text shows in the terminal's own palette: a sixel
+// picture asks for those colours and uses them, so blue stays the same blue.
+TEST(TerminalSession, SixelPictureTakesTheTerminalsPalette) {
+  SessionSetup setup = setup_at(kPixelTerminal);
+  setup.graphics.forced = GraphicsOutput::Sixel;
+  setup.mode.colors = ColorMode::Ansi16;
+  TerminalSession s(setup);
+  const std::string queries = s.start();
+  // PC blue (1) is ANSI blue, entry 4; PC bright blue (9) entry 12.
+  EXPECT_TRUE(has(queries, "\x1b]4;4;?\x1b\\"));
+  EXPECT_TRUE(has(queries, "\x1b]4;12;?\x1b\\"));
+  s.want_key();
+  // The schematic's blue, 0x0000AA: 170 of 255 is 67 %.
+  EXPECT_TRUE(has(s.next(schematic()).out, ";2;0;0;67"));
+  s.input("\x1b]4;4;rgb:0000/0000/eeee\x1b\\");
+  s.want_key();
+  // xterm's blue, 0xEE: 238 of 255 is 93 %; the whole picture again.
+  const std::string again = s.next(schematic()).out;
+  EXPECT_TRUE(has(again, ";2;0;0;93"));
+  EXPECT_FALSE(has(again, ";2;0;0;67"));
+  // Exact colours need no question.
+  SessionSetup truecolor = setup;
+  truecolor.mode.colors = ColorMode::TrueColor;
+  EXPECT_FALSE(has(TerminalSession(truecolor).start(), "\x1b]4;"));
+}
+
+TEST(TerminalSession, PaletteReplies) {
+  struct Case {
+    std::string_view text;
+    std::optional<PaletteEntry> entry;
+  } cases[] = {
+      {"4;1;rgb:ffff/0000/8080", PaletteEntry{1, 0xFF0080}},
+      {"4;200;rgb:ff/00/80", PaletteEntry{200, 0xFF0080}},
+      // One digit each: 8 of 15 is 136 of 255.
+      {"4;12;rgb:f/0/8", PaletteEntry{12, 0xFF0088}},
+      {"11;rgb:0000/0000/0000", std::nullopt},
+      {"4;1;rgba:ff/00/80/ff", std::nullopt},
+      {"4;1;rgb:fffff/0/0", std::nullopt},
+      {"4;256;rgb:0/0/0", std::nullopt},
+      {"4;1;rgb:0/0", std::nullopt},
+      {"4;x;rgb:0/0/0", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const auto got = parse_palette_reply(c.text);
+    ASSERT_EQ(got.has_value(), c.entry.has_value());
+    if (got) {
+      EXPECT_EQ(got->index, c.entry->index);
+      EXPECT_EQ(got->rgb, c.entry->rgb);
+    }
+  }
+}
+
 // Every way out writes this, byte for byte (the crash handler too).
 TEST(TerminalReset, PinnedBytes) {
   EXPECT_EQ(enter_sequence(), "\x1b[?1049h\x1b[?25l\x1b[?1007l");

@@ -7,6 +7,17 @@
 #include "console/graphics.h"
 
 namespace vesk::term {
+int palette_index(int pc_color, ColorMode mode) {
+  const int c = pc_color & 15;
+  switch (mode) {
+    case ColorMode::Ansi16: return pc_to_ansi(c) + (c >= 8 ? 8 : 0);
+    case ColorMode::Ansi256: return nearest_256(c);
+    case ColorMode::Mono:
+    case ColorMode::TrueColor: break;
+  }
+  return -1;
+}
+
 namespace {
 
 bool contains(std::string_view hay, std::string_view needle) {

@@ -54,5 +54,8 @@ bool erases_cleanly(Pen pen, ColorMode mode);
 int nearest_256(int pc_color);
 // ANSI colour number 0-7 for PC colour 0-7 (blue and red swap places).
 int pc_to_ansi(int pc_color);
+// The terminal's palette entry that shows PC colour 0-15 in `mode` (what sgr_for
+// sends); -1 where colours are sent as RGB or not at all.
+int palette_index(int pc_color, ColorMode mode);
 
 }  // namespace vesk::term

@@ -60,6 +60,8 @@ inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 // Whether alternate scroll is on (DECRQM), answered "CSI ? 1007 ; N $ y".
 inline constexpr std::string_view kAltScrollQuery = "\x1b[?1007$p";
+// The colour of palette entry n (OSC 4), answered "OSC 4 ; n ; rgb:RRRR/GGGG/BBBB ST".
+inline std::string palette_query(int n) { return "\x1b]4;" + std::to_string(n) + ";?" + std::string(kSt); }
 // The graphics queries sent at start-up: a kitty query for a 1 x 1 picture, the
 // cell size, and the device attributes last, which every terminal answers, so
 // its answer marks the end of any other.

@@ -140,6 +140,8 @@ void KeyDecoder::finish_string() {
   const size_t terminator = buf_.back() == 7 ? 1 : 2;
   if (buf_[1] == '_' && buf_.size() > 2 + terminator && buf_[2] == 'G')
     events_.push_back(InputEvent{InputKind::KittyGraphics, {}, buf_.substr(3, buf_.size() - 3 - terminator)});
+  if (buf_[1] == ']' && buf_.size() > 2 + terminator)
+    events_.push_back(InputEvent{InputKind::ColorReport, {}, buf_.substr(2, buf_.size() - 2 - terminator)});
   if (buf_[1] == 'P' && buf_.size() > 2 + terminator)
     events_.push_back(InputEvent{InputKind::Setting, {}, buf_.substr(2, buf_.size() - 2 - terminator)});
   buf_.clear();

@@ -29,6 +29,7 @@ enum class InputKind : uint8_t {
   KittyGraphics,     // APC G ... ST; text holds what follows the G
   Setting,           // DCS ... ST (the answer to DECRQSS); text holds what follows the P
   ModeReport,        // CSI ? mode ; value $ y (the answer to DECRQM); text holds "mode;value"
+  ColorReport,       // OSC ... ST (the answer to a palette query); text holds what follows the ]
 };
 
 struct InputEvent {

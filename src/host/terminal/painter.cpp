@@ -89,8 +89,15 @@ PictureMode picture_mode(GraphicsOutput output, TermSize size, CellSizePx cell) 
 
 }  // namespace
 
+void Painter::set_palette(const std::array<uint32_t, 16>& palette) {
+  if (palette == palette_) return;
+  palette_ = palette;
+  picture_.pixels.clear();  // every colour may have changed
+}
+
 void Painter::paint_picture(const Console& con, TermSize size) {
-  const PictureMode mode = picture_mode(graphics_, size, cell_);
+  PictureMode mode = picture_mode(graphics_, size, cell_);
+  mode.palette = palette_;
   // Moved (the cell size became known or changed): whole again, on a cleared screen.
   if (mode.top != picture_top_ || mode.left != picture_left_) picture_.pixels.clear();
   picture_top_ = mode.top;

@@ -35,6 +35,8 @@ class Painter {
   // The terminal's answer to the cell-size query; {} when it is not known (yet).
   void set_cell_size(CellSizePx cell) { cell_ = cell; }
   void set_mode(EncodeMode mode) { mode_ = mode; }
+  // The colours the terminal shows the text in, for the sixel picture.
+  void set_palette(const std::array<uint32_t, 16>& palette);
   GraphicsOutput graphics() const { return graphics_; }
 
   // Appends the frame for `con` to the output.
@@ -57,6 +59,7 @@ class Painter {
   Charset charset_;
   GraphicsOutput graphics_ = GraphicsOutput::Cells;
   CellSizePx cell_;
+  std::array<uint32_t, 16> palette_ = pc_palette();
   TermState shadow_;
   PictureShadow picture_;  // its pixels are empty when no picture is on the screen
   bool kitty_picture_ = false;

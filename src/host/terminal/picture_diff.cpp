@@ -46,10 +46,10 @@ PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_
   if (mode.output == GraphicsOutput::Kitty) {
     // The new base goes under the old patches first, so nothing flashes when
     // they are taken away.
-    u.bytes += encode_kitty(next, kWidthPx, kHeightPx, placement(mode.place_cols, mode.place_rows));
+    u.bytes += encode_kitty_placed(next, kWidthPx, kHeightPx, placement(mode.place_cols, mode.place_rows));
     for (const KittyPatch& p : shown.patches) u.bytes += kitty_delete(p.id);
   } else {
-    u.bytes += encode_sixel(next, kWidthPx, kHeightPx);
+    u.bytes += encode_sixel_rect(next, kWidthPx, PixelRect{0, 0, kWidthPx, kHeightPx}, mode.palette);
   }
   u.bytes += esc::kSyncEnd;
   u.shadow.pixels = next;
@@ -155,7 +155,7 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
     u.bytes += esc::cursor_to(mode.top + r.y / mode.cell_height_px * mode.unit_rows + 1,
                               mode.left + r.x / mode.cell_width_px * mode.unit_cols + 1);
     if (!kitty) {
-      u.bytes += encode_sixel_rect(next, kWidthPx, r);
+      u.bytes += encode_sixel_rect(next, kWidthPx, r, mode.palette);
       continue;
     }
     const int id = st.next_patch_id++;

@@ -45,6 +45,9 @@ struct PictureMode {
   int place_rows = 0;
   int unit_cols = 1;
   int unit_rows = 1;
+  // The colours of a sixel picture (0xRRGGBB for colours 0-15): the PC's, or
+  // those the terminal shows the text in (its answers to the palette query).
+  std::array<uint32_t, 16> palette = pc_palette();
 };
 
 struct PictureUpdate {

@@ -214,7 +214,18 @@ void append_shortest_band(std::string& out, int& current, const BandBits& bits, 
 
 }  // namespace
 
+std::array<uint32_t, 16> pc_palette() {
+  std::array<uint32_t, 16> p{};
+  std::copy(std::begin(kPalette), std::end(kPalette), p.begin());
+  return p;
+}
+
 std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect) {
+  return encode_sixel_rect(pixels, width_px, rect, pc_palette());
+}
+
+std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect,
+                              const std::array<uint32_t, 16>& palette) {
   auto line = [&](int y) { return pixels.data() + static_cast<size_t>(y) * width_px + rect.x; };
   const int bottom = rect.y + rect.h;
   // Colour registers by how much of the picture each colour covers, so that the
@@ -235,7 +246,7 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
   int colors = 0;  // registers in use: 0 to colors - 1
   while (colors < 16 && count[static_cast<size_t>(color_of[static_cast<size_t>(colors)])] > 0) ++colors;
   for (int r = 0; r < colors; ++r) {
-    const unsigned rgb = kPalette[color_of[static_cast<size_t>(r)]];
+    const unsigned rgb = palette[static_cast<size_t>(color_of[static_cast<size_t>(r)])];
     out += '#' + std::to_string(r) + ";2;" + std::to_string(percent((rgb >> 16) & 0xFF)) + ';' +
            std::to_string(percent((rgb >> 8) & 0xFF)) + ';' + std::to_string(percent(rgb & 0xFF));
   }
@@ -262,8 +273,12 @@ std::string encode_sixel(const std::vector<uint8_t>& pixels, int width_px, int h
   return encode_sixel_rect(pixels, width_px, PixelRect{0, 0, width_px, height_px});
 }
 
-std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px,
-                         std::string_view placement) {
+std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px) {
+  return encode_kitty_placed(pixels, width_px, height_px, {});
+}
+
+std::string encode_kitty_placed(const std::vector<uint8_t>& pixels, int width_px, int height_px,
+                                std::string_view placement) {
   std::string keys = "a=T,f=100,i=1,C=1,q=2";
   if (!placement.empty()) keys += ',' + std::string(placement);
   return kitty_upload(pixels, width_px, PixelRect{0, 0, width_px, height_px}, keys);

@@ -4,6 +4,7 @@
 // out; the caller places the cursor first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,12 +28,18 @@ std::string encode_sixel(const std::vector<uint8_t>& pixels, int width_px, int h
 // rectangle are left unpainted, and P2 = 1 makes unpainted pixels keep what the
 // terminal showed, so nothing outside the rectangle changes.
 std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect);
+// The PC's 16 colours as 0xRRGGBB.
+std::array<uint32_t, 16> pc_palette();
+// The same with the colours of `palette` (0xRRGGBB for colours 0-15) instead of the PC's.
+std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect,
+                              const std::array<uint32_t, 16>& palette);
 
 // Transmits and shows the image as id 1 at the cursor without moving it; a new
 // upload with the same id replaces the old picture. Replies are suppressed.
-// `placement`: more keys for where it goes ("c=80,r=25": scaled over those cells).
-std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px,
-                         std::string_view placement = {});
+std::string encode_kitty(const std::vector<uint8_t>& pixels, int width_px, int height_px);
+// The same with more keys for where it goes ("c=80,r=25": scaled over those cells).
+std::string encode_kitty_placed(const std::vector<uint8_t>& pixels, int width_px, int height_px,
+                                std::string_view placement);
 
 // One rectangle as its own image `id`, shown at the cursor above lower z-indices.
 std::string encode_kitty_rect(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect, int id, int z,

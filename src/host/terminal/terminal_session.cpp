@@ -6,6 +6,7 @@
 #include "host/terminal/terminal_session.h"
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 #include "host/terminal/escapes.h"
@@ -28,6 +29,36 @@ int min_wait(int a, int b) {
 
 }  // namespace
 
+std::optional<PaletteEntry> parse_palette_reply(std::string_view text) {
+  if (!text.starts_with("4;")) return std::nullopt;
+  text.remove_prefix(2);
+  const size_t semi = text.find(';');
+  if (semi == std::string_view::npos || semi == 0 || semi > 3) return std::nullopt;
+  PaletteEntry e;
+  for (char c : text.substr(0, semi)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    e.index = e.index * 10 + (c - '0');
+  }
+  text.remove_prefix(semi + 1);
+  if (e.index > 255 || !text.starts_with("rgb:")) return std::nullopt;
+  text.remove_prefix(4);
+  // Each of the three is 1 to 4 hex digits, a fraction of the largest such number.
+  for (int part = 0; part < 3; ++part) {
+    const size_t end = part < 2 ? text.find('/') : text.size();
+    if (end == std::string_view::npos || end == 0 || end > 4) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text.substr(0, end)) {
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(d);
+    }
+    const unsigned largest = (1u << (4 * end)) - 1;
+    e.rgb = (e.rgb << 8) | ((value * 255 + largest / 2) / largest);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return e;
+}
+
 std::optional<int> parse_cursor_style_reply(std::string_view text) {
   if (!text.starts_with("1$r") || !text.ends_with(" q")) return std::nullopt;
   const std::string_view digits = text.substr(3, text.size() - 5);
@@ -49,6 +80,18 @@ std::string TerminalSession::start() const {
   if (setup_.mode.cursor_shapes) {
     out += esc::kCursorStyleQuery;
     out += esc::kAltScrollQuery;
+  }
+  // Where the text's colours are palette entries, a sixel picture takes the
+  // terminal's colours for them, so that nothing changes colour between screens.
+  const bool sixel_possible = setup_.graphics.probes() || setup_.graphics.forced == GraphicsOutput::Sixel;
+  if (sixel_possible && palette_index(0, setup_.mode.colors) >= 0) {
+    std::vector<int> asked;
+    for (int c = 0; c < 16; ++c) {
+      const int n = palette_index(c, setup_.mode.colors);
+      if (std::find(asked.begin(), asked.end(), n) != asked.end()) continue;
+      asked.push_back(n);
+      out += esc::palette_query(n);
+    }
   }
   // The device attributes come last, so their answer ends the graphics wait.
   if (setup_.graphics.probes()) {
@@ -158,6 +201,14 @@ void TerminalSession::take_answer(const InputEvent& ev) {
       if (auto style = parse_cursor_style_reply(ev.text)) {
         cursor_style_ = style;
         painter_.set_mode(setup_.mode);
+      }
+      break;
+    case InputKind::ColorReport:
+      if (auto entry = parse_palette_reply(ev.text)) {
+        for (int c = 0; c < 16; ++c)
+          if (palette_index(c, setup_.mode.colors) == entry->index) palette_[static_cast<size_t>(c)] = entry->rgb;
+        painter_.set_palette(palette_);
+        invalidate();
       }
       break;
     case InputKind::ModeReport:

@@ -107,6 +107,7 @@ class TerminalSession {
   int resize_asked_for_rows_ = 0;
   std::optional<int> cursor_style_;    // the terminal's answer to the cursor style query
   bool alt_scroll_was_on_ = false;
+  std::array<uint32_t, 16> palette_ = pc_palette();
 
   void drain_events();
   void take_answer(const InputEvent& ev);
@@ -116,6 +117,13 @@ class TerminalSession {
   void paint(const Console& con);
   int wait_ms() const;
 };
+
+// A palette answer ("4;12;rgb:ffff/0000/8080") as its entry and 0xRRGGBB.
+struct PaletteEntry {
+  int index = 0;
+  uint32_t rgb = 0;
+};
+std::optional<PaletteEntry> parse_palette_reply(std::string_view text);
 
 // The cursor style in a DECRQSS answer ("1$r2 q"); nullopt for anything else.
 std::optional<int> parse_cursor_style_reply(std::string_view text);
