@@ -105,6 +105,20 @@ TEST(SafeFileWriter, EmptyNamesAndFolderNamesAreRefused) {
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
+// A file the user may not write is not replaced by way of its folder
+// (root may write any file, so there the write goes ahead).
+TEST(SafeFileWriter, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+  ScratchDir dir;
+  put(dir / "kept.png", "read only");
+  chmod((dir / "kept.png").c_str(), 0444);
+  std::string error;
+  EXPECT_FALSE(write_file_safely(dir / "kept.png", "new", &error));
+  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  EXPECT_EQ(read_whole_file(dir / "kept.png"), "read only");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"kept.png"}));
+}
+
 // A device node of our own that is always full: refused, never removed
 // (making one needs root).
 TEST(SafeFileWriter, AFullDeviceNodeIsRefusedAndKept) {

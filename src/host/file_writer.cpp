@@ -127,6 +127,11 @@ bool write_file_safely_at(int dir_fd, const std::string& name, const std::string
       set_error(error, shown, problem);
       return false;
     }
+    // A file we could not open for writing is not replaced either.
+    if (faccessat(dir_fd, name.c_str(), W_OK, AT_EACCESS) != 0) {
+      set_error(error, shown, errno_text(errno));
+      return false;
+    }
   }
 
   std::string temp_name;
