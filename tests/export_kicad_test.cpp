@@ -484,7 +484,8 @@ double quantity(const std::string& text) {
 TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
   const Expected& e = GetParam();
   ScratchDir dir;
-  const ProcessResult r = design(e, {"--bom", (dir / "bom.csv").string(), "--json", "--report"});
+  const ProcessResult r = design(e, {"--bom", (dir / "bom.csv").string(), "--kicad-sch",
+                                     (dir / "r.kicad_sch").string(), "--json", "--report"});
   ASSERT_EQ(r.status, 0) << r.err;
   const nlohmann::json report = nlohmann::json::parse(r.out)["report"];
   std::map<std::string, std::vector<std::string>> rows;
@@ -507,6 +508,18 @@ TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
   EXPECT_EQ(q1[7].find("heat sink") != std::string::npos, report["thermal"]["needs_heat_sink"].get<bool>()) << q1[7];
   // C1's working voltage is the first standard rating above the input.
   EXPECT_EQ(rows.at("C1")[6], e.c_rating);
+  // The schematic's fields say the same as the list.
+  const Node sch = parse_text(read_whole_file(dir / "r.kicad_sch"));
+  const char* columns[] = {"Reference", "Qty", "Value", "Part", "Package", "Footprint", "Rating", "Dissipation",
+                           "Tolerance"};
+  for (const Node* s : sch.children("symbol")) {
+    const std::string ref = property(*s, "Reference");
+    if (!rows.count(ref)) continue;
+    for (size_t c = 2; c < 9; ++c) {
+      const std::string field = property(*s, columns[c]);
+      EXPECT_EQ(field == "<none>" ? "" : field, rows[ref][c]) << ref << " " << columns[c];
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, KicadSchematic, ::testing::ValuesIn(kDesigns),
