@@ -282,6 +282,43 @@ TEST(ReviewSheets, InterpolationOnLogIcAndThePointsItLeaves) {
   EXPECT_EQ(find_transistor_rating("2N2222"), nullptr);
 }
 
+// The models the simulation and the typical figures use stay inside the
+// sheets: hFE at or above the minimum, Vbe at or below the Vbe(on) maximum, at
+// every point a sheet gives.
+TEST(ReviewSheets, ModelsStayWithinTheSheetsAtTheSheetsPoints) {
+  for (const char* part : {"2N3903", "2N3054", "2N3055", "2N5087", "2N6107"}) {
+    SCOPED_TRACE(part);
+    const TransistorRating& t = *find_transistor_rating(part);
+    for (const SheetPoint& p : t.hfe_min) EXPECT_GE(model_hfe(t, p.ic_a), p.value) << p.ic_a;
+    for (const SheetPoint& p : t.vbe_on_max) EXPECT_LE(model_vbe_v(t, p.ic_a), p.value) << p.ic_a;
+    if (t.hfe_max > 0) EXPECT_LE(model_hfe(t, t.hfe_max_at_a), t.hfe_max);
+  }
+}
+
+// The zener tables as entered: each series numbered without a gap, in rising
+// voltage, and every part inside its series' range.
+TEST(ReviewSheets, ZenerSeriesRunInOrderWithoutGaps) {
+  const struct {
+    const char* series;
+    int first_number;
+    double first_v, last_v;
+  } expected[] = {{"1N52xxB", 5221, 2.4, 75}, {"1N47xxA", 4728, 3.3, 100}};
+  ASSERT_EQ(zener_series().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const ZenerSeries& s = zener_series()[i];
+    EXPECT_EQ(s.name, expected[i].series);
+    ASSERT_FALSE(s.parts.empty());
+    EXPECT_DOUBLE_EQ(s.parts.front().voltage_v, expected[i].first_v);
+    EXPECT_DOUBLE_EQ(s.parts.back().voltage_v, expected[i].last_v);
+    for (size_t k = 0; k < s.parts.size(); ++k) {
+      const std::string name(s.parts[k].part);
+      EXPECT_EQ(std::stoi(name.substr(2, 4)), expected[i].first_number + static_cast<int>(k)) << name;
+      if (k > 0) EXPECT_GT(s.parts[k].voltage_v, s.parts[k - 1].voltage_v) << name;
+      EXPECT_GT(s.parts[k].test_a, s.parts[k].knee_a) << name;
+    }
+  }
+}
+
 TEST(ReviewSheets, WhatNoSheetConfirmsIsSaidInTheReport) {
   // The 2N3054's hFE and free-air figure, and the 2N6107's Vbe(on).
   const std::string a = report_text(make_design_report(design_of("P", 15, 9, 0.5f, 100, "2N3054", 10)));
