@@ -2,43 +2,17 @@
 // every palette choice and bit depth, odd widths and rectangles off the corner
 // included, and the files' palette kept in colour-number order.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/graphics.h"
 #include "host/png_encoder.h"
+#include "support/pixel_decoders.h"
 
 namespace vesk {
 namespace {
-
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> rgb;
-};
-
-Decoded decode(const std::string& png) {
-  Decoded out;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return out;
-  }
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  for (size_t i = 0; i < rgb.size(); i += 3)
-    out.rgb.push_back(static_cast<uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
-  return out;
-}
 
 // IHDR's bit depth: byte 24 of the file (8 signature, 8 chunk head, 4 + 4 size).
 int bit_depth(const std::string& png) { return static_cast<uint8_t>(png.at(24)); }
@@ -79,9 +53,10 @@ TEST(PngEncode, DecodesToTheSameColours) {
       if (r.w == kW) {
         EXPECT_EQ(bit_depth(png), c.depth);  // a part may use fewer colours
       }
-      const Decoded d = decode(png);
-      ASSERT_EQ(d.width, r.w);
-      ASSERT_EQ(d.height, r.h);
+      const testing::DecodedPicture d = testing::decode_png(png);
+      ASSERT_TRUE(d.ok);
+      ASSERT_EQ(d.width_px, r.w);
+      ASSERT_EQ(d.height_px, r.h);
       for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x)
           ASSERT_EQ(d.rgb[static_cast<size_t>(y * r.w + x)], kPalette[px[static_cast<size_t>((r.y + y) * kW + r.x + x)]])

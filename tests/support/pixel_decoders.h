@@ -94,6 +94,26 @@ inline DecodedPicture decode_sixel(std::string_view bytes) {
   return pic;
 }
 
+// A PNG file's pixels, read with libpng.
+inline DecodedPicture decode_png(std::string_view png) {
+  DecodedPicture pic;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return pic;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return pic;
+  }
+  pic.width_px = static_cast<int>(image.width);
+  pic.height_px = static_cast<int>(image.height);
+  for (size_t p = 0; p < rgb.size(); p += 3)
+    pic.rgb.push_back(static_cast<uint32_t>(rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]));
+  pic.ok = true;
+  return pic;
+}
+
 // The first kitty graphics transmission in `bytes`, all its chunks: a PNG file
 // (f=100), read with libpng; its size is the PNG's.
 inline DecodedPicture decode_kitty(std::string_view bytes) {
@@ -139,21 +159,7 @@ inline DecodedPicture decode_kitty(std::string_view bytes) {
       raw += static_cast<char>(acc >> bits & 0xFF);
     }
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, raw.data(), raw.size()) == 0) return pic;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return pic;
-  }
-  pic.width_px = static_cast<int>(image.width);
-  pic.height_px = static_cast<int>(image.height);
-  for (size_t p = 0; p < rgb.size(); p += 3)
-    pic.rgb.push_back(static_cast<uint32_t>(rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]));
-  pic.ok = true;
-  return pic;
+  return decode_png(raw);
 }
 
 // A terminal of rows x cols cells of cell_w x cell_h pixels that shows pixel
