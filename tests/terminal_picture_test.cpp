@@ -293,6 +293,46 @@ TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
   }
 }
 
+// A terminal with room for twice the picture gets a sixel picture of twice the
+// size, centred, and patches placed at whole cells of it: with cells of 10 x 20
+// a picture pixel is half a cell's width; with 9 x 18 two cells make 9 of them.
+TEST_F(PainterFrames, SixelAtTheLargestWholeScaleThatFits) {
+  struct Case {
+    int rows, cols, cell_w, cell_h;
+    int left_px, top_px;
+  } cases[] = {
+      // 130 x 50 cells of 10 x 20: 1280 x 960 is 128 x 48 cells, one column and
+      // one row (of the two, the other spare for the cursor) before it.
+      {50, 130, 10, 20, 10, 20},
+      // 150 x 56 cells of 9 x 18: 1280 x 960 is 143 (142.2) x 54 (53.3) cells;
+      // 3 columns before, and the row: (56 - 54) / 2 = 1, but 56 - 54 - 1 = 1.
+      {56, 150, 9, 18, 27, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cell_w) + "x" + std::to_string(c.cell_h));
+    Painter painter(EncodeMode{}, false);
+    painter.set_graphics(GraphicsOutput::Sixel);
+    testing::PixelTerminal term(c.rows, c.cols, c.cell_w, c.cell_h);
+    const TermSize size{c.rows, c.cols, c.cols * c.cell_w, c.rows * c.cell_h};
+    Console con;
+    set_mode(con, ScreenMode::Graphics);
+    paint_rect(con.pixels, {100, 100, 200, 100}, 2);
+    const std::string first = paint(painter, con, size);
+    EXPECT_NE(first.find("\"1;1;1280;960"), std::string::npos);
+    term.feed(first);
+    EXPECT_EQ(wrong_pixels(term, con.pixels, false, c.left_px, c.top_px, 1280, 960), 0);
+    con.pixel(150, 150) = 14;
+    con.pixel(639, 479) = 14;
+    const std::string patch = paint(painter, con, size);
+    EXPECT_EQ(patch.find("\"1;1;1280;960"), std::string::npos) << "sent whole";
+    EXPECT_LT(patch.size(), 1500u);
+    term.feed(patch);
+    EXPECT_EQ(term.error, "");
+    EXPECT_LE(term.sixel_bottom_px, c.top_px + 960);
+    EXPECT_EQ(wrong_pixels(term, con.pixels, false, c.left_px, c.top_px, 1280, 960), 0);
+  }
+}
+
 TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
   // xterm's window size counts its 2-pixel border: 110 x 40 cells of 6 x 13.
   const TermSize xterm{40, 110, 664, 524};

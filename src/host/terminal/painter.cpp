@@ -76,10 +76,19 @@ PictureMode picture_mode(GraphicsOutput output, TermSize size, CellSizePx cell) 
     mode.cell_width_px = size.width_px / size.cols;
     mode.cell_height_px = size.height_px / size.rows;
   }
-  // Centred where the cells are known; a sixel picture keeps a row spare below it.
+  // Centred where the cells are known; a sixel picture keeps a row spare below
+  // it, and is sent at the largest whole scale that fits.
   if (mode.cell_width_px > 0 && mode.cell_height_px > 0) {
-    const int rows = (kHeightPx + mode.cell_height_px - 1) / mode.cell_height_px;
-    const int cols = (kWidthPx + mode.cell_width_px - 1) / mode.cell_width_px;
+    const int cw = mode.cell_width_px, ch = mode.cell_height_px;
+    const int width = size.cols * cw, height = (size.rows - 1) * ch;
+    mode.scale = std::max(1, std::min(width / kWidthPx, height / kHeightPx));
+    // Units of the picture that cover whole cells at that scale.
+    mode.unit_cols = mode.scale / std::gcd(cw, mode.scale);
+    mode.unit_rows = mode.scale / std::gcd(ch, mode.scale);
+    mode.cell_width_px = cw * mode.unit_cols / mode.scale;
+    mode.cell_height_px = ch * mode.unit_rows / mode.scale;
+    const int rows = (kHeightPx * mode.scale + ch - 1) / ch;
+    const int cols = (kWidthPx * mode.scale + cw - 1) / cw;
     const int spare = output == GraphicsOutput::Sixel ? 1 : 0;
     mode.top = std::max(0, std::min((size.rows - rows) / 2, size.rows - rows - spare));
     mode.left = std::max(0, (size.cols - cols) / 2);

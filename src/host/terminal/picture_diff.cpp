@@ -49,7 +49,12 @@ PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_
     u.bytes += encode_kitty_placed(next, kWidthPx, kHeightPx, placement(mode.place_cols, mode.place_rows));
     for (const KittyPatch& p : shown.patches) u.bytes += kitty_delete(p.id);
   } else {
-    u.bytes += encode_sixel_rect(next, kWidthPx, PixelRect{0, 0, kWidthPx, kHeightPx}, mode.palette);
+    if (mode.scale > 1) {
+      u.bytes += encode_sixel_rect(scaled_surface(next, mode.scale), kWidthPx * mode.scale,
+                                   PixelRect{0, 0, kWidthPx * mode.scale, kHeightPx * mode.scale}, mode.palette);
+    } else {
+      u.bytes += encode_sixel_rect(next, kWidthPx, PixelRect{0, 0, kWidthPx, kHeightPx}, mode.palette);
+    }
   }
   u.bytes += esc::kSyncEnd;
   u.shadow.pixels = next;
@@ -118,12 +123,21 @@ std::vector<PixelRect> changed_rects(const std::vector<uint8_t>& before, const s
   return rects;
 }
 
-PixelRect sixel_safe_rect(PixelRect rect, int cell_height_px) {
-  if (rect.y + (rect.h + 5) / 6 * 6 <= kHeightPx) return rect;
+PixelRect sixel_safe_rect(PixelRect rect, int cell_height_px, int height_px) {
+  if (rect.y + (rect.h + 5) / 6 * 6 <= height_px) return rect;
   int y = rect.y;
-  while (y > 0 && (kHeightPx - y) % 6 != 0) y -= cell_height_px;
+  while (y > 0 && (height_px - y) % 6 != 0) y -= cell_height_px;
   y = std::max(y, 0);
-  return PixelRect{rect.x, y, rect.w, kHeightPx - y};
+  return PixelRect{rect.x, y, rect.w, height_px - y};
+}
+
+std::vector<uint8_t> scaled_surface(const std::vector<uint8_t>& pixels, int scale) {
+  const int width = kWidthPx * scale;
+  std::vector<uint8_t> out(static_cast<size_t>(width) * kHeightPx * scale);
+  for (int y = 0; y < kHeightPx * scale; ++y)
+    for (int x = 0; x < width; ++x)
+      out[static_cast<size_t>(y) * width + x] = pixels[static_cast<size_t>(y / scale) * kWidthPx + x / scale];
+  return out;
 }
 
 PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode) {
@@ -135,7 +149,7 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
   const bool kitty = mode.output == GraphicsOutput::Kitty;
   int patch_px = 0;
   for (PixelRect& r : rects) {
-    if (!kitty) r = sixel_safe_rect(r, mode.cell_height_px);
+    if (!kitty && mode.scale == 1) r = sixel_safe_rect(r, mode.cell_height_px);
     patch_px += area(r);
   }
   if (kitty) {
@@ -151,7 +165,18 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
   st.next_patch_id = shown.next_patch_id;
   const bool sync = rects.size() > 1;
   if (sync) u.bytes += esc::kSyncBegin;
+  const int k = mode.scale;
+  const std::vector<uint8_t> big = !kitty && k > 1 ? scaled_surface(next, k) : std::vector<uint8_t>();
   for (const PixelRect& r : rects) {
+    if (!kitty && k > 1) {
+      // As sent, in the terminal's pixels: its cells are cell_*_px * k of them.
+      const PixelRect s = sixel_safe_rect(PixelRect{r.x * k, r.y * k, r.w * k, r.h * k},
+                                          mode.cell_height_px * k / mode.unit_rows, kHeightPx * k);
+      u.bytes += esc::cursor_to(mode.top + s.y * mode.unit_rows / (mode.cell_height_px * k) + 1,
+                                mode.left + s.x * mode.unit_cols / (mode.cell_width_px * k) + 1);
+      u.bytes += encode_sixel_rect(big, kWidthPx * k, s, mode.palette);
+      continue;
+    }
     u.bytes += esc::cursor_to(mode.top + r.y / mode.cell_height_px * mode.unit_rows + 1,
                               mode.left + r.x / mode.cell_width_px * mode.unit_cols + 1);
     if (!kitty) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "host/terminal/graphics_caps.h"
 #include "host/terminal/pixel_encoders.h"
 
@@ -48,6 +49,9 @@ struct PictureMode {
   // The colours of a sixel picture (0xRRGGBB for colours 0-15): the PC's, or
   // those the terminal shows the text in (its answers to the palette query).
   std::array<uint32_t, 16> palette = pc_palette();
+  // A sixel picture is sent this many times its size (each pixel a square of
+  // them); the cell and unit figures above are the terminal's, divided by it.
+  int scale = 1;
 };
 
 struct PictureUpdate {
@@ -65,7 +69,11 @@ std::vector<PixelRect> changed_rects(const std::vector<uint8_t>& before, const s
 // A sixel rectangle whose last band would reach below the picture is moved up,
 // whole cell rows at a time, until its bands end exactly at the picture's bottom:
 // a sixel image never paints (or moves the terminal's cursor) below the picture.
-PixelRect sixel_safe_rect(PixelRect rect, int cell_height_px);
+// `height_px`: the picture's height as sent.
+PixelRect sixel_safe_rect(PixelRect rect, int cell_height_px, int height_px = kHeightPx);
+
+// The surface with every pixel made a `scale` x `scale` square.
+std::vector<uint8_t> scaled_surface(const std::vector<uint8_t>& pixels, int scale);
 
 PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8_t>& next, PictureMode mode);
 
