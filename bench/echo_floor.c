@@ -11,7 +11,7 @@ int main(void) {
   cfmakeraw(&raw);
   tcsetattr(0, TCSANOW, &raw);
   static const char prompt[] = "\x1b[H\x1b[2JInput voltage (in volts)= ";
-  write(1, prompt, sizeof prompt - 1);
+  if (write(1, prompt, sizeof prompt - 1) < 0) perror("echo_floor: write");
   char c;
   while (read(0, &c, 1) == 1 && c != '\r' && c != '\n') {
     if (write(1, &c, 1) != 1) break;

@@ -327,7 +327,9 @@ TEST(BatchDesign, OutputFilesNeverGoThroughPlantedLinksOrIntoPipes) {
   EXPECT_EQ(read_whole_file(dir / "victim"), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "planted.png"));
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.cir"));
-  if (device) EXPECT_TRUE(std::filesystem::is_character_file(dir / "full.png"));
+  if (device) {
+    EXPECT_TRUE(std::filesystem::is_character_file(dir / "full.png"));
+  }
 }
 
 // A disk that fills up while the picture is written (here the file size

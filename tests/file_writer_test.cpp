@@ -57,12 +57,12 @@ TEST(SafeFileWriter, RefusesEveryTargetThatIsNotAPlainFileAndLeavesItAlone) {
     const char* reason;
   };
   const Case cases[] = {
-      {"link to a file", [](const ScratchDir& d) { symlink((d / "victim").c_str(), (d / "t").c_str()); },
+      {"link to a file", [](const ScratchDir& d) { EXPECT_EQ(symlink((d / "victim").c_str(), (d / "t").c_str()), 0); },
        "is a symbolic link"},
-      {"dangling link", [](const ScratchDir& d) { symlink((d / "nowhere").c_str(), (d / "t").c_str()); },
+      {"dangling link", [](const ScratchDir& d) { EXPECT_EQ(symlink((d / "nowhere").c_str(), (d / "t").c_str()), 0); },
        "is a symbolic link"},
-      {"folder", [](const ScratchDir& d) { mkdir((d / "t").c_str(), 0700); }, "is a folder"},
-      {"fifo", [](const ScratchDir& d) { mkfifo((d / "t").c_str(), 0600); }, "not a plain file"},
+      {"folder", [](const ScratchDir& d) { EXPECT_EQ(mkdir((d / "t").c_str(), 0700), 0); }, "is a folder"},
+      {"fifo", [](const ScratchDir& d) { EXPECT_EQ(mkfifo((d / "t").c_str(), 0600), 0); }, "not a plain file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
