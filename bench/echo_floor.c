@@ -1,6 +1,7 @@
 /* The floor the terminal benchmark compares against: a bare raw-mode echo loop.
  * It switches the terminal to raw mode, writes a one-line prompt, echoes every
  * byte it reads, and ends (restoring the terminal) on Enter or end of input. */
+#include <stdio.h>
 #include <termios.h>
 #include <unistd.h>
 
