@@ -155,8 +155,8 @@ void append_band(std::string& out, int& current, const BandBits& bits, int color
   for (int c = 0; c < 16; ++c) order[static_cast<size_t>(c)] = c;
   std::stable_sort(order.begin(), order.begin() + colors,
                    [&](int a, int b) { return left[static_cast<size_t>(a)] > left[static_cast<size_t>(b)]; });
-  for (int n = 0; n < colors; ++n) {
-    const int c = order[static_cast<size_t>(n)];
+  for (int o = 0; o < colors; ++o) {
+    const int c = order[static_cast<size_t>(o)];
     const size_t k = static_cast<size_t>(c);
     if (left[k] == 0) break;
     out += '$';
