@@ -144,9 +144,9 @@ bool ended(pid_t pid) {
 
 // A terminate signal to vesk alone while ngspice runs: the simulator and what
 // it started are killed, the temporary netlist and the private folder are
-// removed, and vesk ends by that same signal.
+// removed, and vesk ends by that same signal. Even SIGKILL takes the simulator.
 TEST(ReportCommand, ASignalDuringTheSimulationLeavesNothingBehind) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     ScratchDir dir;
     const std::filesystem::path bin = dir / "bin";
@@ -188,6 +188,12 @@ TEST(ReportCommand, ASignalDuringTheSimulationLeavesNothingBehind) {
     pid_t grandchild = 0;
     ids >> child >> grandchild;
     EXPECT_TRUE(ended(child));
+    if (sig == SIGKILL) {
+      // Nothing can clean up after SIGKILL: the simulator itself is ended by
+      // the kernel, what it started is not, and the temporary files stay.
+      kill(grandchild, SIGKILL);
+      continue;
+    }
     EXPECT_TRUE(ended(grandchild));
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a temporary file or folder was left";
   }

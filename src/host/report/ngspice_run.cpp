@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,10 +164,13 @@ Outcome watch_child(pid_t pid, int& read_fd, int timeout_ms, std::string& output
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void exec_child(const std::vector<char*>& argv, const std::vector<char*>& envp,
-                             const char* home, int out_fd, int error_fd) {
+                             const char* home, pid_t parent, int out_fd, int error_fd) {
   // A group of its own: killed whole, and out of reach of the terminal's ^C,
   // which vesk handles for it.
   setpgid(0, 0);
+  // Should vesk be killed outright, the simulator goes with it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
   if (chdir(home) != 0) {
     const int failure = errno;
     (void)!write(error_fd, &failure, sizeof failure);
@@ -230,8 +234,9 @@ SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
     close(out_pipe[1]);
     return run;
   }
+  const pid_t parent = getpid();
   const pid_t pid = fork();
-  if (pid == 0) exec_child(argv, envp, home_text.c_str(), out_pipe[1], error_pipe[1]);
+  if (pid == 0) exec_child(argv, envp, home_text.c_str(), parent, out_pipe[1], error_pipe[1]);
   int read_fd = out_pipe[0];
   close(out_pipe[1]);
   close(error_pipe[1]);
