@@ -19,12 +19,12 @@ void guard_standard_descriptors() {
   }
 }
 
-int finish_standard_output(const char* program, int status) {
+int finish_standard_output(const char* program, int status, int earlier_errno) {
   // std::cout shares stdout's buffer (synchronised with stdio), so one
   // fflush writes what both hold.
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0;
-  const int reason = flushed ? 0 : errno;
+  const int reason = flushed ? earlier_errno : errno;
   if (flushed && !std::ferror(stdout) && !std::cout.fail()) return status;
   // A failure seen earlier leaves no errno behind: say what is known.
   std::fprintf(stderr, "%s: cannot write standard output%s%s\n", program, reason != 0 ? ": " : "",

@@ -11,6 +11,7 @@ void guard_standard_descriptors();
 
 // `status`, or 1 with one line on standard error ("PROGRAM: cannot write
 // standard output: REASON") when anything written to standard output failed.
-int finish_standard_output(const char* program, int status);
+// `earlier_errno` is the reason of a failure the caller saw on the way.
+int finish_standard_output(const char* program, int status, int earlier_errno = 0);
 
 }  // namespace vesk

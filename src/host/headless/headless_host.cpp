@@ -68,8 +68,8 @@ void HeadlessHost::snapshot(const Console& con, std::string_view event, std::opt
     }
   }
   const std::string line = snapshot_json(con, program_, tag) + "\n";
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fflush(out_);
+  const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
+  if (!written && output_errno_ == 0) output_errno_ = errno;
 }
 
 }  // namespace vesk

@@ -31,6 +31,8 @@ class HeadlessHost : public Host {
 
   bool script_ran_out() const { return script_ran_out_; }
   bool png_failed() const { return png_failed_; }
+  // Why a snapshot line could not be written (errno), or 0.
+  int output_errno() const { return output_errno_; }
 
  private:
   void snapshot(const Console& con, std::string_view event, std::optional<int> exit_status);
@@ -45,6 +47,7 @@ class HeadlessHost : public Host {
   int seq_ = 0;
   bool script_ran_out_ = false;
   bool png_failed_ = false;
+  int output_errno_ = 0;
 };
 
 // DIR/NNNN.png for snapshot `seq` (at least four digits).

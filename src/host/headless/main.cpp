@@ -130,5 +130,5 @@ int main(int argc, char** argv) {
   if (!host.script_ran_out()) host.program_ended(con, status);
   std::fputs(vesk::missing_tables_line("vesk-headless", status, program.drive_c).c_str(), stderr);
   if (host.png_failed()) status = kPngFailed;
-  return vesk::finish_standard_output("vesk-headless", status);
+  return vesk::finish_standard_output("vesk-headless", status, host.output_errno());
 }
