@@ -39,8 +39,8 @@ constexpr const char* kFooter =
     "the schematic is drawn in cells), VESK_DRIVE_C (the folder that stands for drive C: when\n"
     "--drive-c is not given).\n"
     "Exit status: 0 on a normal end, 255 after a fatal stop, 2 for a bad command line or a refused\n"
-    "value, 1 when a file could not be written, the simulation did not run or a front end could not\n"
-    "start.";
+    "value, 1 when a file or standard output could not be written, the simulation did not run or a\n"
+    "front end could not start.";
 
 int command_line_error(const std::string& what) {
   std::fprintf(stderr, "vesk: %s (see vesk --help)\n", vesk::escape_controls(what).c_str());
