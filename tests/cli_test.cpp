@@ -332,24 +332,41 @@ TEST(BatchDesign, OutputFilesNeverGoThroughPlantedLinksOrIntoPipes) {
   }
 }
 
-// A disk that fills up while the picture is written (here the file size
-// limit) fails the command and leaves the older picture whole.
+// A write that cannot complete fails the command and leaves the older picture
+// whole: past the file size limit, and on a file system that is full (a
+// private 4 KiB one, which only root can mount).
 TEST(BatchDesign, APngWriteThatFailsKeepsTheOlderPicture) {
-  ScratchDir dir;
-  std::ofstream(dir / "schematic.png") << "an older picture";
-  std::vector<std::string> args = design_args(kDesigns[0]);
-  args.insert(args.end(), {"--png", (dir / "schematic.png").string()});
-  const ProcessResult r = run_process("/usr/bin/prlimit", [&] {
-    std::vector<std::string> a{"--fsize=2000", kVesk};
-    a.insert(a.end(), args.begin(), args.end());
-    return a;
-  }());
-  EXPECT_EQ(r.status, 1) << "killed by SIGXFSZ instead of failing the write?";
-  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
-  EXPECT_EQ(read_whole_file(dir / "schematic.png"), "an older picture");
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, std::set<std::string>{"schematic.png"});
+  std::string vesk = kVesk;
+  for (const std::string& a : design_args(kDesigns[0])) vesk += " '" + a + "'";
+  vesk += " --png \"$1/schematic.png\"";
+  const std::string older = "echo 'an older picture' > \"$1/schematic.png\"; ";
+  // Then what the folder holds and the picture, and the program's status.
+  const std::string after = "; s=$?; rm -f \"$1/filler\"; ls -A \"$1\"; cat \"$1/schematic.png\"; exit $s";
+  struct Case {
+    const char* what;
+    std::vector<std::string> runner;
+    std::string script;  // $1 is the folder
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"file size limit", {"/bin/sh"}, older + "prlimit --fsize=2000 " + vesk + after, "File too large"},
+      {"full file system", {"/usr/bin/unshare", "-m", "/bin/sh"},
+       "mount -t tmpfs -o size=4k vesk-full \"$1\" || exit 99; " + older +
+           "dd if=/dev/zero of=\"$1/filler\" bs=1k count=64 2>/dev/null; " + vesk + after,
+       "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    if (!std::filesystem::exists(c.runner[0])) continue;
+    std::vector<std::string> args(c.runner.begin() + 1, c.runner.end());
+    args.insert(args.end(), {"-c", c.script, "sh", dir.path().string()});
+    const ProcessResult r = run_process(c.runner[0], args);
+    if (r.status == 99 || (r.status != 1 && r.err.find("unshare") != std::string::npos)) continue;  // may not mount
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "schematic.png\nan older picture\n") << "only the older picture, whole";
+  }
 }
 
 // Runs `program` with standard output going to `out_fd` (or closed when it is
