@@ -100,17 +100,4 @@ std::optional<std::vector<Key>> parse_key_script(std::string_view script, std::s
   return keys;
 }
 
-std::string key_name(Key k) {
-  if (k.code == KeyCode::Char) {
-    if (k.ch == '{') return "{{";
-    if (k.ch >= 32 && k.ch < 127) return std::string(1, static_cast<char>(k.ch));
-    return "{#" + std::to_string(k.ch) + "}";
-  }
-  if (k.code == KeyCode::Alt) return std::string("{Alt+") + static_cast<char>(k.ch) + "}";
-  for (const NamedKey& n : kNames) {
-    if (n.code == k.code) return "{" + std::string(n.name) + "}";
-  }
-  return "{Other}";
-}
-
 }  // namespace vesk

@@ -17,7 +17,4 @@ namespace vesk {
 // The keys of a script, or nothing when it is malformed (error says why).
 std::optional<std::vector<Key>> parse_key_script(std::string_view script, std::string* error);
 
-// The notation of one key, the inverse of parse_key_script.
-std::string key_name(Key k);
-
 }  // namespace vesk

@@ -18,13 +18,18 @@ const char* drive_c_env() {
 
 }  // namespace
 
+std::filesystem::path own_folder(std::error_code& ec) {
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
+
 std::filesystem::path default_drive_c() {
   if (const char* env = drive_c_env()) return std::filesystem::path(env);
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path bin = own_folder(ec);
   if (ec) return std::filesystem::path("/usr/share/vesk/drive_c");
   // Works from the build tree (build/bin) and from any install prefix (PREFIX/bin).
-  return exe.parent_path().parent_path() / "share" / "vesk" / "drive_c";
+  return bin.parent_path() / "share" / "vesk" / "drive_c";
 }
 
 std::string missing_tables_line(std::string_view program, int status, const std::filesystem::path& drive_c) {

@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vesk {
 
 inline constexpr const char* kDriveCEnv = "VESK_DRIVE_C";
+
+// The folder the running program's file stands in: bin/ of the build tree or
+// of the install prefix. Empty, with `ec` set, when it cannot be told.
+std::filesystem::path own_folder(std::error_code& ec);
 
 // VESK_DRIVE_C if set and not empty, else <dir of this executable>/../share/vesk/drive_c.
 std::filesystem::path default_drive_c();

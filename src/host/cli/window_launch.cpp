@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/drive_c_default.h"
 #include "host/outside_text.h"
 
 namespace vesk {
@@ -17,12 +18,12 @@ constexpr int kCannotStart = 1;
 
 int exec_window(const std::filesystem::path& drive_c) {
   std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path bin = own_folder(ec);
   if (ec) {
     std::fprintf(stderr, "vesk: cannot find its own folder: %s\n", ec.message().c_str());
     return kCannotStart;
   }
-  const std::string window = (self.parent_path() / "vesk-window").string();
+  const std::string window = (bin / "vesk-window").string();
   const std::string drive = drive_c.string();
   // No shell: the folder name is passed as one argument whatever it contains.
   char* const argv[] = {const_cast<char*>(window.c_str()), const_cast<char*>("--drive-c"),
