@@ -130,7 +130,9 @@ TEST(TerminalFit, EveryScreenAtEverySize) {
         }
         while (next <= f.rows && !shows_row(vt, trow, left, f, next)) {
           // Only a row that may be left out is skipped, unless the marker says rows are hidden.
-          if (!marker) EXPECT_TRUE(leavable(con, f, next)) << "row " << next << " of the screen is missing";
+          if (!marker) {
+            EXPECT_TRUE(leavable(con, f, next)) << "row " << next << " of the screen is missing";
+          }
           ++next;
         }
         ASSERT_LE(next, f.rows) << "terminal row " << trow << " is no row of the screen";
@@ -138,9 +140,14 @@ TEST(TerminalFit, EveryScreenAtEverySize) {
       }
       const int markers = static_cast<int>(std::count(matched.begin(), matched.end(), 0));
       EXPECT_EQ(markers, marker ? 1 : 0);
-      if (size.rows >= 24) EXPECT_EQ(markers, 0) << "24 rows show the writing of every screen";
-      if (!marker)
-        for (int row = next; row <= f.rows; ++row) EXPECT_TRUE(leavable(con, f, row)) << "row " << row << " is missing";
+      if (size.rows >= 24) {
+        EXPECT_EQ(markers, 0) << "24 rows show the writing of every screen";
+      }
+      if (!marker) {
+        for (int row = next; row <= f.rows; ++row) {
+          EXPECT_TRUE(leavable(con, f, row)) << "row " << row << " is missing";
+        }
+      }
       if (f.cursor_visible) {
         ASSERT_GE(vt.cursor_row(), 1);
         EXPECT_EQ(matched[static_cast<size_t>(vt.cursor_row() - 1)] != 0 &&
@@ -177,7 +184,9 @@ TEST(TerminalFit, NoticeSaysWhatIsNeededInItsTerms) {
     EXPECT_EQ(painter.paint(*c.con, c.size), Shown::Notice);
     const std::string out = painter.take_output();
     EXPECT_NE(out.find(c.needs), std::string::npos) << out;
-    if (c.has != nullptr) EXPECT_NE(out.find(c.has), std::string::npos) << out;
+    if (c.has != nullptr) {
+      EXPECT_NE(out.find(c.has), std::string::npos) << out;
+    }
   }
 }
 

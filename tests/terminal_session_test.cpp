@@ -292,7 +292,9 @@ TEST(TerminalSession, WayOutUndoesWhatChanged) {
     s.input(c.answers);
     s.want_key();
     const std::string out = s.next(*c.con).out;
-    if (c.size.rows < kTextRows) EXPECT_TRUE(has(out, "\x1b[8;25;80t"));
+    if (c.size.rows < kTextRows) {
+      EXPECT_TRUE(has(out, "\x1b[8;25;80t"));
+    }
     s.signals(SignalFlags{0, true, false, false}, c.resized);
     s.next(*c.con);
     EXPECT_EQ(s.reset_extras(), c.extras);
