@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,6 +280,8 @@ TEST_F(TerminalProcess, BgThenFgShowsTheCursorAgain) {
   t.send_text("bg");
   t.send_keys("Enter");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // In the background it stops again, leaving the terminal to the shell.
+  EXPECT_EQ(t.format("#{alternate_on}"), "0\n");
   t.send_text("fg");
   t.send_keys("Enter");
   ASSERT_TRUE(t.wait_for("Input voltage")) << t.screen();
@@ -288,6 +291,58 @@ TEST_F(TerminalProcess, BgThenFgShowsTheCursorAgain) {
   expect_text_screen(t, console_after("{Enter}1{Enter}"));
   t.send_keys("C-c");
   ASSERT_TRUE(t.wait_for("Hit any key")) << t.screen();
+}
+
+// Stops and continues from outside in quick succession: the shell keeps the
+// terminal while the program is stopped, and fg brings the screen back.
+TEST_F(TerminalProcess, StopContinueBurstLeavesTheShellItsTerminal) {
+  TmuxSession t("PS1='$ ' bash --norc --noprofile -i", 80, 25);
+  t.send_text(kVesk + " --colors=truecolor --drive-c " + kDriveC);
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  // The process that is the program.
+  const std::string shell = t.format("#{pane_pid}");
+  int pid = 0;
+  for (int tries = 0; tries < 100 && pid == 0; ++tries) {
+    // The pane runs sh, which runs the interactive bash, which runs the program.
+    std::istringstream list(testing::run_capture("for p in $(cat /proc/" + std::to_string(std::atoi(shell.c_str())) +
+                                                 "/task/*/children); do cat /proc/$p/task/*/children; done"));
+    for (int child; list >> child;) {
+      std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+      std::string name;
+      comm >> name;
+      if (name == "vesk") pid = child;
+    }
+    if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  for (int i = 0; i < 50; ++i) {
+    kill(pid, SIGTSTP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Either stopped, with the terminal the shell's again, or running in front.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string state, ppid, pgrp, session, tty, tpgid;
+  fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+  if (state == "T") {
+    EXPECT_EQ(t.format("#{alternate_on}"), "0\n") << "stopped behind its own screen";
+    t.send_text("fg");
+    t.send_keys("Enter");
+  } else {
+    EXPECT_EQ(tpgid, pgrp) << "running behind the shell's back";
+    EXPECT_EQ(t.format("#{alternate_on}"), "1\n");
+  }
+  ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(t.format("#{alternate_on}"), "1\n");
+  t.send_keys("Enter 3 Enter");
+  ASSERT_TRUE(t.wait_for("$ ")) << t.screen();
 }
 
 TEST_F(TerminalProcess, NarrowTerminalShowsANoticeThatIgnoresKeys) {

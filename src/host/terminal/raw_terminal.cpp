@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 
 #include "host/terminal/escapes.h"
@@ -108,7 +109,13 @@ void RawTerminal::leave() {
   if (!entered_) return;
   entered_ = false;
   write_within(out_fd_, reset_, kResetWaitMs);
+  // Putting the modes back must not stop the program when the shell has taken
+  // the terminal already (continued in the background).
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTTOU, &ignore, &old);
   if (have_saved_) tcsetattr(in_fd_, TCSANOW, &saved_);
+  sigaction(SIGTTOU, &old, nullptr);
   remove_signal_handlers();
 }
 

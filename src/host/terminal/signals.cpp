@@ -95,6 +95,9 @@ void install_signal_handlers(const termios& saved, int tty_fd) {
   for (int sig : kCrashSignals) set_handler(sig, on_crash);
   set_handler(SIGWINCH, on_winch);
   set_handler(SIGTSTP, on_tstp);
+  // Touching the terminal from the background: stop as for Ctrl+Z, putting it back first.
+  set_handler(SIGTTOU, on_tstp);
+  set_handler(SIGTTIN, on_tstp);
   set_handler(SIGCONT, on_cont);
   signal(SIGPIPE, SIG_IGN);
 }
@@ -103,7 +106,7 @@ void remove_signal_handlers() {
   g_tty_fd = -1;
   for (int sig : kQuitSignals) signal(sig, SIG_DFL);
   for (int sig : kCrashSignals) signal(sig, SIG_DFL);
-  for (int sig : {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) signal(sig, SIG_DFL);
+  for (int sig : {SIGWINCH, SIGTSTP, SIGTTOU, SIGTTIN, SIGCONT, SIGPIPE}) signal(sig, SIG_DFL);
 }
 
 void set_crash_reset(std::string_view bytes) {
@@ -143,6 +146,11 @@ bool stop_possible() {
   // of the same session.
   const pid_t parent = getppid();
   return getsid(parent) == session && getpgid(parent) != group;
+}
+
+bool in_foreground(int tty_fd) {
+  const pid_t owner = tcgetpgrp(tty_fd);
+  return owner < 0 || owner == getpgrp();
 }
 
 void stop_self() {

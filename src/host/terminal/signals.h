@@ -15,7 +15,7 @@ namespace vesk::term {
 struct SignalFlags {
   int terminate;  // a signal that ends the program (SIGTERM, SIGHUP, SIGINT, ...); 0 when none
   bool resized;   // SIGWINCH
-  bool stop;      // SIGTSTP from outside (Ctrl+Z itself arrives as a byte)
+  bool stop;      // SIGTSTP from outside (Ctrl+Z itself arrives as a byte), or SIGTTOU/SIGTTIN
   bool resumed;   // SIGCONT
 };
 
@@ -53,5 +53,9 @@ bool stop_possible();
 
 // Stops the process the way Ctrl+Z would, returning when it is continued.
 void stop_self();
+
+// Whether the program's process group has the terminal (a shell doing job
+// control takes it back when the program stops); true when that cannot be told.
+bool in_foreground(int tty_fd);
 
 }  // namespace vesk::term

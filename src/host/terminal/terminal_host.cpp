@@ -17,6 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How soon after a resume the program looks again whether it has the terminal.
+constexpr int kForegroundRecheckMs = 100;
+
 int ms_since(Clock::time_point t) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
@@ -52,7 +55,9 @@ void TerminalHost::wait(int timeout_ms) {
   pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
   const auto before = Clock::now();
   // A signal whose wake-up the output path already took must not wait for a key.
-  const int n = poll(fds, 2, signal_pending() ? 0 : timeout_ms);
+  if (signal_pending()) timeout_ms = 0;
+  if (recheck_foreground_ && (timeout_ms < 0 || timeout_ms > kForegroundRecheckMs)) timeout_ms = kForegroundRecheckMs;
+  const int n = poll(fds, 2, timeout_ms);
   session_.elapse(ms_since(before));
   if (n < 0 && errno != EINTR) throw ProgramExit{kInputEndedStatus};
   const std::string typed = n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ? read_input() : "";
@@ -60,14 +65,25 @@ void TerminalHost::wait(int timeout_ms) {
   // typed: it counts first.
   const SignalFlags f = take_signal_flags();
   if (f.resumed) raw_.reapply();
+  if (f.resumed || recheck_foreground_) {
+    // Continued in the background (kill -CONT, or the shell took the terminal
+    // back just after): give it up and stop until fg.
+    recheck_foreground_ = f.resumed;
+    if (stop_possible() && !in_foreground(in_fd_)) suspend();
+  }
   if (f.terminate != 0 || f.resized || f.stop || f.resumed) session_.signals(f, terminal_size(raw_.out_fd()));
   if (!typed.empty()) session_.input(typed);
 }
 
+// Continued in the background (bg, or kill -CONT), the program stops again
+// until the shell gives it the terminal (fg).
 void TerminalHost::suspend() {
   raw_.leave();
-  stop_self();
+  do {
+    stop_self();
+  } while (stop_possible() && !in_foreground(in_fd_));
   raw_.enter();
+  recheck_foreground_ = true;
   session_.resumed(terminal_size(raw_.out_fd()));
 }
 

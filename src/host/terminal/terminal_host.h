@@ -31,6 +31,8 @@ class TerminalHost final : public Host {
   int in_fd_;
   RawTerminal& raw_;
   TerminalSession& session_;
+  // After a resume: the shell may take the terminal back a moment later.
+  bool recheck_foreground_ = false;
 
   // Carries out a step; true when it ends the wait (a key, the end of the pause).
   bool carry_out(const Step& s);
