@@ -291,7 +291,9 @@ TEST(ReviewSheets, ModelsStayWithinTheSheetsAtTheSheetsPoints) {
     const TransistorRating& t = *find_transistor_rating(part);
     for (const SheetPoint& p : t.hfe_min) EXPECT_GE(model_hfe(t, p.ic_a), p.value) << p.ic_a;
     for (const SheetPoint& p : t.vbe_on_max) EXPECT_LE(model_vbe_v(t, p.ic_a), p.value) << p.ic_a;
-    if (t.hfe_max > 0) EXPECT_LE(model_hfe(t, t.hfe_max_at_a), t.hfe_max);
+    if (t.hfe_max > 0) {
+      EXPECT_LE(model_hfe(t, t.hfe_max_at_a), t.hfe_max);
+    }
   }
 }
 
@@ -313,7 +315,9 @@ TEST(ReviewSheets, ZenerSeriesRunInOrderWithoutGaps) {
     for (size_t k = 0; k < s.parts.size(); ++k) {
       const std::string name(s.parts[k].part);
       EXPECT_EQ(std::stoi(name.substr(2, 4)), expected[i].first_number + static_cast<int>(k)) << name;
-      if (k > 0) EXPECT_GT(s.parts[k].voltage_v, s.parts[k - 1].voltage_v) << name;
+      if (k > 0) {
+        EXPECT_GT(s.parts[k].voltage_v, s.parts[k - 1].voltage_v) << name;
+      }
       EXPECT_GT(s.parts[k].test_a, s.parts[k].knee_a) << name;
     }
   }
