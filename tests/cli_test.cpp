@@ -93,8 +93,12 @@ TEST(CommandLine, GoodCommandsPrintTheirResult) {
   const ProcessResult design_help = run_process(kVesk, {"design", "--help"});
   EXPECT_EQ(design_help.status, 0);
   for (const char* word : {"--positive", "--negative", "--input", "--output", "--current", "--tolerance", "--json",
-                           "--png"}) {
+                           "--report", "--simulate", "--strict", "--input-range MIN:MAX", "Exit status", "3 with --strict"}) {
     EXPECT_NE(design_help.out.find(word), std::string::npos) << word;
+  }
+  // Each file option shows its value as FILE alone, with nothing of its check tacked on.
+  for (const char* option : {"--png", "--svg", "--kicad-sch", "--kicad-net", "--bom", "--spice"}) {
+    EXPECT_NE(design_help.out.find(std::string("  ") + option + " FILE "), std::string::npos) << option;
   }
 }
 

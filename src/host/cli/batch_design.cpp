@@ -144,8 +144,9 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       ->type_name("T");
   cmd->add_flag("--json", o.json, "print the design record as one JSON object");
   // A file to write must be a plain file or a new one, checked before anything runs.
-  const CLI::Validator writable(
-      [](std::string& name) { return output_path_problem(name).value_or(""); }, "FILE");
+  // No description: CLI11 would add it to the help's "FILE".
+  const CLI::Validator writable([](std::string& name) { return output_path_problem(name).value_or(""); }, "",
+                                "writable file");
   cmd->add_option("--png", o.png, "write the finished schematic screen as a PNG picture")
       ->type_name("FILE")
       ->check(writable);
@@ -185,7 +186,11 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "The design review, over an input range and at an ambient, refusing a design that warns:\n"
       "  vesk design --positive --input 20 --output 12 --current 1 --report --input-range 18:24 --ambient 50\n"
       "  vesk design --negative --input -15 --output -5 --current 0.02 --tolerance 5 --report --simulate \\\n"
-      "      --short-protected --strict");
+      "      --short-protected --strict\n"
+      "\n"
+      "Exit status: 0 on success, 2 for a bad command line, a refused value or a file name that cannot be\n"
+      "written, 1 when a file or standard output could not be written or the simulation gave no result,\n"
+      "3 with --strict when a warning stands, 255 after a fatal stop.");
   return cmd;
 }
 

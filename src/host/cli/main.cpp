@@ -27,7 +27,8 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Batch design:\n"
     "  vesk design --positive|--negative --input V --output V --current A [--tolerance T]\n"
-    "              [--json] [--png FILE] [--report] [--spice FILE] [--simulate]\n"
+    "              [--json] [--png FILE] [--svg FILE] [--kicad-sch FILE] [--kicad-net FILE] [--bom FILE]\n"
+    "              [--report] [--spice FILE] [--simulate] [--strict] (vesk design --help: every option)\n"
     "\n"
     "The terminal: it must place the cursor (TERM=dumb is refused; use vesk-headless or vesk design)\n"
     "and be 80 columns wide; shorter ones show each screen with blank or repeated rows left out,\n"
@@ -40,7 +41,7 @@ constexpr const char* kFooter =
     "--drive-c is not given).\n"
     "Exit status: 0 on a normal end, 255 after a fatal stop, 2 for a bad command line or a refused\n"
     "value, 1 when a file or standard output could not be written, the simulation did not run or a\n"
-    "front end could not start.";
+    "front end could not start, 3 when vesk design --strict finds a warning.";
 
 int command_line_error(const std::string& what) {
   std::fprintf(stderr, "vesk: %s (see vesk --help)\n", vesk::escape_controls(what).c_str());
