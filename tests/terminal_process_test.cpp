@@ -349,9 +349,10 @@ TEST_F(TerminalProcess, NarrowTerminalShowsANoticeThatIgnoresKeys) {
   TmuxSession t(command("--colors=truecolor"), 70, 25);
   ASSERT_TRUE(t.wait_for("It has 70 x 25")) << t.screen();
   EXPECT_NE(t.screen().find("Ctrl+C ends the program"), std::string::npos) << t.screen();
-  // Enter at the notice must not leave the title screen nobody sees.
+  // Enter at the notice must not leave the title screen nobody sees; after a
+  // notice that stayed up a while (longer than a window being dragged) it is dropped.
   t.send_keys("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
   t.tmux("resize-window -t 0 -x 80 -y 25");
   ASSERT_TRUE(t.wait_for("Press <ENTER> to continue.")) << t.screen();
   expect_text_screen(t, console_after(""));

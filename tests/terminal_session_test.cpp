@@ -220,7 +220,23 @@ TEST(TerminalSession, SignalsArePaintedBeforeTheNextWait) {
   EXPECT_TRUE(st.out.starts_with("\x1b[?1049h"));
 }
 
-TEST(TerminalSession, KeysAtTheNoticeAreIgnoredButCtrlCEnds) {
+TEST(TerminalSession, KeysAtTheNoticeWaitAndCtrlCEnds) {
+  // Keys typed at a notice count if it was gone soon (a window being dragged),
+  // not if it stayed up long (kNoticeSettleMs, 500 ms).
+  for (const int notice_ms : {200, 800}) {
+    SCOPED_TRACE(std::to_string(notice_ms) + " ms of notice");
+    TerminalSession s(setup_at({25, 80, 0, 0}));
+    s.want_key();
+    s.next(menu());
+    s.signals(SignalFlags{0, true, false, false}, {25, 60, 0, 0});
+    EXPECT_TRUE(has(s.next(menu()).out, "please enlarge"));
+    s.input("x");
+    EXPECT_FALSE(s.next(menu()).key);
+    s.elapse(notice_ms);
+    s.signals(SignalFlags{0, true, false, false}, {25, 80, 0, 0});
+    const Step st = s.next(menu());
+    EXPECT_EQ(st.key.has_value(), notice_ms < 500);
+  }
   TerminalSession s(setup_at({25, 60, 0, 0}));
   s.want_key();
   const std::string notice = s.next(menu()).out;

@@ -17,7 +17,7 @@ std::string size_notice(int need_cols, TermSize have, bool pixels) {
           (pixels ? " (or " + std::to_string(kWidthPx) + " x " + std::to_string(kHeightPx) + " pixels)" : "") + ".",
       "It has " + size + (pixels ? " characters, " + px + " pixels" : "") + ": please enlarge it.",
       "The screen comes back as soon as it fits.",
-      "Until then keys are ignored; Ctrl+C ends the program."};
+      "Keys wait until then. Ctrl+C ends the program."};
   std::string out = std::string(esc::kSgrReset) + std::string(esc::kCursorHide) + std::string(esc::kHome) +
                     std::string(esc::kClearScreen);
   const int top = std::max(1, (have.rows - static_cast<int>(lines.size())) / 2 + 1);

@@ -2,7 +2,7 @@
 // frame in between while more are waiting; the graphics screen waits for the
 // terminal's graphics answer until kProbeWaitMs after the start; a resize, a
 // resume or Ctrl+L repaint everything; keys typed while the too-small notice is
-// up are dropped, and Ctrl+C there ends the program.
+// up wait (and are dropped if it stays up long), and Ctrl+C there ends the program.
 #include "host/terminal/terminal_session.h"
 
 #include <algorithm>
@@ -74,6 +74,16 @@ std::optional<int> parse_cursor_style_reply(std::string_view text) {
 TerminalSession::TerminalSession(const SessionSetup& setup)
     : setup_(setup), painter_(first_mode(setup.mode), setup.cp437_font, setup.charset), size_(setup.size) {}
 
+void TerminalSession::set_size(TermSize size) {
+  const bool was = notice_now();
+  size_ = size;
+  if (!was && notice_now()) notice_since_ms_ = now_ms_;
+  if (was && !notice_now()) {
+    if (now_ms_ - notice_since_ms_ < kNoticeSettleMs) queued_.insert(queued_.end(), held_.begin(), held_.end());
+    held_.clear();
+  }
+}
+
 std::string TerminalSession::start() const {
   std::string out;
   // Terminals that print what they do not understand (the Linux console) get no questions.
@@ -130,7 +140,7 @@ void TerminalSession::signals(const SignalFlags& flags, TermSize size) {
   if (flags.stop) stop_asked_ = true;
   if (flags.resumed) resumed(size);
   if (flags.resized) {
-    size_ = size;
+    set_size(size);
     requery_cell_size();
     invalidate();
   }
@@ -138,7 +148,7 @@ void TerminalSession::signals(const SignalFlags& flags, TermSize size) {
 
 void TerminalSession::resumed(TermSize size) {
   pending_ += enter_sequence();
-  size_ = size;
+  set_size(size);
   requery_cell_size();
   invalidate();
 }
@@ -146,6 +156,7 @@ void TerminalSession::resumed(TermSize size) {
 void TerminalSession::discard_typeahead() {
   drain_events();
   queued_.clear();
+  held_.clear();
 }
 
 void TerminalSession::invalidate() {
@@ -165,11 +176,13 @@ void TerminalSession::drain_events() {
   while (auto ev = decoder_.next()) {
     switch (ev->kind) {
       case InputKind::Key:
-        // Keys typed at the notice would act on a screen nobody sees.
+        // Keys typed at the notice would act on a screen nobody sees: they wait.
         if (!notice_now()) {
           queued_.push_back(ev->key);
         } else if (ev->key.code == KeyCode::CtrlC || ev->key.code == KeyCode::CtrlBreak) {
           break_at_notice_ = true;
+        } else {
+          held_.push_back(ev->key);
         }
         break;
       case InputKind::Suspend:

@@ -26,6 +26,10 @@ namespace vesk::term {
 inline constexpr int kProbeWaitMs = 500;
 // Ctrl+C at the too-small notice ends the program with the break key's status.
 inline constexpr int kBreakStatus = 0;
+// Keys typed at a notice that lasted less than this (a window being dragged)
+// count once the screen is back; at a notice shown longer nobody meant them
+// for the hidden screen, and they are dropped.
+inline constexpr int kNoticeSettleMs = 500;
 
 struct GraphicsChoice {
   std::optional<GraphicsOutput> forced;
@@ -100,6 +104,8 @@ class TerminalSession {
   bool stop_asked_ = false;
   int terminate_ = 0;
   bool break_at_notice_ = false;
+  int notice_since_ms_ = 0;
+  std::deque<Key> held_;  // typed while the notice was up
   std::deque<Key> queued_;
   std::string pending_;  // bytes to write before the next frame
   TermSize size_;
@@ -110,6 +116,7 @@ class TerminalSession {
   std::array<uint32_t, 16> palette_ = pc_palette();
 
   void drain_events();
+  void set_size(TermSize size);
   void take_answer(const InputEvent& ev);
   void invalidate();
   void requery_cell_size();
