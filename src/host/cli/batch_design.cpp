@@ -101,7 +101,7 @@ const ExportOption kExports[] = {
     {"--kicad-sch", &BatchDesignOptions::kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)",
      [](const DesignState& d, const Console&) { return kicad_schematic(d); }},
     {"--kicad-net", &BatchDesignOptions::kicad_net,
-     "write the netlist in KiCad's XML form, with libparts (a FILE ending in .net: the form the PCB editor loads)",
+     "write the netlist in KiCad's XML form, with libparts\n(a FILE ending in .net: the form the PCB editor loads)",
      nullptr},
     {"--bom", &BatchDesignOptions::bom, "write the parts list as CSV, with the ratings to buy",
      [](const DesignState& d, const Console&) { return bom_csv(d); }},
@@ -154,28 +154,28 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
     cmd->add_option(e.name, o.*e.path, e.help)->type_name("FILE")->check(writable);
   }
   cmd->add_flag("--report", o.report.report,
-                "review the design: worst cases over the envelope, short circuit, zener to buy, heat sink, "
-                "output behaviour, a verdict with cures");
+                "review the design: worst cases over the envelope, short circuit,\n"
+                "zener to buy, heat sink, output behaviour, a verdict with cures");
   cmd->add_option("--spice", o.report.spice_path, "write a SPICE netlist of the circuit")
       ->type_name("FILE")
       ->check(writable);
   cmd->add_flag("--simulate", o.report.simulate,
-                "check the calculation with ngspice: operating point, input and load sweeps, short circuit");
+                "check the calculation with ngspice: operating point,\ninput and load sweeps, short circuit");
   cmd->add_flag("--strict", o.report.strict, "exit with status 3 when the review or the simulation warns");
   cmd->add_flag("--short-protected", o.report.envelope.short_protected,
-                "a current limit or fuse is fitted: the short-circuit figures are advice, not warnings");
+                "a current limit or fuse is fitted:\nthe short-circuit figures are advice, not warnings");
   cmd->add_option("--input-range", o.input_range,
-                  "input voltage range as magnitudes (default: the typed input -10 % to +10 %)")
+                  "input voltage range as magnitudes\n(default: the typed input -10 % to +10 %)")
       ->type_name("MIN:MAX");
   cmd->add_option("--ambient", o.ambient, "highest ambient temperature in C (default 40)")->type_name("C");
   cmd->add_option("--r-tolerance", o.r_tolerance,
                   "R1's tolerance in % (default: that of the resistor table, 1, 5 or 10)")
       ->type_name("PCT");
   cmd->add_option("--margin", o.margin,
-                  "highest share of a resistor's or zener's power rating to use, in % (default 50)")
+                  "highest share of a resistor's or zener's power rating to use,\nin % (default 50)")
       ->type_name("PCT");
   cmd->add_option("--theta-cs", o.theta_cs,
-                  "case-to-heat-sink thermal resistance in C/W (default 0.5, insulated mounting)")
+                  "case-to-heat-sink thermal resistance in C/W\n(default 0.5, insulated mounting)")
       ->type_name("C/W");
   cmd->footer(
       "Exports, each writing only the file it names:\n"
@@ -184,7 +184,8 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "  vesk design --negative --input -15 --output -5 --current 0.1 --kicad-net regulator.xml\n"
       "  vesk design --negative --input -15 --output -5 --current 0.1 --bom regulator.csv\n"
       "The design review, over an input range and at an ambient, refusing a design that warns:\n"
-      "  vesk design --positive --input 20 --output 12 --current 1 --report --input-range 18:24 --ambient 50\n"
+      "  vesk design --positive --input 20 --output 12 --current 1 --report --input-range 18:24 \\\n"
+      "      --ambient 50\n"
       "  vesk design --negative --input -15 --output -5 --current 0.02 --tolerance 5 --report --simulate \\\n"
       "      --short-protected --strict\n"
       "\n"
