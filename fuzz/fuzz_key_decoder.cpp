@@ -20,7 +20,7 @@ FUZZ_UNTRACED bool same_event(const InputEvent& a, const InputEvent& b) {
 }
 
 FUZZ_UNTRACED void check_event(const InputEvent& e) {
-  FUZZ_CHECK(e.kind <= InputKind::KittyGraphics);
+  FUZZ_CHECK(e.kind <= InputKind::ColorReport);  // the last kind
   if (e.kind != InputKind::Key) return;
   FUZZ_CHECK(e.key.code <= vesk::KeyCode::Other);
   if (e.key.code == vesk::KeyCode::Char) FUZZ_CHECK(e.key.ch >= 32);
