@@ -114,8 +114,9 @@ struct Expected {
 const Expected kDesigns[] = {
     {"Positive2N3055", {"--positive", "--input", "12", "--output", "5", "--current", "1", "--tolerance", "10"}, false,
      "Transistor_BJT:2N3055", "Package_TO_SOT_THT:TO-3", "3 1 2", "120", "16 V"},
+    // C1 above the high line: 15 V + 10 % = 16.5 V needs 25 V.
     {"Negative2N5087", {"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"}, true,
-     "Device:Q_PNP_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "187", "16 V"},
+     "Device:Q_PNP_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "187", "25 V"},
     {"Positive2N3903", {"--positive", "--input", "30", "--output", "9", "--current", "0.001", "--tolerance", "5"},
      false, "Device:Q_NPN_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "390", "35 V"},
     {"Positive2N3054", {"--positive", "--input", "20", "--output", "12", "--current", "0.5", "--tolerance", "5"},
@@ -506,7 +507,7 @@ TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
   EXPECT_NEAR(quantity(q1[7]), report["transistor"]["dissipation_w"].get<double>(),
               report["transistor"]["dissipation_w"].get<double>() * 0.005);
   EXPECT_EQ(q1[7].find("heat sink") != std::string::npos, report["thermal"]["needs_heat_sink"].get<bool>()) << q1[7];
-  // C1's working voltage is the first standard rating above the input.
+  // C1's working voltage is the first standard rating above the highest input.
   EXPECT_EQ(rows.at("C1")[6], e.c_rating);
   // The schematic's fields say the same as the list.
   const Node sch = parse_text(read_whole_file(dir / "r.kicad_sch"));
@@ -519,6 +520,38 @@ TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
       const std::string field = property(*s, columns[c]);
       EXPECT_EQ(field == "<none>" ? "" : field, rows[ref][c]) << ref << " " << columns[c];
     }
+  }
+}
+
+// The envelope options move the parts list's ratings as they move the
+// report's. 12 V to 5 V at 1 A, 10 %: R1 120 ohm, at worst 108 ohm; with the
+// input up to 16 V, R1 takes (16 - 0.95 x 5.7)^2 / 108 = 1.04 W, which needs
+// 3 W at half its rating and 2 W at 90 %; C1 must be rated above 16 V: 25 V.
+TEST(ExportEnvelope, TheReportOptionsSetTheListsRatings) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* r1_rating;
+    const char* r1_dissipation;
+    const char* c1_rating;
+  };
+  const Case cases[] = {
+      {"defaults", {}, "2 W", "561 mW", "16 V"},  // (13.2 - 5.415)^2 / 108
+      {"input to 16 V", {"--input-range", "11:16"}, "3 W", "1.04 W", "25 V"},
+      {"and 90 % of a rating", {"--input-range", "11:16", "--margin", "90"}, "2 W", "1.04 W", "25 V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::vector<std::string> extra = {"--bom", (dir / "bom.csv").string()};
+    extra.insert(extra.end(), c.extra.begin(), c.extra.end());
+    const ProcessResult r = design(kDesigns[0], extra);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const auto& row : csv_rows(read_whole_file(dir / "bom.csv"))) rows[row.at(0)] = row;
+    EXPECT_EQ(rows.at("R1")[6], c.r1_rating);
+    EXPECT_EQ(rows.at("R1")[7], c.r1_dissipation);
+    EXPECT_EQ(rows.at("C1")[6], c.c1_rating);
   }
 }
 

@@ -142,13 +142,15 @@ ExportPart resistor(const DesignState& design, const AdvisedRating& advice) {
   return p;
 }
 
-ExportPart capacitor(const DesignState& design) {
+// C1 is rated above the highest input of the envelope: a pass transistor that
+// fails short puts the whole input across it.
+ExportPart capacitor(const DesignState& design, const DesignReport& report) {
   ExportPart p;
   p.reference = "C1";
   p.value = "100uF";
   p.library = "Device";
   p.symbol = "C_Polarized";
-  const double input_v = std::fabs(static_cast<double>(design.input_voltage));
+  const double input_v = report.envelope.input_max_v;
   const CapacitorCase* c = nullptr;
   for (const CapacitorCase& candidate : kCapacitorCases) {
     if (candidate.rated_v > input_v) {
@@ -272,7 +274,7 @@ ExportPart load(const DesignState& design) {
 
 }  // namespace
 
-ExportParts export_parts(const DesignState& design) {
+ExportParts export_parts(const DesignState& design, const ReportEnvelope& envelope) {
   // The netlist's checks (a known transistor of the right kind, usable values)
   // hold for every export.
   const SpiceNetlist netlist = spice_netlist(design);
@@ -281,7 +283,7 @@ ExportParts export_parts(const DesignState& design) {
   for (const TransistorSymbol& s : kTransistorSymbols) {
     if (s.part == design.transistor) symbol = &s;
   }
-  const DesignReport report = make_design_report(design);
+  const DesignReport report = make_design_report(design, envelope);
   const std::vector<AdvisedRating> advice = advised_ratings(report);
   const AdvisedRating* r1 = advised(advice, "R1");
   const AdvisedRating* d1 = advised(advice, "D1");
@@ -289,7 +291,7 @@ ExportParts export_parts(const DesignState& design) {
   if (symbol == nullptr || report.q1.rating == nullptr || r1 == nullptr || d1 == nullptr || q1 == nullptr) {
     return {{}, "no KiCad symbol or ratings for transistor \"" + design.transistor + "\""};
   }
-  return {{resistor(design, *r1), capacitor(design), zener(design, report, *d1),
+  return {{resistor(design, *r1), capacitor(design, report), zener(design, report, *d1),
            transistor(design, report, *q1, *symbol), supply(design), load(design)},
           ""};
 }

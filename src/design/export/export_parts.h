@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/design_state.h"
+#include "design/report/design_report.h"
 
 namespace vesk {
 
@@ -47,7 +48,8 @@ struct ExportParts {
   std::string error;              // why the design cannot be exported; parts empty then
 };
 
-ExportParts export_parts(const DesignState& design);
+// The ratings are those the design report advises over `envelope`.
+ExportParts export_parts(const DesignState& design, const ReportEnvelope& envelope = {});
 
 // "vesk emitter-follower regulator, positive: 12 V in, 5 V out, 1 A load".
 std::string export_title(const DesignState& design);

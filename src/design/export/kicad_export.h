@@ -6,6 +6,7 @@
 #include <string>
 
 #include "design/design_state.h"
+#include "design/report/design_report.h"
 
 namespace vesk {
 
@@ -14,11 +15,12 @@ struct ExportText {
   std::string error;  // why not, in one line
 };
 
-ExportText kicad_schematic(const DesignState& design);
+// The ratings are those the design report advises over `envelope`.
+ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& envelope = {});
 // XML is what KiCad's BOM scripts read; the PCB editor loads only the
 // S-expression form (a .net file) of the same netlist.
 enum class KicadNetlistForm { Xml, Sexpr };
-ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form);
-ExportText bom_csv(const DesignState& design);
+ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form, const ReportEnvelope& envelope = {});
+ExportText bom_csv(const DesignState& design, const ReportEnvelope& envelope = {});
 
 }  // namespace vesk

@@ -184,8 +184,8 @@ Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& a
 
 }  // namespace
 
-ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form) {
-  const ExportParts parts = export_parts(design);
+ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form, const ReportEnvelope& envelope) {
+  const ExportParts parts = export_parts(design, envelope);
   if (parts.parts.empty()) return {"", parts.error};
   const Element tree = netlist_tree(design, parts.parts);
   std::string out;
@@ -211,8 +211,8 @@ std::string csv_field(const std::string& value) {
 
 }  // namespace
 
-ExportText bom_csv(const DesignState& design) {
-  const ExportParts parts = export_parts(design);
+ExportText bom_csv(const DesignState& design, const ReportEnvelope& envelope) {
+  const ExportParts parts = export_parts(design, envelope);
   if (parts.parts.empty()) return {"", parts.error};
   std::string out =
       "\"Reference\",\"Qty\",\"Value\",\"Part\",\"Package\",\"Footprint\",\"Rating\",\"Dissipation\","

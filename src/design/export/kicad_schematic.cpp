@@ -185,8 +185,8 @@ std::string embedded(const KicadSymbol& s) {
 
 }  // namespace
 
-ExportText kicad_schematic(const DesignState& design) {
-  const ExportParts parts = export_parts(design);
+ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& envelope) {
+  const ExportParts parts = export_parts(design, envelope);
   if (parts.parts.empty()) return {"", parts.error};
   const bool negative = design.polarity == "N";
   Uuids ids;

@@ -92,19 +92,21 @@ struct ExportOption {
   const char* name;
   std::optional<std::string> BatchDesignOptions::*path;
   const char* help;
-  ExportText (*make)(const DesignState&, const Console&);  // nullptr: the netlist, by file name
+  ExportText (*make)(const DesignState&, const Console&, const ReportEnvelope&);  // nullptr: the netlist, by file name
 };
 
 const ExportOption kExports[] = {
     {"--svg", &BatchDesignOptions::svg, "write the schematic screen as an SVG drawing",
-     [](const DesignState& d, const Console& screen) { return ExportText{schematic_svg(d.polarity, screen), ""}; }},
+     [](const DesignState& d, const Console& screen, const ReportEnvelope&) {
+       return ExportText{schematic_svg(d.polarity, screen), ""};
+     }},
     {"--kicad-sch", &BatchDesignOptions::kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)",
-     [](const DesignState& d, const Console&) { return kicad_schematic(d); }},
+     [](const DesignState& d, const Console&, const ReportEnvelope& env) { return kicad_schematic(d, env); }},
     {"--kicad-net", &BatchDesignOptions::kicad_net,
      "write the netlist in KiCad's XML form, with libparts\n(a FILE ending in .net: the form the PCB editor loads)",
      nullptr},
     {"--bom", &BatchDesignOptions::bom, "write the parts list as CSV, with the ratings to buy",
-     [](const DesignState& d, const Console&) { return bom_csv(d); }},
+     [](const DesignState& d, const Console&, const ReportEnvelope& env) { return bom_csv(d, env); }},
 };
 
 // KiCad's PCB editor loads netlists only in their S-expression form, which
@@ -119,7 +121,9 @@ bool write_exports(const BatchDesignOptions& o, const DesignState& design, const
   for (const ExportOption& e : kExports) {
     const std::optional<std::string>& path = o.*e.path;
     if (!path) continue;
-    const ExportText made = e.make != nullptr ? e.make(design, screen) : kicad_netlist(design, netlist_form(*path));
+    // The ratings in the files are those the report advises over the envelope the options set.
+    const ExportText made = e.make != nullptr ? e.make(design, screen, o.report.envelope)
+                                              : kicad_netlist(design, netlist_form(*path), o.report.envelope);
     std::string error = made.error;
     if (made.text.empty() || !write_file_safely(*path, made.text, &error)) {
       std::fprintf(stderr, "vesk design: %s\n", escape_controls(error).c_str());
