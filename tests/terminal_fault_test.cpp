@@ -131,7 +131,8 @@ TEST_F(TerminalFaults, ResizeStormMidEntryLosesNoKeyAndRestores) {
   vesk.resize(kRows, 80);
   vesk.send("\r");
   ASSERT_TRUE(vesk.wait_for("Regulated output voltage")) << vesk.screen_text();
-  EXPECT_NE(vesk.screen_text().find("20"), std::string::npos);
+  // The repaint after the storm may still be on its way when the question shows.
+  EXPECT_TRUE(vesk.wait_for("20", 2s)) << vesk.screen_text();
   vesk.send("\x03");
   ASSERT_TRUE(vesk.wait_for("Hit any key to return to system"));
   // Keys typed during the stop's short pause are discarded; wait it out.

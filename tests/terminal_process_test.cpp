@@ -77,10 +77,11 @@ class TerminalProcess : public ::testing::Test {
     stty_file_ = *scratch_ / "stty";
   }
 
-  // The program with its status and the terminal modes written down after it ends.
+  // The program with its status and the terminal modes written down after it
+  // ends; the status shows only once the modes are in the file.
   std::string command(const std::string& args) const {
     return "stty -a > " + stty_file_.string() + ".before; " + kVesk + " --drive-c " + kDriveC + " " + args +
-           "; echo EXIT=$?; stty -a > " + stty_file_.string();
+           "; status=$?; stty -a > " + stty_file_.string() + "; echo EXIT=$status";
   }
 
   // After the program: the main screen, a visible cursor and the same tty modes.
@@ -240,7 +241,8 @@ TEST_F(TerminalProcess, CtrlZSuspendsAndResumesWithAFullRedraw) {
   t.send_keys("C-z");
   ASSERT_TRUE(t.wait_for("Stopped")) << t.screen();
   EXPECT_EQ(t.format("#{alternate_on}"), "0\n");
-  t.send_text("stty -a > " + stty_file_.string() + "; echo SAVED");
+  // Quoted so that the echo of the typed line does not read as the answer.
+  t.send_text("stty -a > " + stty_file_.string() + "; echo SAV''ED");
   t.send_keys("Enter");
   ASSERT_TRUE(t.wait_for("SAVED"));
   {
