@@ -380,6 +380,8 @@ TEST(ReportFormat, QuantitiesRoundToThreeDigitsWithAPrefix) {
   EXPECT_EQ(format_quantity(-0.182, "V"), "-182 mV");
   EXPECT_EQ(format_quantity(0, "W"), "0 W");
   EXPECT_EQ(format_quantity(0.5, "C/W"), "0.5 C/W");  // no prefixes on temperatures
+  EXPECT_EQ(format_quantity(2017.4, "C"), "2020 C");  // three digits, without an exponent
+  EXPECT_EQ(format_quantity(999.6, "C"), "1000 C");
   EXPECT_EQ(format_rating_w(0.125), "1/8 W");
   EXPECT_EQ(format_rating_w(3), "3 W");
 }

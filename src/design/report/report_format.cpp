@@ -193,9 +193,11 @@ std::string format_quantity(double value, std::string_view unit) {
   if (!std::isfinite(value)) {
     text = "n/a";
   } else if (unit == "C" || unit == "C/W") {
-    // Temperatures and thermal resistances read best without prefixes.
+    // Temperatures and thermal resistances read best without prefixes, and
+    // from 1000 on as whole numbers rather than "2.02e+03".
+    const double rounded = round_to_3_digits(value);
     char digits[32];
-    std::snprintf(digits, sizeof digits, "%.3g ", round_to_3_digits(value));
+    std::snprintf(digits, sizeof digits, std::fabs(rounded) >= 1000 ? "%.0f " : "%.3g ", rounded);
     text = digits;
   } else if (value == 0) {
     text = "0 ";
