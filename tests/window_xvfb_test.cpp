@@ -220,8 +220,10 @@ class WindowOnX : public ::testing::Test {
 
   std::string x_command(const std::string& args) const { return "DISPLAY=" + display_ + " " + args + " 2>/dev/null"; }
 
+  // The deadlines are generous: under the sanitizers on a busy two-core
+  // machine the window can take several seconds to appear.
   std::string find_window() const {
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
       const std::string id = shell_output(x_command("xdotool search --name '^vesk$'"));
       if (!id.empty()) return id.substr(0, id.find('\n'));
@@ -239,7 +241,7 @@ class WindowOnX : public ::testing::Test {
     const int height_px = frame_height_px(con);
     Difference last;
     std::optional<Screenshot> shot;
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = Clock::now() + std::chrono::seconds(15);
     while (Clock::now() < end) {
       shot = parse_ppm(shell_output(x_command("import -window " + window_id + " -depth 8 ppm:-")));
       if (shot) {
