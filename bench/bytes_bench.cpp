@@ -38,8 +38,10 @@ struct ColorModeName {
   ColorMode mode;
   const char* name;
 };
-constexpr ColorModeName kModes[] = {
-    {ColorMode::Mono, "mono"}, {ColorMode::Ansi16, "16"}, {ColorMode::Ansi256, "256"}, {ColorMode::TrueColor, "truecolor"}};
+constexpr ColorModeName kModes[] = {{ColorMode::Mono, "mono"},
+                                    {ColorMode::Ansi16, "16"},
+                                    {ColorMode::Ansi256, "256"},
+                                    {ColorMode::TrueColor, "truecolor"}};
 
 Frame frame_of(const Console& con) {
   return con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
@@ -166,10 +168,12 @@ int run() {
     std::printf("\n");
   }
 
-  std::printf("\n| design pass in cells, one key at a time | mono | 16 | 256 | truecolor |\n|---|---:|---:|---:|---:|\n");
+  std::printf(
+      "\n| design pass in cells, one key at a time | mono | 16 | 256 | truecolor |\n|---|---:|---:|---:|---:|\n");
   size_t worst_pass = 0;
-  const Screen passes[] = {{"positive, 20 -> 12 V 1 A 5 %", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}{Enter}"},
-                           {"negative, -20 -> -12 V 1 A 5 %", "{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}{Enter}"}};
+  const Screen passes[] = {
+      {"positive, 20 -> 12 V 1 A 5 %", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}{Enter}"},
+      {"negative, -20 -> -12 V 1 A 5 %", "{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}{Enter}"}};
   for (const Screen& s : passes) {
     std::printf("| %s |", s.name);
     for (const ColorModeName& m : kModes) {
@@ -184,9 +188,11 @@ int run() {
   char text[160];
   std::snprintf(text, sizeof text, "kitty at most %.1f x the PNG file (worst %.2f)", kKittyPerPng, worst_kitty);
   all_met &= goal(worst_kitty <= kKittyPerPng, text);
-  std::snprintf(text, sizeof text, "sixel at most %.1f x img2sixel -p 16 (worst %.2f)", kSixelPerImg2sixel, worst_sixel);
+  std::snprintf(text, sizeof text, "sixel at most %.1f x img2sixel -p 16 (worst %.2f)", kSixelPerImg2sixel,
+                worst_sixel);
   all_met &= goal(worst_sixel <= kSixelPerImg2sixel, text);
-  std::snprintf(text, sizeof text, "title screen at most %zu bytes in 256 colours (%zu)", kTitle256Bytes, title_256);
+  std::snprintf(text, sizeof text, "title screen at most %zu bytes in 256 colours (%zu)", kTitle256Bytes,
+                title_256);
   all_met &= goal(title_256 <= kTitle256Bytes, text);
   std::snprintf(text, sizeof text, "a whole design pass in cells at most %zu bytes (worst %zu)", kDesignPassBytes,
                 worst_pass);

@@ -23,9 +23,8 @@ void BM_FormatNumber(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * std::size(values));
-  state.counters["chars_per_number"] =
-      benchmark::Counter(static_cast<double>(chars) / static_cast<double>(std::size(values)),
-                         benchmark::Counter::kAvgIterations);
+  state.counters["chars_per_number"] = benchmark::Counter(
+      static_cast<double>(chars) / static_cast<double>(std::size(values)), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FormatNumber);
 
@@ -54,9 +53,8 @@ void BM_ReadLineKeystroke(benchmark::State& state) {
   }
   const auto keys = static_cast<double>(host.key_count());
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(host.key_count()));
-  state.counters["ns_per_key"] = benchmark::Counter(
-      keys * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_key"] = benchmark::Counter(keys * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadLineKeystroke);
 

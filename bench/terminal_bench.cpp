@@ -29,9 +29,7 @@ Frame frame_of(const Console& con) {
   return con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
 }
 
-void set_bytes(benchmark::State& state, size_t bytes) {
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
+void set_bytes(benchmark::State& state, size_t bytes) { state.counters["bytes"] = static_cast<double>(bytes); }
 
 // The first frame onto a terminal nothing is known of.
 void full_frame(benchmark::State& state, const std::string& script) {

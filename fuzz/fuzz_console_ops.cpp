@@ -66,10 +66,13 @@ void run_op(Console& con, Reader& in, bool& legal) {
       std::memcpy(bottom.data(), &con.cells[last - kCols], sizeof bottom);
       clear_screen(con);
       FUZZ_CHECK(con.row == 1 && con.col == 1);
-      const Cell blank{' ', static_cast<uint8_t>(con.mode == ScreenMode::Graphics ? 0
-                                                  : ((con.bg & 7) << 4) | (con.fg & 15) | (con.fg >= 16 ? 0x80 : 0))};
+      const Cell blank{
+          ' ', static_cast<uint8_t>(con.mode == ScreenMode::Graphics
+                                        ? 0
+                                        : ((con.bg & 7) << 4) | (con.fg & 15) | (con.fg >= 16 ? 0x80 : 0))};
       for (int i = 0; i < kCols * con.window_last_row(); ++i) FUZZ_CHECK(con.cells[i] == blank);
-      if (con.mode == ScreenMode::Text) FUZZ_CHECK(std::memcmp(bottom.data(), &con.cells[last - kCols], sizeof bottom) == 0);
+      if (con.mode == ScreenMode::Text)
+        FUZZ_CHECK(std::memcmp(bottom.data(), &con.cells[last - kCols], sizeof bottom) == 0);
       break;
     }
     case 4: {

@@ -38,8 +38,7 @@ std::string upper_cased(std::string_view t) {
 }
 
 bool same(ParsedNumber a, ParsedNumber b) {
-  return a.overflow == b.overflow && std::signbit(a.value) == std::signbit(b.value) &&
-         (a.value == b.value);
+  return a.overflow == b.overflow && std::signbit(a.value) == std::signbit(b.value) && (a.value == b.value);
 }
 
 // The decimal order of magnitude of the number at the start of a blank-free
@@ -48,16 +47,16 @@ struct Magnitude {
   bool nonzero = false;
   bool negative = false;
   long long order = 0;
-  size_t end = 0;             // where the number stops
-  size_t significant = 0;     // digits from the first nonzero one on
+  size_t end = 0;          // where the number stops
+  size_t significant = 0;  // digits from the first nonzero one on
 };
 
 Magnitude magnitude_of(std::string_view t) {
   Magnitude m;
   size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) m.negative = t[i++] == '-';
-  long long int_digits = 0;   // significant digits before the point
-  long long lead_zeros = 0;   // zeros after the point before the first significant digit
+  long long int_digits = 0;  // significant digits before the point
+  long long lead_zeros = 0;  // zeros after the point before the first significant digit
   bool seen_point = false;
   bool any = false;
   for (; i < t.size(); ++i) {

@@ -91,7 +91,7 @@ class ModelHost : public Host {
     if (next_ >= keys_.size()) throw ProgramExit{fuzz::kInputEnded};
     pending_ = keys_[next_++];
     if (breaking) pending_.reset();  // the key of the wait is not part of any line
-    enter_row = con.row;  // the row of the editing position, should this key end the line
+    enter_row = con.row;             // the row of the editing position, should this key end the line
     return keys_[next_ - 1];
   }
 
@@ -139,20 +139,21 @@ class ModelHost : public Host {
 // Drawn once per mode: drawing 2400 glyphs per input would dominate the run.
 const Console& backdrop(bool graphics) {
   static const Console screens[2] = {[] {
-    Console con;
-    std::fill(con.cells.begin(), con.cells.end(), Cell{kBackdropGlyph, 0x1E});
-    return con;
-  }(), [] {
-    Console con;
-    set_mode(con, ScreenMode::Graphics);
-    for (int r = 1; r <= con.rows(); ++r) {
-      for (int c = 1; c <= kCols; ++c) {
-        con.at(r, c) = Cell{kBackdropGlyph, 3};
-        draw_glyph_cell(con, r, c, kBackdropGlyph, 3);
-      }
-    }
-    return con;
-  }()};
+                                       Console con;
+                                       std::fill(con.cells.begin(), con.cells.end(), Cell{kBackdropGlyph, 0x1E});
+                                       return con;
+                                     }(),
+                                     [] {
+                                       Console con;
+                                       set_mode(con, ScreenMode::Graphics);
+                                       for (int r = 1; r <= con.rows(); ++r) {
+                                         for (int c = 1; c <= kCols; ++c) {
+                                           con.at(r, c) = Cell{kBackdropGlyph, 3};
+                                           draw_glyph_cell(con, r, c, kBackdropGlyph, 3);
+                                         }
+                                       }
+                                       return con;
+                                     }()};
   return screens[graphics ? 1 : 0];
 }
 

@@ -25,8 +25,8 @@ inline constexpr int kInputEnded = 77;
 // tracing them would slow the run and fill the corpus with noise.
 #define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
 
-#define FUZZ_CHECK(cond)                                    \
-  do {                                                      \
+#define FUZZ_CHECK(cond)                                        \
+  do {                                                          \
     if (!(cond)) ::vesk::fuzz::fail(#cond, __FILE__, __LINE__); \
   } while (0)
 
@@ -92,14 +92,14 @@ class KeyFeedHost : public Host {
 // so a seed can be written as plain text.
 inline Key key_from_byte(uint8_t b) {
   static constexpr Key kControl[32] = {
-      {KeyCode::Other, 0},     {KeyCode::Left, 0},      {KeyCode::Right, 0},     {KeyCode::CtrlC, 0},
-      {KeyCode::Del, 0},       {KeyCode::End, 0},       {KeyCode::Home, 0},      {KeyCode::Ins, 0},
-      {KeyCode::Backspace, 0}, {KeyCode::Tab, 0},       {KeyCode::Enter, 0},     {KeyCode::CtrlEnd, 0},
-      {KeyCode::CtrlLeft, 0},  {KeyCode::Enter, 0},     {KeyCode::CtrlRight, 0}, {KeyCode::Up, 0},
-      {KeyCode::Down, 0},      {KeyCode::PgUp, 0},      {KeyCode::PgDn, 0},      {KeyCode::CtrlHome, 0},
-      {KeyCode::CtrlBreak, 0}, {KeyCode::F1, 0},        {KeyCode::F12, 0},       {KeyCode::Alt, 'X'},
-      {KeyCode::Char, 0x18},   {KeyCode::Char, 0x01},   {KeyCode::F5, 0},        {KeyCode::Esc, 0},
-      {KeyCode::Char, 0x1C},   {KeyCode::Char, 0x1D},   {KeyCode::Char, 0x1E},   {KeyCode::Char, 0x1F},
+      {KeyCode::Other, 0},     {KeyCode::Left, 0},    {KeyCode::Right, 0},     {KeyCode::CtrlC, 0},
+      {KeyCode::Del, 0},       {KeyCode::End, 0},     {KeyCode::Home, 0},      {KeyCode::Ins, 0},
+      {KeyCode::Backspace, 0}, {KeyCode::Tab, 0},     {KeyCode::Enter, 0},     {KeyCode::CtrlEnd, 0},
+      {KeyCode::CtrlLeft, 0},  {KeyCode::Enter, 0},   {KeyCode::CtrlRight, 0}, {KeyCode::Up, 0},
+      {KeyCode::Down, 0},      {KeyCode::PgUp, 0},    {KeyCode::PgDn, 0},      {KeyCode::CtrlHome, 0},
+      {KeyCode::CtrlBreak, 0}, {KeyCode::F1, 0},      {KeyCode::F12, 0},       {KeyCode::Alt, 'X'},
+      {KeyCode::Char, 0x18},   {KeyCode::Char, 0x01}, {KeyCode::F5, 0},        {KeyCode::Esc, 0},
+      {KeyCode::Char, 0x1C},   {KeyCode::Char, 0x1D}, {KeyCode::Char, 0x1E},   {KeyCode::Char, 0x1F},
   };
   return b < 32 ? kControl[b] : char_key(b);
 }

@@ -25,9 +25,9 @@ namespace {
 using namespace vesk;
 using Outcome = TableLookup::Outcome;
 
-constexpr std::array<std::string_view, 6> kKnownStops = {
-    "Bad record number", "Input past end of file", "Device I/O error",
-    "Path not found",    "File not found",         "Path/File access error"};
+constexpr std::array<std::string_view, 6> kKnownStops = {"Bad record number", "Input past end of file",
+                                                         "Device I/O error",  "Path not found",
+                                                         "File not found",    "Path/File access error"};
 
 bool same_float(float a, float b) {
   return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));

@@ -13,6 +13,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux xvfb xdotool x11-utils imagemagick
   ngspice valgrind dpkg-dev clang libclang-rt-14-dev dialog whiptail
+  # the sources are checked against .clang-format
+  clang-format
   # the Debian package is checked with lintian
   lintian
   # the exports are checked with the tools that read them: the SVG rendered,

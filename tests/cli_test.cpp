@@ -70,6 +70,7 @@ const char* const kPanel20_12_1 =
     "Load    1 amps\n";
 
 TEST(CommandLine, GoodCommandsPrintTheirResult) {
+  // clang-format off
   const CommandCase cases[] = {
       {{"--version"}, 0, "vesk 1.0.0\n", ""},
       {{"design", "--positive", "--input", "20", "--output", "12", "--current", "1"}, 0, kPanel20_12_1, ""},
@@ -83,17 +84,20 @@ TEST(CommandLine, GoodCommandsPrintTheirResult) {
       // Read like a typed answer: blanks, trailing text, a quoted value.
       {{"design", "--positive", "--input", "  20V", "--output", "\"12\"", "--current", "1 A"}, 0, kPanel20_12_1, ""},
   };
+  // clang-format on
   for (const CommandCase& c : cases) check_case(kVesk, c);
 
   const ProcessResult help = run_process(kVesk, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--window", "--drive-c", "--colors", "--graphics", "--version", "design", "VESK_DRIVE_C"}) {
+  for (const char* word :
+       {"--window", "--drive-c", "--colors", "--graphics", "--version", "design", "VESK_DRIVE_C"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const ProcessResult design_help = run_process(kVesk, {"design", "--help"});
   EXPECT_EQ(design_help.status, 0);
-  for (const char* word : {"--positive", "--negative", "--input", "--output", "--current", "--tolerance", "--json",
-                           "--report", "--simulate", "--strict", "--input-range MIN:MAX", "Exit status", "3 with --strict"}) {
+  for (const char* word :
+       {"--positive", "--negative", "--input", "--output", "--current", "--tolerance", "--json", "--report",
+        "--simulate", "--strict", "--input-range MIN:MAX", "Exit status", "3 with --strict"}) {
     EXPECT_NE(design_help.out.find(word), std::string::npos) << word;
   }
   // Each file option shows its value as FILE alone, with nothing of its check tacked on.
@@ -104,6 +108,7 @@ TEST(CommandLine, GoodCommandsPrintTheirResult) {
 
 TEST(CommandLine, BadAndConflictingOptionsGiveOneLineAndStatusTwo) {
   const char* const kHint = " (see vesk --help)";
+  // clang-format off
   const std::vector<CommandCase> cases = {
       {{"--frobnicate"}, 2, "", std::string("vesk: The following argument was not expected: --frobnicate") + kHint},
       {{"extra"}, 2, "", std::string("vesk: The following argument was not expected: extra") + kHint},
@@ -123,6 +128,7 @@ TEST(CommandLine, BadAndConflictingOptionsGiveOneLineAndStatusTwo) {
       {{"design", "--positive", "--output", "12", "--current", "1", "--input"}, 2, "",
        std::string("vesk: --input: 1 required V missing") + kHint},
   };
+  // clang-format on
   for (const CommandCase& c : cases) {
     check_case(kVesk, c);
     const ProcessResult r = run_process(kVesk, with_drive(c.args));
@@ -139,6 +145,7 @@ TEST(CommandLine, AnswersTheEntryScreenRefusesAreRefusedWithItsMessage) {
     const char* message;
     const char* option;
   };
+  // clang-format off
   const Refusal cases[] = {
       {"--positive", "0", "12", "1", "Input voltage can't be 0.", "--input '0'"},
       {"--positive", "abc", "12", "1", "Input voltage can't be 0.", "--input 'abc'"},
@@ -158,6 +165,7 @@ TEST(CommandLine, AnswersTheEntryScreenRefusesAreRefusedWithItsMessage) {
       {"--positive", "20", "12", "1,5", "Redo from start", "--current '1,5'"},
       {"--positive", "Menu", "12", "1", "An answer beginning with M asks for the MAIN MENU.", "--input 'Menu'"},
   };
+  // clang-format on
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.polarity) + " " + c.input + " " + c.output + " " + c.current);
     const ProcessResult r = run_process(kVesk, with_drive({"design", c.polarity, "--input", c.input, "--output",
@@ -170,17 +178,17 @@ TEST(CommandLine, AnswersTheEntryScreenRefusesAreRefusedWithItsMessage) {
 
 TEST(CommandLine, FatalStopsEndWithTheProgramsMessageAndStatus255) {
   ScratchDir empty_drive;
-  const ProcessResult table =
-      run_process(kVesk, {"design", "--drive-c", empty_drive.path().string(), "--positive", "--input", "20",
-                          "--output", "12", "--current", "1"});
+  const ProcessResult table = run_process(kVesk, {"design", "--drive-c", empty_drive.path().string(), "--positive",
+                                                  "--input", "20", "--output", "12", "--current", "1"});
   EXPECT_EQ(table.status, 255);
   EXPECT_EQ(table.out, "");
-  EXPECT_TRUE(std::regex_match(table.err, std::regex(".+ in module MOBRAVIK at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
+  EXPECT_TRUE(
+      std::regex_match(table.err, std::regex(".+ in module MOBRAVIK at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
       << table.err;
 
   // The interactive program shows the same line on its fatal-stop screen.
-  const ProcessResult screen = run_process(
-      kHeadless, {"--drive-c", empty_drive.path().string(), "--keys", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x"});
+  const ProcessResult screen = run_process(kHeadless, {"--drive-c", empty_drive.path().string(), "--keys",
+                                                       "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x"});
   EXPECT_NE(screen.out.find(table.err.substr(0, table.err.size() - 1)), std::string::npos);
 
   const ProcessResult overflow = run_process(
@@ -214,6 +222,7 @@ struct Design {
   const char* tolerance;  // nullptr: Enter alone
 };
 
+// clang-format off
 const Design kDesigns[] = {
     {"P", "20", "12", "1", nullptr},       {"P", "60", "5", "15", "5"},
     {"P", "12", "9", ".001", "10"},        {"P", "12.5", "3.3", "0.5", "7"},
@@ -221,11 +230,13 @@ const Design kDesigns[] = {
     {"N", "-20", "-12", "1", nullptr},     {"N", "-70", "-5", "7", "5"},
     {"N", "-15", "-5", ".2", "10"},        {"N", "-9", "-6", "0.21", "abc"},
 };
+// clang-format on
 
 // The design record at the panel's wait of the interactive pass.
 json interactive_design(const Design& d) {
-  std::string keys = std::string("{Enter}") + (d.polarity[0] == 'P' ? "1" : "2") + "{Enter}" + d.input + "{Enter}" +
-                     d.output + "{Enter}" + d.current + "{Enter}" + (d.tolerance ? d.tolerance : "") + "{Enter}";
+  std::string keys = std::string("{Enter}") + (d.polarity[0] == 'P' ? "1" : "2") + "{Enter}" + d.input +
+                     "{Enter}" + d.output + "{Enter}" + d.current + "{Enter}" + (d.tolerance ? d.tolerance : "") +
+                     "{Enter}";
   const ProcessResult r = run_process(kHeadless, {"--drive-c", VESK_BUILD_DRIVE_C, "--keys", keys});
   EXPECT_EQ(r.status, 3);
   const std::vector<std::string> lines = lines_of(r.out);
@@ -236,10 +247,8 @@ json interactive_design(const Design& d) {
 }
 
 std::vector<std::string> design_args(const Design& d) {
-  std::vector<std::string> args = {"design",
-                                   d.polarity[0] == 'P' ? "--positive" : "--negative",
-                                   std::string("--input=") + d.input,
-                                   std::string("--output=") + d.output,
+  std::vector<std::string> args = {"design", d.polarity[0] == 'P' ? "--positive" : "--negative",
+                                   std::string("--input=") + d.input, std::string("--output=") + d.output,
                                    std::string("--current=") + d.current};
   if (d.tolerance) args.push_back(std::string("--tolerance=") + d.tolerance);
   return with_drive(args);
@@ -282,7 +291,8 @@ TEST(BatchDesign, PngEqualsTheHeadlessRunnersPictureOfThePanel) {
     EXPECT_TRUE(batch.pixels == interactive.pixels);
     // Only the named file was written.
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"schematic.png", "headless"}));
   }
 }
@@ -315,9 +325,9 @@ TEST(BatchDesign, OutputFilesNeverGoThroughPlantedLinksOrIntoPipes) {
   ASSERT_EQ(mkfifo((dir / "pipe.cir").c_str(), 0666), 0);
   // A full device of our own, where root can make one: once deleted by a failed write.
   const bool device = mknod((dir / "full.png").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
-  for (const auto& [option, name] : {std::pair{"--png", "planted.png"}, std::pair{"--spice", "planted.cir"},
-                                     std::pair{"--spice", "pipe.cir"}, std::pair{"--spice", ""},
-                                     std::pair{"--png", "full.png"}}) {
+  for (const auto& [option, name] :
+       {std::pair{"--png", "planted.png"}, std::pair{"--spice", "planted.cir"}, std::pair{"--spice", "pipe.cir"},
+        std::pair{"--spice", ""}, std::pair{"--png", "full.png"}}) {
     SCOPED_TRACE(std::string(option) + " " + name);
     if (std::string(name) == "full.png" && !device) continue;
     std::vector<std::string> args = design_args(kDesigns[0]);
@@ -352,6 +362,7 @@ TEST(BatchDesign, APngWriteThatFailsKeepsTheOlderPicture) {
     std::string script;  // $1 is the folder
     const char* reason;
   };
+  // clang-format off
   const Case cases[] = {
       {"file size limit", {"/bin/sh"}, older + "prlimit --fsize=2000 " + vesk + after, "File too large"},
       {"full file system", {"/usr/bin/unshare", "-m", "/bin/sh"},
@@ -359,6 +370,7 @@ TEST(BatchDesign, APngWriteThatFailsKeepsTheOlderPicture) {
            "dd if=/dev/zero of=\"$1/filler\" bs=1k count=64 2>/dev/null; " + vesk + after,
        "No space left on device"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
@@ -366,7 +378,8 @@ TEST(BatchDesign, APngWriteThatFailsKeepsTheOlderPicture) {
     std::vector<std::string> args(c.runner.begin() + 1, c.runner.end());
     args.insert(args.end(), {"-c", c.script, "sh", dir.path().string()});
     const ProcessResult r = run_process(c.runner[0], args);
-    if (r.status == 99 || (r.status != 1 && r.err.find("unshare") != std::string::npos)) continue;  // may not mount
+    if (r.status == 99 || (r.status != 1 && r.err.find("unshare") != std::string::npos))
+      continue;  // may not mount
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "schematic.png\nan older picture\n") << "only the older picture, whole";
@@ -413,6 +426,7 @@ TEST(CommandLine, LostStandardOutputFailsEveryCommand) {
     std::string program;
     std::vector<std::string> args;
   };
+  // clang-format off
   const std::vector<Command> commands = {
       {kVesk, design},
       {kVesk, [&] { auto a = design; a.push_back("--json"); return a; }()},
@@ -423,12 +437,14 @@ TEST(CommandLine, LostStandardOutputFailsEveryCommand) {
       {kHeadless, {"--help"}},
       {kBinDir + "/vesk-window", {"--help"}},
   };
+  // clang-format on
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   int pipe_fds[2];
   ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
   close(pipe_fds[0]);  // nobody will ever read
-  const std::pair<const char*, int> outputs[] = {{"/dev/full", full}, {"closed pipe", pipe_fds[1]}, {"closed", -1}};
+  const std::pair<const char*, int> outputs[] = {
+      {"/dev/full", full}, {"closed pipe", pipe_fds[1]}, {"closed", -1}};
   for (const Command& c : commands) {
     if (!std::filesystem::exists(c.program)) continue;  // built without the window
     for (const auto& [what, fd] : outputs) {
@@ -448,8 +464,9 @@ TEST(CommandLine, LostStandardOutputFailsEveryCommand) {
 TEST(CommandLine, OutsideTextInMessagesHasItsControlsEscaped) {
   ScratchDir dir;
   const std::string title = "\x1b]0;TITLE\a";
-  const std::vector<std::string> refused = {"design", "--drive-c", VESK_BUILD_DRIVE_C, "--positive",
-                                           "--input",  title + "99", "--output", "12", "--current", "1"};
+  const std::vector<std::string> refused = {"design",    "--drive-c",  VESK_BUILD_DRIVE_C, "--positive",
+                                            "--input",   title + "99", "--output",         "12",
+                                            "--current", "1"};
   std::vector<std::string> file = design_args(kDesigns[0]);
   file.insert(file.end(), {"--png", (dir / "missing" / (title + ".png")).string()});
   const std::vector<std::vector<std::string>> cases = {
@@ -478,19 +495,20 @@ TEST(Install, InstalledTreeRunsFromItsOwnPrefix) {
   const ProcessResult install =
       run_process(cmake, {"--install", kBuildDir.string(), "--prefix", prefix.path().string()});
   ASSERT_EQ(install.status, 0) << install.err;
-  for (const char* file : {"bin/vesk", "bin/vesk-headless", "share/man/man1/vesk.1.gz",
-                           "share/applications/vesk.desktop", "share/vesk/drive_c/MOBRAVIK/1RESARY.DAT",
-                           "share/vesk/drive_c/MOBRAVIK/5RESARY.DAT", "share/vesk/drive_c/MOBRAVIK/10RESARY.DAT"}) {
+  for (const char* file :
+       {"bin/vesk", "bin/vesk-headless", "share/man/man1/vesk.1.gz", "share/applications/vesk.desktop",
+        "share/vesk/drive_c/MOBRAVIK/1RESARY.DAT", "share/vesk/drive_c/MOBRAVIK/5RESARY.DAT",
+        "share/vesk/drive_c/MOBRAVIK/10RESARY.DAT"}) {
     EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
   }
-  const ProcessResult pass = run_process((prefix / "bin/vesk-headless").string(),
-                                         {"--keys", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}{Enter}3{Enter}"},
-                                         {.unset = {"VESK_DRIVE_C"}});
+  const ProcessResult pass = run_process(
+      (prefix / "bin/vesk-headless").string(),
+      {"--keys", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}{Enter}3{Enter}"}, {.unset = {"VESK_DRIVE_C"}});
   EXPECT_EQ(pass.status, 0) << pass.err;
   EXPECT_NE(pass.out.find("\"standard_resistance\":147,"), std::string::npos);
   const ProcessResult batch = run_process(
-      (prefix / "bin/vesk").string(), {"design", "--positive", "--input", "20", "--output", "12", "--current", "1"},
-      {.unset = {"VESK_DRIVE_C"}});
+      (prefix / "bin/vesk").string(),
+      {"design", "--positive", "--input", "20", "--output", "12", "--current", "1"}, {.unset = {"VESK_DRIVE_C"}});
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_EQ(batch.out, kPanel20_12_1);
 }
@@ -516,9 +534,10 @@ TEST(Install, DebianPackageHasItsDependsAndRunsWhenUnpacked) {
   ASSERT_EQ(unpack.status, 0) << unpack.err;
   EXPECT_TRUE(std::filesystem::exists(out / "root/usr/share/man/man1/vesk.1.gz"));
   EXPECT_TRUE(std::filesystem::exists(out / "root/usr/share/doc/vesk/copyright"));
-  const ProcessResult pass = run_process((out / "root/usr/bin/vesk-headless").string(),
-                                         {"--keys", "{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}{Enter}3{Enter}"},
-                                         {.unset = {"VESK_DRIVE_C"}});
+  const ProcessResult pass =
+      run_process((out / "root/usr/bin/vesk-headless").string(),
+                  {"--keys", "{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}{Enter}3{Enter}"},
+                  {.unset = {"VESK_DRIVE_C"}});
   EXPECT_EQ(pass.status, 0) << pass.err;
   EXPECT_NE(pass.out.find("\"standard_resistance\":150,"), std::string::npos);
 }

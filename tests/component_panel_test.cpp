@@ -7,9 +7,9 @@
 
 #include "console/console.h"
 #include "console/host.h"
-#include "support/script_host.h"
 #include "present/component_panel.h"
 #include "present/schematic.h"
+#include "support/script_host.h"
 
 namespace vesk {
 namespace {
@@ -67,8 +67,10 @@ std::string text_at(const Console& con, int row, int col, int length) {
 }
 
 const std::string kOhm = "\xEA";
-const std::string kPositiveTitle = "                VESK - EMITTER FOLLOWER POSITIVE VOLTAGE REGULATOR              ";
-const std::string kNegativeTitle = "                VESK - EMITTER FOLLOWER NEGITIVE VOLTAGE REGULATOR              ";
+const std::string kPositiveTitle =
+    "                VESK - EMITTER FOLLOWER POSITIVE VOLTAGE REGULATOR              ";
+const std::string kNegativeTitle =
+    "                VESK - EMITTER FOLLOWER NEGITIVE VOLTAGE REGULATOR              ";
 const std::string kPrompt = "Press <ENTER> to return to the MAIN MENU.";
 
 struct RowText {
@@ -121,9 +123,9 @@ TEST(ComponentPanelTest, TitleFollowsTheMenuSelectionText) {
     const std::string* title;  // null: no title
   };
   const Case cases[] = {
-      {"1", "P", &kPositiveTitle}, {"2", "N", &kNegativeTitle}, {" 1 ", "P", &kPositiveTitle},
+      {"1", "P", &kPositiveTitle},   {"2", "N", &kNegativeTitle}, {" 1 ", "P", &kPositiveTitle},
       {"2.0", "N", &kNegativeTitle}, {"1", "N", &kPositiveTitle}, {"2", "P", &kNegativeTitle},
-      {"3", "P", nullptr},         {"", "P", nullptr},           {"1.5", "P", nullptr},
+      {"3", "P", nullptr},           {"", "P", nullptr},          {"1.5", "P", nullptr},
   };
   for (const Case& c : cases) {
     DesignState d = worked_example();

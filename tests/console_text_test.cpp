@@ -24,9 +24,9 @@ Console lettered_console() {
 
 struct LineEndCase {
   int start_row;
-  int want_row;         // cursor row afterwards
-  bool scrolls;         // rows 2..24 moved up by one
-  int written_shows_at; // the row where the written text ends up
+  int want_row;          // cursor row afterwards
+  bool scrolls;          // rows 2..24 moved up by one
+  int written_shows_at;  // the row where the written text ends up
 };
 
 class WriteLineRows : public ::testing::TestWithParam<LineEndCase> {};
@@ -170,16 +170,16 @@ TEST_P(IllegalCalls, EndThroughFatalStop) {
   EXPECT_TRUE(host.script_done());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, IllegalCalls,
-    ::testing::Values(FailureCase{"row 0", [](Console& c) { move_cursor(c, 0, 1); }},
-                      FailureCase{"row 26", [](Console& c) { move_cursor(c, 26, 1); }},
-                      FailureCase{"column 81", [](Console& c) { move_cursor(c, 1, 81); }},
-                      FailureCase{"column 0", [](Console& c) { move_cursor(c, 1, 0); }},
-                      FailureCase{"foreground 32", [](Console& c) { set_colors(c, 32); }},
-                      FailureCase{"background 16", [](Console& c) { set_colors(c, 1, 16); }},
-                      FailureCase{"negative colour", [](Console& c) { set_colors(c, -1); }},
-                      FailureCase{"negative count", [](Console& c) { (void)repeat_char(c, -1, 65); }}));
+INSTANTIATE_TEST_SUITE_P(Operations, IllegalCalls,
+                         ::testing::Values(FailureCase{"row 0", [](Console& c) { move_cursor(c, 0, 1); }},
+                                           FailureCase{"row 26", [](Console& c) { move_cursor(c, 26, 1); }},
+                                           FailureCase{"column 81", [](Console& c) { move_cursor(c, 1, 81); }},
+                                           FailureCase{"column 0", [](Console& c) { move_cursor(c, 1, 0); }},
+                                           FailureCase{"foreground 32", [](Console& c) { set_colors(c, 32); }},
+                                           FailureCase{"background 16", [](Console& c) { set_colors(c, 1, 16); }},
+                                           FailureCase{"negative colour", [](Console& c) { set_colors(c, -1); }},
+                                           FailureCase{"negative count",
+                                                       [](Console& c) { (void)repeat_char(c, -1, 65); }}));
 
 TEST(ConsoleText, FailLocationIsStablePerSite) {
   EXPECT_EQ(fail_location(FailSite::MoveCursor), fail_location(FailSite::MoveCursor));

@@ -59,11 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 1 A exactly takes the upper row; E12 holds 120 and 150 around 126.
         DesignCase{"P12_5_10pc", entered_design("P", 12, 5, 1, 10), 5.69999981f, 126, "2N3055", 120},
-        DesignCase{"N15_5_empty_tolerance", entered_design("N", -15, -5, 0.1f, 0), 5.69999981f, 186, "2N5087", 187},
+        DesignCase{"N15_5_empty_tolerance", entered_design("N", -15, -5, 0.1f, 0), 5.69999981f, 186, "2N5087",
+                   187},
         DesignCase{"P12_9_5pc", entered_design("P", 12, 9, 0.5f, 5), 9.69999981f, 46.0000038f, "2N3054", 47},
         DesignCase{"P60_1mV", entered_design("P", 60, 0.001f, 2, 1), 0.70099998f, 1185.97998f, "2N3055", 1180},
         // R = 46.9500008 lies at equal 32-bit gaps from 46.4 and 47.5: the lower wins.
-        DesignCase{"tie_goes_low", entered_design("P", 4, 0.9525f, 0.5f, 1), 1.65249991f, 46.9500008f, "2N3054", 46.4f},
+        DesignCase{"tie_goes_low", entered_design("P", 4, 0.9525f, 0.5f, 1), 1.65249991f, 46.9500008f, "2N3054",
+                   46.4f},
         // The entry limits: a 3 V difference gives the smallest R, -70 V and a tiny
         // output the largest.
         DesignCase{"smallest_R", entered_design("P", 60, 57, 0.5f, 10), 57.7000008f, 45.9999847f, "2N3054", 47},
@@ -122,8 +124,9 @@ TEST(ComputeDesign, ToleranceChoosesTheTable) {
   folder.write("5RESARY.DAT", {5, 1e9});
   folder.write("10RESARY.DAT", {10, 1e9});
   const std::pair<float, float> cases[] = {
-      {1, 1}, {5, 5}, {10, 10}, {0, 1}, {2, 1}, {5.5f, 1}, {7, 1}, {100, 1}, {-5, 1},
-      {std::nextafter(5.0f, 6.0f), 1}, {-0.0f, 1},
+      {1, 1},     {5, 5}, {10, 10}, {0, 1},  {2, 1},
+      {5.5f, 1},  {7, 1}, {100, 1}, {-5, 1}, {std::nextafter(5.0f, 6.0f), 1},
+      {-0.0f, 1},
   };
   for (const auto& [tolerance, want] : cases) {
     Console con = after_entry_screen();
@@ -143,8 +146,8 @@ TEST(ComputeDesign, ProgressScreen) {
   DesignState design = entered_design("P", 12, 5, 1, 10);
   compute_design(con, design, folder.drive_c());
   for (int row = 1; row <= 24; ++row) {
-    const std::string text = row == 12 ? std::string(31, ' ') + "COMPUTING VALUES" + std::string(33, ' ')
-                                       : std::string(80, ' ');
+    const std::string text =
+        row == 12 ? std::string(31, ' ') + "COMPUTING VALUES" + std::string(33, ' ') : std::string(80, ' ');
     EXPECT_EQ(row_utf8(con, row), text) << "row " << row;
     for (int col = 1; col <= kCols; ++col) {
       ASSERT_EQ(con.at(row, col).attr, 0x1F) << "row " << row << " col " << col;
@@ -195,8 +198,7 @@ TEST(ComputeDesign, LookupStopAfterProgressMessage) {
   }
   EXPECT_EQ(status, 255);
   EXPECT_TRUE(row_utf8(con, 12).find("COMPUTING VALUES") != std::string::npos);
-  EXPECT_TRUE(row_utf8(con, 14).starts_with("Path not found in module MOBRAVIK at address "))
-      << row_utf8(con, 14);
+  EXPECT_TRUE(row_utf8(con, 14).starts_with("Path not found in module MOBRAVIK at address ")) << row_utf8(con, 14);
 }
 
 }  // namespace

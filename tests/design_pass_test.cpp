@@ -14,7 +14,7 @@ namespace {
 struct AnswerCase {
   const char* polarity;
   EntryQuestion question;
-  const char* value;  // as read_line returns it
+  const char* value;    // as read_line returns it
   float input_voltage;  // the first answer, already stored
   AnswerOutcome outcome;
   float stored;  // the question's field afterwards
@@ -22,14 +22,10 @@ struct AnswerCase {
 
 float& field_of(DesignState& d, EntryQuestion q) {
   switch (q) {
-    case EntryQuestion::InputVoltage:
-      return d.input_voltage;
-    case EntryQuestion::OutputVoltage:
-      return d.output_voltage;
-    case EntryQuestion::LoadCurrent:
-      return d.load_current;
-    case EntryQuestion::Tolerance:
-      break;
+    case EntryQuestion::InputVoltage: return d.input_voltage;
+    case EntryQuestion::OutputVoltage: return d.output_voltage;
+    case EntryQuestion::LoadCurrent: return d.load_current;
+    case EntryQuestion::Tolerance: break;
   }
   return d.tolerance_percent;
 }

@@ -21,7 +21,8 @@ const std::string kBinDir = VESK_BIN_DIR;
 
 std::string missing_line(const std::string& program, const std::string& folder) {
   return program + ": the resistor tables were looked for in " + folder +
-         ", which is not a folder; name the folder that stands for drive C: with --drive-c DIR or VESK_DRIVE_C=DIR\n";
+         ", which is not a folder; name the folder that stands for drive C: with --drive-c DIR or "
+         "VESK_DRIVE_C=DIR\n";
 }
 
 TEST(DriveC, AMissingTableFolderIsNamedAfterAFatalStop) {
@@ -49,8 +50,8 @@ TEST(DriveC, AMissingTableFolderIsNamedAfterAFatalStop) {
 
 TEST(DriveC, TheHeadlessRunnerNamesTheFolderAfterTheStopScreen) {
   const ScratchDir drive;
-  const auto run = run_process(kBinDir + "/vesk-headless",
-                               {"--drive-c", drive.path().string(), "--keys", "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x"});
+  const auto run = run_process(kBinDir + "/vesk-headless", {"--drive-c", drive.path().string(), "--keys",
+                                                            "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x"});
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.out.find("Path not found in module MOBRAVIK"), std::string::npos);
   EXPECT_EQ(run.out.find(drive.path().string()), std::string::npos);  // the screen names no path
@@ -63,8 +64,9 @@ TEST(DriveC, HelpShowsTheFolderInUse) {
   EXPECT_NE(run_process(kBinDir + "/vesk", {"--drive-c", "/some/drive", "--help"}, no_env).out.find(named),
             std::string::npos);
   if (fs::exists(kBinDir + "/vesk-window")) {
-    EXPECT_NE(run_process(kBinDir + "/vesk-window", {"--drive-c", "/some/drive", "--help"}, no_env).out.find(named),
-              std::string::npos);
+    EXPECT_NE(
+        run_process(kBinDir + "/vesk-window", {"--drive-c", "/some/drive", "--help"}, no_env).out.find(named),
+        std::string::npos);
   }
   for (const char* program : {"vesk", "vesk-headless"}) {
     SCOPED_TRACE(program);

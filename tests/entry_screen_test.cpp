@@ -77,8 +77,7 @@ const char* const kPositiveMessages[3][3] = {
     {" Input voltage can't be 0.                          ",
      " Must be a positive value.                             ",
      " Input voltage can't be more then 60 Vdc.              "},
-    {" Output voltage can't be 0.                    ",
-     " Should be at least 3 volts less then supply voltage.",
+    {" Output voltage can't be 0.                    ", " Should be at least 3 volts less then supply voltage.",
      " Must be a positive value.                           "},
     {" Must be a positive value.                           ",
      " Current can't be 0.                                   ",
@@ -89,10 +88,8 @@ const char* const kNegativeMessages[3][3] = {
      " Input voltage can't be 0.                           ",
      " Must be a negitive value.                             "},
     {" Output voltage can't be 0.                            ",
-     " Should be at least 3 volts less then supply voltage.",
-     " Must be a negitive value.                  "},
-    {" Must be a positive value.                          ",
-     " Current can't be 0.                              ",
+     " Should be at least 3 volts less then supply voltage.", " Must be a negitive value.                  "},
+    {" Must be a positive value.                          ", " Current can't be 0.                              ",
      " Current can't be more then 7.                      "},
 };
 
@@ -129,7 +126,8 @@ TEST(EntryScreen, EachQuestionIsReadInsideItsField) {
   for (const char* polarity : {"P", "N"}) {
     SCOPED_TRACE(polarity);
     const bool n = std::string_view(polarity) == "N";
-    const EntryRun run = run_entry(polarity, n ? "-12{Enter}-5{Enter}1{Enter}{Enter}" : "12{Enter}5{Enter}1{Enter}{Enter}");
+    const EntryRun run =
+        run_entry(polarity, n ? "-12{Enter}-5{Enter}1{Enter}{Enter}" : "12{Enter}5{Enter}1{Enter}{Enter}");
     ASSERT_EQ(run.waits.size(), 4u);
     for (int q = 0; q < 4; ++q) {
       const Console& at = run.waits[static_cast<size_t>(q)].con;
@@ -266,7 +264,8 @@ TEST_P(EntryAnswer, MessageBeepScreenAndField) {
     EXPECT_EQ(run.waits.size(), q + (c.question < 4 ? 2 : 1));
     EXPECT_EQ(cells_text(run.con, label_row, at.answer_col[q], std::string_view(c.answer).size()), c.answer)
         << "the accepted answer stays in its field";
-    EXPECT_TRUE(all_in_colors(run.con, label_row, at.answer_col[q], std::string_view(c.answer).size(), kWhiteOnBlue));
+    EXPECT_TRUE(
+        all_in_colors(run.con, label_row, at.answer_col[q], std::string_view(c.answer).size(), kWhiteOnBlue));
     return;
   }
 
@@ -361,8 +360,8 @@ TEST(EntryScreen, EveryErrorBeepsOnce) {
 }
 
 TEST(EntryScreen, SupplyOfThreeVoltsOrLessLetsNoOutputPass) {
-  for (const char* script : {"3{Enter}.5{Enter}{Enter}-5{Enter}{Enter}M{Enter}",
-                             "2{Enter}.5{Enter}{Enter}-5{Enter}{Enter}M{Enter}"}) {
+  for (const char* script :
+       {"3{Enter}.5{Enter}{Enter}-5{Enter}{Enter}M{Enter}", "2{Enter}.5{Enter}{Enter}-5{Enter}{Enter}M{Enter}"}) {
     SCOPED_TRACE(script);
     const EntryRun run = run_entry("P", script);
     ASSERT_EQ(run.waits.size(), 6u);

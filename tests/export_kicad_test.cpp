@@ -111,6 +111,7 @@ struct Expected {
 // 12 V to 5 V at 1 A, 10 %: 126 ohm -> 120 ohm, (12 - 5.7)^2 / 120 = 0.33 W -> 1/2 W.
 // -15 V to -5 V at 0.1 A, 1 %: 186 ohm -> 187 ohm. Pin orders from the data
 // sheets: TO-3 B E C(case), TO-92 E B C, TO-220 B C E, TO-66 B E C(case).
+// clang-format off
 const Expected kDesigns[] = {
     {"Positive2N3055", {"--positive", "--input", "12", "--output", "5", "--current", "1", "--tolerance", "10"}, false,
      "Transistor_BJT:2N3055", "Package_TO_SOT_THT:TO-3", "3 1 2", "120", "16 V"},
@@ -124,6 +125,7 @@ const Expected kDesigns[] = {
     {"Negative2N6107", {"--negative", "--input", "-40", "--output", "-15", "--current", "2", "--tolerance", "10"},
      true, "Device:Q_PNP_BCE", "Package_TO_SOT_THT:TO-220-3_Vertical", "2 1 3", "470", "50 V"},
 };
+// clang-format on
 
 ProcessResult design(const Expected& e, const std::vector<std::string>& extra) {
   std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
@@ -276,11 +278,19 @@ TEST_P(KicadSchematic, PartsFieldsAndWiringAsTheCircuit) {
   // zener's cathode towards the supply's polarity, C1's positive lead on the
   // more positive net, the simulator's supply and load.
   const std::map<std::string, std::string> want = {
-      {"Q1.C", "VIN"},  {"Q1.B", "BASE"}, {"Q1.E", "VOUT"},
-      {"R1.1", "VIN"},  {"R1.2", "BASE"},
-      {"D1.K", e.negative ? "GND" : "BASE"}, {"D1.A", e.negative ? "BASE" : "GND"},
-      {"C1.1", e.negative ? "GND" : "VOUT"}, {"C1.2", e.negative ? "VOUT" : "GND"},
-      {"V1.1", "VIN"},  {"V1.2", "GND"},  {"RL1.1", "VOUT"}, {"RL1.2", "GND"},
+      {"Q1.C", "VIN"},
+      {"Q1.B", "BASE"},
+      {"Q1.E", "VOUT"},
+      {"R1.1", "VIN"},
+      {"R1.2", "BASE"},
+      {"D1.K", e.negative ? "GND" : "BASE"},
+      {"D1.A", e.negative ? "BASE" : "GND"},
+      {"C1.1", e.negative ? "GND" : "VOUT"},
+      {"C1.2", e.negative ? "VOUT" : "GND"},
+      {"V1.1", "VIN"},
+      {"V1.2", "GND"},
+      {"RL1.1", "VOUT"},
+      {"RL1.2", "GND"},
   };
   for (const auto& [pin, net] : want) EXPECT_EQ(net_of(pin), net) << pin;
   // KiCad's rules check: ground, driven only by the supply, needs a power flag,
@@ -506,13 +516,14 @@ TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
   const auto& q1 = rows.at("Q1");
   EXPECT_NEAR(quantity(q1[7]), report["transistor"]["dissipation_w"].get<double>(),
               report["transistor"]["dissipation_w"].get<double>() * 0.005);
-  EXPECT_EQ(q1[7].find("heat sink") != std::string::npos, report["thermal"]["needs_heat_sink"].get<bool>()) << q1[7];
+  EXPECT_EQ(q1[7].find("heat sink") != std::string::npos, report["thermal"]["needs_heat_sink"].get<bool>())
+      << q1[7];
   // C1's working voltage is the first standard rating above the highest input.
   EXPECT_EQ(rows.at("C1")[6], e.c_rating);
   // The schematic's fields say the same as the list.
   const Node sch = parse_text(read_whole_file(dir / "r.kicad_sch"));
-  const char* columns[] = {"Reference", "Qty", "Value", "Part", "Package", "Footprint", "Rating", "Dissipation",
-                           "Tolerance"};
+  const char* columns[] = {"Reference", "Qty",    "Value",       "Part",     "Package",
+                           "Footprint", "Rating", "Dissipation", "Tolerance"};
   for (const Node* s : sch.children("symbol")) {
     const std::string ref = property(*s, "Reference");
     if (!rows.count(ref)) continue;
@@ -585,9 +596,9 @@ TEST(ExportPaths, BadPathsAreRefusedAndNothingElseIsWritten) {
   for (const char* option : {"--svg", "--kicad-sch", "--kicad-net", "--bom"}) {
     for (const Bad& b : bad) {
       SCOPED_TRACE(std::string(option) + " " + b.what);
-      std::vector<std::string> extra = {"--svg", (dir / "a.svg").string(),         "--kicad-sch",
-                                        (dir / "a.kicad_sch").string(), "--kicad-net", (dir / "a.xml").string(),
-                                        "--bom", (dir / "a.csv").string()};
+      std::vector<std::string> extra = {
+          "--svg",       (dir / "a.svg").string(), "--kicad-sch", (dir / "a.kicad_sch").string(),
+          "--kicad-net", (dir / "a.xml").string(), "--bom",       (dir / "a.csv").string()};
       for (size_t i = 0; i < extra.size(); i += 2) {
         if (extra[i] == option) extra[i + 1] = b.path;
       }

@@ -115,9 +115,7 @@ TEST_P(SvgExport, RenderedDrawingMatchesTheScreenOutsideTheCharacters) {
   ASSERT_TRUE(screen.cursor_visible) << "the script must end at the panel's prompt";
 
   ScratchDir dir;
-  {
-    std::ofstream(dir / "s.svg") << schematic_svg(c.polarity, screen);
-  }
+  { std::ofstream(dir / "s.svg") << schematic_svg(c.polarity, screen); }
   const auto r = testing::run_process(kRsvg, {"-w", "640", "-h", "480", "-b", "#FF00FF", (dir / "s.svg").string(),
                                               "-o", (dir / "s.png").string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -154,9 +152,9 @@ TEST_P(SvgExport, RenderedDrawingMatchesTheScreenOutsideTheCharacters) {
         ++exact_checked;
       }
       if (!ok && wrong++ == 0) {
-        first_wrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") rendered " +
-                      std::to_string(got[0]) + "," + std::to_string(got[1]) + "," + std::to_string(got[2]) +
-                      ", screen colour " + std::to_string(screen.pixel(x, y));
+        first_wrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") rendered " + std::to_string(got[0]) +
+                      "," + std::to_string(got[1]) + "," + std::to_string(got[2]) + ", screen colour " +
+                      std::to_string(screen.pixel(x, y));
       }
     }
   }
@@ -210,9 +208,11 @@ TEST_P(SvgExport, TextStandsAtTheCellPositions) {
 TEST_P(SvgExport, CommandDrawsTheScreenAtThePanelPrompt) {
   const Case& c = GetParam();
   ScratchDir dir;
-  const std::vector<std::string> answers = c.polarity == std::string("P")
-      ? std::vector<std::string>{"--positive", "--input", "12", "--output", "5", "--current", "1", "--tolerance", "10"}
-      : std::vector<std::string>{"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"};
+  const std::vector<std::string> answers =
+      c.polarity == std::string("P")
+          ? std::vector<std::string>{"--positive", "--input", "12",          "--output", "5",
+                                     "--current",  "1",       "--tolerance", "10"}
+          : std::vector<std::string>{"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"};
   std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
   args.insert(args.end(), answers.begin(), answers.end());
   args.insert(args.end(), {"--svg", (dir / "c.svg").string()});

@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/table_folder.h"
 #include "support/run_process.h"
+#include "support/table_folder.h"
 
 namespace vesk::testing {
 namespace {
@@ -49,7 +49,8 @@ struct DesignRun {
 
 DesignRun run_design(const fs::path& drive_c, const std::string& after) {
   DesignRun run;
-  run.process = run_process(kHeadless, {"--drive-c", drive_c.string(), "--keys", kDesign + after}, {.limit = kLimit});
+  run.process =
+      run_process(kHeadless, {"--drive-c", drive_c.string(), "--keys", kDesign + after}, {.limit = kLimit});
   for (const std::string& line : lines_of(run.process.out)) run.snapshots.push_back(json::parse(line));
   return run;
 }
@@ -68,6 +69,7 @@ struct StopCase {
 };
 
 TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
+  // clang-format off
   const StopCase cases[] = {
       {"file missing", [](const TableFolder&) {}, "File not found"},
       {"folder missing", [](const TableFolder& f) { fs::remove_all(f.folder()); }, "Path not found"},
@@ -102,6 +104,7 @@ TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
        [](const TableFolder& f) { fs::create_symlink(f.folder() / "gone.dat", f.folder() / kTable); },
        "File not found"},
   };
+  // clang-format on
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.what);
     TableFolder folder;
@@ -132,8 +135,9 @@ TEST(TableFaults, APipeSwappedInDuringTheOpenNeverHangs) {
   });
   int hung = 0;
   for (int run = 0; run < 30; ++run) {
-    const ProcessResult r = run_process(
-        kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"}, {.limit = std::chrono::seconds(5)});
+    const ProcessResult r =
+        run_process(kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"},
+                    {.limit = std::chrono::seconds(5)});
     if (r.hung) ++hung;
   }
   stop = true;
@@ -156,8 +160,9 @@ TEST(TableFaults, UnreadableFileStopsWithAnAccessError) {
                                fs::perms::others_read | fs::perms::others_exec);
     }
   }
-  const ProcessResult run = run_process(
-      kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"}, {.limit = kLimit, .as = as});
+  const ProcessResult run =
+      run_process(kHeadless, {"--drive-c", folder.drive_c().string(), "--keys", std::string(kDesign) + "x"},
+                  {.limit = kLimit, .as = as});
   if (as && run.status == kCannotStart) GTEST_SKIP() << "the user nobody cannot run the build's programs here";
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 255) << run.err;

@@ -57,9 +57,11 @@ TEST(SafeFileWriter, RefusesEveryTargetThatIsNotAPlainFileAndLeavesItAlone) {
     const char* reason;
   };
   const Case cases[] = {
-      {"link to a file", [](const ScratchDir& d) { EXPECT_EQ(symlink((d / "victim").c_str(), (d / "t").c_str()), 0); },
+      {"link to a file",
+       [](const ScratchDir& d) { EXPECT_EQ(symlink((d / "victim").c_str(), (d / "t").c_str()), 0); },
        "is a symbolic link"},
-      {"dangling link", [](const ScratchDir& d) { EXPECT_EQ(symlink((d / "nowhere").c_str(), (d / "t").c_str()), 0); },
+      {"dangling link",
+       [](const ScratchDir& d) { EXPECT_EQ(symlink((d / "nowhere").c_str(), (d / "t").c_str()), 0); },
        "is a symbolic link"},
       {"folder", [](const ScratchDir& d) { EXPECT_EQ(mkdir((d / "t").c_str(), 0700), 0); }, "is a folder"},
       {"fifo", [](const ScratchDir& d) { EXPECT_EQ(mkfifo((d / "t").c_str(), 0600), 0); }, "not a plain file"},
@@ -91,8 +93,8 @@ TEST(SafeFileWriter, RefusesEveryTargetThatIsNotAPlainFileAndLeavesItAlone) {
 
 TEST(SafeFileWriter, EmptyNamesAndFolderNamesAreRefused) {
   ScratchDir dir;
-  for (const std::string& name : {std::string(), dir.path().string() + "/", dir.path().string() + "/.",
-                                  std::string("/")}) {
+  for (const std::string& name :
+       {std::string(), dir.path().string() + "/", dir.path().string() + "/.", std::string("/")}) {
     SCOPED_TRACE("'" + name + "'");
     EXPECT_TRUE(output_path_problem(name).has_value());
     EXPECT_FALSE(write_file_safely(name, "x", nullptr));

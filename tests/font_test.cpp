@@ -47,7 +47,8 @@ TEST(FontTest, EveryCodeHasItsOwnGlyph) {
       continue;
     }
     EXPECT_FALSE(is_blank(rows)) << "code " << code;
-    EXPECT_TRUE(shapes.insert(std::vector<uint8_t>(rows, rows + 16)).second) << "code " << code << " repeats a glyph";
+    EXPECT_TRUE(shapes.insert(std::vector<uint8_t>(rows, rows + 16)).second)
+        << "code " << code << " repeats a glyph";
   }
 }
 
@@ -93,7 +94,9 @@ TEST(FontTest, OhmSignStandsOnTwoFeet) {
 
 // ---- the build tool ----
 
-std::filesystem::path fontgen_path() { return std::filesystem::path(VESK_BIN_DIR) / ".." / "tools" / "vesk-fontgen"; }
+std::filesystem::path fontgen_path() {
+  return std::filesystem::path(VESK_BIN_DIR) / ".." / "tools" / "vesk-fontgen";
+}
 
 void put16(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
@@ -153,10 +156,12 @@ TEST(FontgenTest, MapsEachCodeThroughTheUnicodeTableForBothPsfVersions) {
     const ToolRun run = run_fontgen(make_psf(version, -1), "full" + std::to_string(version));
     ASSERT_EQ(run.status, 0) << "PSF" << version << ": " << run.messages;
     // Code 65 must get the glyph whose rows are 0x41, not the 66th glyph.
-    EXPECT_NE(run.output.find("{0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41},  // 65"),
+    EXPECT_NE(run.output.find(
+                  "{0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41,0x41},  // 65"),
               std::string::npos)
         << "PSF" << version;
-    EXPECT_NE(run.output.find("{0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00},  // 0"),
+    EXPECT_NE(run.output.find(
+                  "{0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00},  // 0"),
               std::string::npos)
         << "PSF" << version;
     EXPECT_NE(run.output.find("const uint8_t* glyph_rows(uint8_t code)"), std::string::npos);
@@ -175,7 +180,8 @@ TEST(FontgenTest, FailsNamingTheCodeWithoutAGlyph) {
 TEST(FontgenTest, NoBreakSpaceFallsBackToTheBlank) {
   const ToolRun run = run_fontgen(make_psf(1, 255), "nbsp");
   ASSERT_EQ(run.status, 0) << run.messages;
-  EXPECT_NE(run.output.find("{0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20},  // 255"),
+  EXPECT_NE(run.output.find(
+                "{0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20,0x20},  // 255"),
             std::string::npos);
 }
 

@@ -56,15 +56,15 @@ TEST(GraphicsModeTest, EnteringClearsSurfaceAndResetsState) {
 }
 
 TEST(GraphicsModeTest, PaletteIsTheSixteenPcColours) {
-  const unsigned expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  const unsigned expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(kPalette[i], expected[i]) << "colour " << i;
 }
 
 TEST_F(GraphicsTest, RectOutlineSetsExactlyItsEdges) {
   // Both corner orders give the same outline.
-  for (auto [x1, y1, x2, y2] : {std::tuple{1, 18, 638, 463}, std::tuple{638, 463, 1, 18}, std::tuple{638, 18, 1, 463}}) {
+  for (auto [x1, y1, x2, y2] :
+       {std::tuple{1, 18, 638, 463}, std::tuple{638, 463, 1, 18}, std::tuple{638, 18, 1, 463}}) {
     set_mode(con, ScreenMode::Graphics);
     draw_rect(con, x1, y1, x2, y2);
     std::set<Point> expected;
@@ -128,7 +128,7 @@ TEST_F(GraphicsTest, FillIsBoundedByTheSurfaceEdges) {
 TEST_F(GraphicsTest, CircleRadiiSetTheMidpointOutline) {
   const std::vector<Point> r2 = {{2, 0}, {2, 1}, {1, 2}};
   const std::vector<Point> r3 = {{3, 0}, {3, 1}, {2, 2}};
-  const std::vector<Point> r20 = {{20, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4},  {19, 5},  {19, 6}, {19, 7},
+  const std::vector<Point> r20 = {{20, 0}, {20, 1}, {20, 2},  {20, 3},  {20, 4},  {19, 5},  {19, 6}, {19, 7},
                                   {18, 8}, {18, 9}, {17, 10}, {17, 11}, {16, 12}, {15, 13}, {14, 14}};
   struct Case {
     int radius;

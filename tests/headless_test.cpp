@@ -51,9 +51,8 @@ size_t code_points(const std::string& utf8) {
 
 // Every field of the contract is there, with the right shape for its mode.
 void expect_snapshot_shape(const json& s, int seq) {
-  static const std::vector<std::string> kFields = {"seq",  "event", "mode",  "cursor",   "colors",
-                                                   "rows", "fg",    "bg",    "beeps",    "design",
-                                                   "selection_text"};
+  static const std::vector<std::string> kFields = {"seq", "event", "mode",  "cursor", "colors",        "rows",
+                                                   "fg",  "bg",    "beeps", "design", "selection_text"};
   for (const std::string& f : kFields) ASSERT_TRUE(s.contains(f)) << "missing " << f;
   EXPECT_EQ(s["seq"], seq);
   const bool graphics = s["mode"] == "graphics";
@@ -89,7 +88,8 @@ TEST(HeadlessRunner, TitleMenuAndEndGiveOneSnapshotPerWaitAndExitZero) {
   const HeadlessRun run = run_headless({"--drive-c", VESK_BUILD_DRIVE_C, "--keys", "{Enter}3{Enter}"});
   EXPECT_EQ(run.process.status, 0);
   EXPECT_EQ(events(run), (std::vector<std::string>{"read_line", "read_line", "exit"}));
-  for (size_t i = 0; i < run.snapshots.size(); ++i) expect_snapshot_shape(run.snapshots[i], static_cast<int>(i + 1));
+  for (size_t i = 0; i < run.snapshots.size(); ++i)
+    expect_snapshot_shape(run.snapshots[i], static_cast<int>(i + 1));
 
   const json& title = run.snapshots[0];
   EXPECT_EQ(title["cursor"], json::array({25, 55}));
@@ -128,8 +128,10 @@ TEST(HeadlessRunner, FatalStopAndBreakWaitForAKeyThenEndWithTheirStatus) {
   };
   const Case cases[] = {
       // No tables: the lookup's fatal stop.
-      {"{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x", empty_drive.path().string(),
-       {"read_line", "read_line", "read_line", "read_line", "read_line", "read_line", "wait_key", "exit"}, 255},
+      {"{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x",
+       empty_drive.path().string(),
+       {"read_line", "read_line", "read_line", "read_line", "read_line", "read_line", "wait_key", "exit"},
+       255},
       {"{Enter}{Ctrl+C}x", VESK_BUILD_DRIVE_C, {"read_line", "read_line", "wait_key", "exit"}, 0},
       // The script ends at the fatal stop's wait.
       {"{Enter}1e999{Enter}", VESK_BUILD_DRIVE_C, {"read_line", "read_line", "wait_key", "script_end"}, 3},
@@ -160,7 +162,8 @@ TEST(HeadlessRunner, ProgramTextIsDecodedFromCp437AndEscaped) {
 }
 
 TEST(HeadlessRunner, GraphicsSnapshotsCarryThirtyRowsAndNineDigitNumbers) {
-  const HeadlessRun run = run_headless({"--drive-c", VESK_BUILD_DRIVE_C, "--keys", std::string(kToPanel) + "{Enter}3{Enter}"});
+  const HeadlessRun run =
+      run_headless({"--drive-c", VESK_BUILD_DRIVE_C, "--keys", std::string(kToPanel) + "{Enter}3{Enter}"});
   EXPECT_EQ(run.process.status, 0);
   ASSERT_GE(run.snapshots.size(), 8u);
   const json& panel = run.snapshots[6];
@@ -173,7 +176,7 @@ TEST(HeadlessRunner, GraphicsSnapshotsCarryThirtyRowsAndNineDigitNumbers) {
   // 12.7 as a float, in nine significant digits: it reads back as the same float.
   EXPECT_NE(run.lines[6].find("\"zener_voltage\":12.6999998,"), std::string::npos);
   EXPECT_EQ(panel["design"]["zener_voltage"].get<float>(), 12.7f);
-  EXPECT_FALSE(panel.contains("png"));  // no --png-dir
+  EXPECT_FALSE(panel.contains("png"));          // no --png-dir
   EXPECT_EQ(run.snapshots[7]["mode"], "text");  // the menu again
 }
 
@@ -181,8 +184,8 @@ TEST(HeadlessRunner, PngDirGetsOnePicturePerGraphicsSnapshotAndNothingElse) {
   ScratchDir dir;
   std::ofstream(dir / "notes.txt") << "keep";
   std::ofstream(dir / "0001.png") << "not a picture of ours";  // a text snapshot: left alone
-  const HeadlessRun run = run_headless(
-      {"--drive-c", VESK_BUILD_DRIVE_C, "--png-dir", dir.path().string(), "--keys", kToPanel});
+  const HeadlessRun run =
+      run_headless({"--drive-c", VESK_BUILD_DRIVE_C, "--png-dir", dir.path().string(), "--keys", kToPanel});
   EXPECT_EQ(run.process.status, 3);
   ASSERT_EQ(run.snapshots.size(), 8u);  // the panel's wait, then script_end there
   for (const json& s : run.snapshots) {
@@ -221,8 +224,9 @@ TEST(HeadlessRunner, PngNameTakenByAFolderOrALinkIsNotReplacedAndTheRunSaysSo) {
     EXPECT_EQ(run.process.status, 4);
     ASSERT_GE(run.snapshots.size(), 7u);
     EXPECT_FALSE(run.snapshots[6].contains("png"));
-    EXPECT_EQ(link ? std::filesystem::is_symlink(dir / "0007.png") : std::filesystem::is_directory(dir / "0007.png"),
-              true);
+    EXPECT_EQ(
+        link ? std::filesystem::is_symlink(dir / "0007.png") : std::filesystem::is_directory(dir / "0007.png"),
+        true);
     EXPECT_EQ(read_whole_file(dir / "victim"), "precious");
     EXPECT_NE(run.process.err.find("0007.png"), std::string::npos);
   }

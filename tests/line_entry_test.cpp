@@ -48,24 +48,25 @@ TEST_P(EditingKeys, ValueAndEcho) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditingKeys,
-    ::testing::Values(
-        EditCase{"  abc  ", "abc", "  abc", 0}, EditCase{"abc{Left}{Left}X", "aXc", "aXc", 0},
-        EditCase{"abc{Home}{Ins}XY", "XYabc", "XYabc", 0}, EditCase{"abc{Home}{Del}", "bc", "bc", 0},
-        EditCase{"abc{Backspace}", "ab", "ab", 0}, EditCase{"abc{Home}{Backspace}", "bc", "bc", 0},
-        EditCase{"abcdef{Left}{Left}{Left}{Ctrl+End}", "abc", "abc", 0}, EditCase{"abc{Esc}xy", "xy", "xy", 0},
-        EditCase{"ab{Right}{Right}c", "ab  c", "ab  c", 0}, EditCase{"abc{Home}{End}d", "abcd", "abcd", 0},
-        EditCase{"a{Tab}b", "a       b", "a       b", 0}, EditCase{"abcdefgh{Tab}b", "abcdefgh        b", "abcdefgh        b", 0},
-        EditCase{"one two{Ctrl+Left}X", "one Xwo", "one Xwo", 0},
-        EditCase{"one two{Ctrl+Left}{Ctrl+Left}X", "Xne two", "Xne two", 0},
-        EditCase{"one tw{Left}{Ctrl+Left}{Ins}X", "one Xtw", "one Xtw", 0},
-        EditCase{"ab cd{Home}{Ctrl+Right}X", "ab Xd", "ab Xd", 0},
-        EditCase{"ab cd{Home}{Ctrl+Right}{Ctrl+Right}X", "ab cdX", "ab cdX", 0},
-        EditCase{"ab{Up}{Down}{PgUp}{PgDn}{Ctrl+Home}{Alt+x}", "ab", "ab", 6},
-        EditCase{"ab{F1}{F12}", "ab", "ab", 0},
-        EditCase{"ab{Ins}{Esc}cd{Home}X", "Xcd", "Xcd", 0},  // Esc keeps insert mode
-        EditCase{"\"a,b\"", "a,b", "\"a,b\"", 0}, EditCase{"\" x \"  ", " x ", "\" x \"", 0},
-        EditCase{"\"open", "open", "\"open", 0}, EditCase{"", "", "", 0}, EditCase{"   ", "", "   ", 0},
-        EditCase{"{#130}{#234}", "\x82\xEA", "éΩ", 0}));
+    ::testing::Values(EditCase{"  abc  ", "abc", "  abc", 0}, EditCase{"abc{Left}{Left}X", "aXc", "aXc", 0},
+                      EditCase{"abc{Home}{Ins}XY", "XYabc", "XYabc", 0}, EditCase{"abc{Home}{Del}", "bc", "bc", 0},
+                      EditCase{"abc{Backspace}", "ab", "ab", 0}, EditCase{"abc{Home}{Backspace}", "bc", "bc", 0},
+                      EditCase{"abcdef{Left}{Left}{Left}{Ctrl+End}", "abc", "abc", 0},
+                      EditCase{"abc{Esc}xy", "xy", "xy", 0}, EditCase{"ab{Right}{Right}c", "ab  c", "ab  c", 0},
+                      EditCase{"abc{Home}{End}d", "abcd", "abcd", 0},
+                      EditCase{"a{Tab}b", "a       b", "a       b", 0},
+                      EditCase{"abcdefgh{Tab}b", "abcdefgh        b", "abcdefgh        b", 0},
+                      EditCase{"one two{Ctrl+Left}X", "one Xwo", "one Xwo", 0},
+                      EditCase{"one two{Ctrl+Left}{Ctrl+Left}X", "Xne two", "Xne two", 0},
+                      EditCase{"one tw{Left}{Ctrl+Left}{Ins}X", "one Xtw", "one Xtw", 0},
+                      EditCase{"ab cd{Home}{Ctrl+Right}X", "ab Xd", "ab Xd", 0},
+                      EditCase{"ab cd{Home}{Ctrl+Right}{Ctrl+Right}X", "ab cdX", "ab cdX", 0},
+                      EditCase{"ab{Up}{Down}{PgUp}{PgDn}{Ctrl+Home}{Alt+x}", "ab", "ab", 6},
+                      EditCase{"ab{F1}{F12}", "ab", "ab", 0},
+                      EditCase{"ab{Ins}{Esc}cd{Home}X", "Xcd", "Xcd", 0},  // Esc keeps insert mode
+                      EditCase{"\"a,b\"", "a,b", "\"a,b\"", 0}, EditCase{"\" x \"  ", " x ", "\" x \"", 0},
+                      EditCase{"\"open", "open", "\"open", 0}, EditCase{"", "", "", 0},
+                      EditCase{"   ", "", "   ", 0}, EditCase{"{#130}{#234}", "\x82\xEA", "éΩ", 0}));
 
 TEST(LineEntry, NoQuestionMarkIsAdded) {
   const Typed t = type_line("x{Enter}", 3, 1, "Answer");
@@ -193,9 +194,9 @@ TEST(LineEntry, ValueTaking) {
     bool accepted;
     const char* value;
   };
-  for (const Case& c : {Case{"  12  ", true, "12"}, Case{"\t\tx", true, "x"}, Case{"a\t", true, "a\t"},
-                        Case{"1,2", false, ""}, Case{",", false, ""}, Case{"\"q\"   ", true, "q"},
-                        Case{"\"q\"x", false, ""}, Case{"\"\"", true, ""}}) {
+  for (const Case& c :
+       {Case{"  12  ", true, "12"}, Case{"\t\tx", true, "x"}, Case{"a\t", true, "a\t"}, Case{"1,2", false, ""},
+        Case{",", false, ""}, Case{"\"q\"   ", true, "q"}, Case{"\"q\"x", false, ""}, Case{"\"\"", true, ""}}) {
     std::string value;
     EXPECT_EQ(take_line_value(c.line, value), c.accepted) << c.line;
     if (c.accepted) {

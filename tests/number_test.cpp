@@ -32,8 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.0012345f, " .0012345"}, FormatCase{0.00123456f, " 1.23456E-03"},
         FormatCase{0.0000001f, " .0000001"}, FormatCase{0.00000001f, " 1E-08"}, FormatCase{999.999f, " 999.999"},
         // Half up from the exact binary value, carrying as far as needed.
-        FormatCase{8388607.5f, " 8388608"}, FormatCase{4194304.5f, " 4194305"}, FormatCase{8.0078125f, " 8.007813"},
-        FormatCase{1.0047555f, " 1.004755"}, FormatCase{9999999.5f, " 1E+07"},
+        FormatCase{8388607.5f, " 8388608"}, FormatCase{4194304.5f, " 4194305"},
+        FormatCase{8.0078125f, " 8.007813"}, FormatCase{1.0047555f, " 1.004755"}, FormatCase{9999999.5f, " 1E+07"},
         // Plain form with trailing zeros written out; exponent boundaries.
         FormatCase{1000000.0f, " 1000000"}, FormatCase{9999999.0f, " 9999999"},
         FormatCase{0.99900007247924805f, " .9990001"}, FormatCase{12.7f, " 12.7"},
@@ -58,10 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ParseNumber,
     ::testing::Values(
         ParseCase{"12", 12}, ParseCase{" -3.5", -3.5}, ParseCase{"1 2", 12}, ParseCase{"- 5", -5},
-        ParseCase{"+7", 7}, ParseCase{".5", 0.5}, ParseCase{"5.", 5}, ParseCase{"12V", 12}, ParseCase{"1.2.3", 1.2},
-        ParseCase{"1,5", 1}, ParseCase{"1e3", 1000}, ParseCase{"1D3", 1000}, ParseCase{"1E", 1},
-        ParseCase{"1E+", 1}, ParseCase{"&H1F", 31}, ParseCase{"&HFFFF", -1}, ParseCase{"&O17", 15},
-        ParseCase{"abc", 0}, ParseCase{"", 0}, ParseCase{".", 0}, ParseCase{"-", 0}, ParseCase{"--5", 0},
+        ParseCase{"+7", 7}, ParseCase{".5", 0.5}, ParseCase{"5.", 5}, ParseCase{"12V", 12},
+        ParseCase{"1.2.3", 1.2}, ParseCase{"1,5", 1}, ParseCase{"1e3", 1000}, ParseCase{"1D3", 1000},
+        ParseCase{"1E", 1}, ParseCase{"1E+", 1}, ParseCase{"&H1F", 31}, ParseCase{"&HFFFF", -1},
+        ParseCase{"&O17", 15}, ParseCase{"abc", 0}, ParseCase{"", 0}, ParseCase{".", 0}, ParseCase{"-", 0},
+        ParseCase{"--5", 0},
         // Blanks, tabs, CR and LF anywhere; case of letters.
         ParseCase{"\t1\r\n2 . 5 e 1", 125}, ParseCase{"2d-2", 0.02}, ParseCase{"1.5E+1", 15},
         // Based forms: unbroken digits, 16 or 32 bits signed, no sign allowed.
@@ -69,14 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"&H8000", -32768}, ParseCase{"&17", 15}, ParseCase{"&18", 1}, ParseCase{"&HFFFFFFFF", -1},
         ParseCase{"-&H10", 0}, ParseCase{"&", 0}, ParseCase{"&Hz", 0}, ParseCase{" &O", 0},
         // Digits past the 19th are dropped but still place the point; one rounding.
-        ParseCase{"123456789012345678999", 123456789012345678900.0},
-        ParseCase{"1.0000000000000001", 1.0}, ParseCase{"1.00000001", 1.00000001},
-        ParseCase{"0000000000000000000000000001.5", 1.5},
-        ParseCase{"0.00000000000000000000000000012345", 1.2345e-28},
-        ParseCase{"0.1", 0.1}, ParseCase{"3.0000000000000000000009", 3.0},
-        ParseCase{"9007199254740993", 9007199254740992.0}, ParseCase{"1E39", 1e39},
-        ParseCase{"0E999", 0}, ParseCase{"1E-999", 0},
-        ParseCase{"4.9E-324", 4.9e-324}, ParseCase{"1.7976931348623157E308", 1.7976931348623157e308}));
+        ParseCase{"123456789012345678999", 123456789012345678900.0}, ParseCase{"1.0000000000000001", 1.0},
+        ParseCase{"1.00000001", 1.00000001}, ParseCase{"0000000000000000000000000001.5", 1.5},
+        ParseCase{"0.00000000000000000000000000012345", 1.2345e-28}, ParseCase{"0.1", 0.1},
+        ParseCase{"3.0000000000000000000009", 3.0}, ParseCase{"9007199254740993", 9007199254740992.0},
+        ParseCase{"1E39", 1e39}, ParseCase{"0E999", 0}, ParseCase{"1E-999", 0}, ParseCase{"4.9E-324", 4.9e-324},
+        ParseCase{"1.7976931348623157E308", 1.7976931348623157e308}));
 
 TEST(ParseNumber, HugeExponentSaturates) {
   EXPECT_TRUE(parse_number_value("1E99999999999999999999999").overflow);
@@ -88,11 +87,11 @@ TEST(ParseNumber, HugeExponentSaturates) {
 // cancel it. Only command-line values can be this long.
 TEST(ParseNumber, PointShiftsOfAnyLengthCancelTheExponent) {
   const std::string zeros(110000, '0');
-  EXPECT_EQ(parse_number_value("12" + zeros + "e-110000").value, 12);       // 12 x 10^110000 x 10^-110000
-  EXPECT_EQ(parse_number_value("0." + zeros + "12e110001").value, 1.2);     // 0.12 x 10^-110000 x 10^110001
-  EXPECT_EQ(parse_number_value("-0." + zeros + "5e110000").value, -0.5);    // -5 x 10^-110001 x 10^110000
-  EXPECT_TRUE(parse_number_value("1" + zeros + "e-109000").overflow);       // 10^1000
-  EXPECT_EQ(parse_number_value("0." + zeros + "1e109000").value, 0);        // 10^-1001
+  EXPECT_EQ(parse_number_value("12" + zeros + "e-110000").value, 12);     // 12 x 10^110000 x 10^-110000
+  EXPECT_EQ(parse_number_value("0." + zeros + "12e110001").value, 1.2);   // 0.12 x 10^-110000 x 10^110001
+  EXPECT_EQ(parse_number_value("-0." + zeros + "5e110000").value, -0.5);  // -5 x 10^-110001 x 10^110000
+  EXPECT_TRUE(parse_number_value("1" + zeros + "e-109000").overflow);     // 10^1000
+  EXPECT_EQ(parse_number_value("0." + zeros + "1e109000").value, 0);      // 10^-1001
 }
 
 TEST(ParseNumber, OverflowExactlyWhenTheRoundedValueIsInfinite) {

@@ -19,8 +19,14 @@ TEST(EscapeControls, ControlsBecomeEscapesAndTheRestIsKept) {
       {"a NUL", std::string("a\0b", 3), "a\\x00b"},
       {"a backslash, so escapes stay unambiguous", "C:\\x1b", "C:\\\\x1b"},
       {"UTF-8 kept: ohm sign, euro sign, emoji", "\u03a9 \u20ac \U0001F50C", "\u03a9 \u20ac \U0001F50C"},
-      {"C1 CSI as UTF-8", "\xc2\x9b" "31m", "\\u009b31m"},
-      {"C1 CSI as a raw byte", "\x9b" "31m", "\\x9b31m"},
+      {"C1 CSI as UTF-8",
+       "\xc2\x9b"
+       "31m",
+       "\\u009b31m"},
+      {"C1 CSI as a raw byte",
+       "\x9b"
+       "31m",
+       "\\x9b31m"},
       {"bytes that cannot lead", "\xc0\xaf \xff", "\\xc0\\xaf \\xff"},
       {"a cut-off character, then an escape", "\xe2\x82\x1b", "\xe2\x82\\x1b"},
   };

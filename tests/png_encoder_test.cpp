@@ -24,7 +24,8 @@ std::vector<uint32_t> palette_of(const std::string& png) {
   const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png.at(i))); };
   const size_t length = byte(at - 4) << 24 | byte(at - 3) << 16 | byte(at - 2) << 8 | byte(at - 1);
   std::vector<uint32_t> entries;
-  for (size_t i = at + 4; i < at + 4 + length; i += 3) entries.push_back(byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2));
+  for (size_t i = at + 4; i < at + 4 + length; i += 3)
+    entries.push_back(byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2));
   return entries;
 }
 
@@ -59,7 +60,8 @@ TEST(PngEncode, DecodesToTheSameColours) {
       ASSERT_EQ(d.height_px, r.h);
       for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x)
-          ASSERT_EQ(d.rgb[static_cast<size_t>(y * r.w + x)], kPalette[px[static_cast<size_t>((r.y + y) * kW + r.x + x)]])
+          ASSERT_EQ(d.rgb[static_cast<size_t>(y * r.w + x)],
+                    kPalette[px[static_cast<size_t>((r.y + y) * kW + r.x + x)]])
               << x << ", " << y;
     }
   }

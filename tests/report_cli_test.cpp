@@ -30,9 +30,9 @@ using testing::ScratchDir;
 const std::string kVesk = std::string(VESK_BIN_DIR) + "/vesk";
 
 ProcessResult design(std::vector<std::string> extra) {
-  std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design", "--positive",
-                                "--input", "12", "--output", "5", "--current", "1",
-                                "--tolerance", "10"};
+  std::vector<std::string> args{
+      "--drive-c", VESK_BUILD_DRIVE_C, "design", "--positive",  "--input", "12", "--output",
+      "5",         "--current",        "1",      "--tolerance", "10"};
   args.insert(args.end(), extra.begin(), extra.end());
   return run_process(kVesk, args);
 }
@@ -44,10 +44,8 @@ TEST(ReportCommand, ReportFollowsTheComponentList) {
   EXPECT_TRUE(r.err.empty()) << r.err;
   ASSERT_EQ(r.out.rfind(plain.out, 0), 0u) << "component list first, unchanged";
   const std::string report = r.out.substr(plain.out.size());
-  EXPECT_EQ(report.rfind("Design report: positive regulator, 12 V in, 5 V out, 1 A load\n", 0), 0u)
-      << report;
-  EXPECT_NE(report.find("Envelope: input 10.8 V to 13.2 V, ambient 40 C, R1 +-10 %"), std::string::npos)
-      << report;
+  EXPECT_EQ(report.rfind("Design report: positive regulator, 12 V in, 5 V out, 1 A load\n", 0), 0u) << report;
+  EXPECT_NE(report.find("Envelope: input 10.8 V to 13.2 V, ambient 40 C, R1 +-10 %"), std::string::npos) << report;
   EXPECT_NE(report.find("\nVerdict: "), std::string::npos) << report;
   EXPECT_NE(report.find("7 W = (|Vin| - |Vout|) x I load as typed"), std::string::npos) << report;
   EXPECT_NE(report.find("[advice] Q1 2N3055: dissipates up to"), std::string::npos) << report;
@@ -60,10 +58,15 @@ TEST(ReportCommand, EnvelopeOptionsReachTheReportAndBadOnesAreRefused) {
   EXPECT_NE(r.out.find("Envelope: input 11 V to 12.5 V, ambient 55 C, R1 +-2 %"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("at most 60 % of their rating"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("RthCS 1 C/W"), std::string::npos) << r.out;
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--input-range", "12"}, {"--input-range", "14:11"}, {"--input-range", "0:5"},
-        {"--input-range", "a:b"}, {"--ambient", "hot"}, {"--ambient", "300"}, {"--margin", "0"},
-        {"--r-tolerance", "nan"}, {"--theta-cs", "-1"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--input-range", "12"},
+                                              {"--input-range", "14:11"},
+                                              {"--input-range", "0:5"},
+                                              {"--input-range", "a:b"},
+                                              {"--ambient", "hot"},
+                                              {"--ambient", "300"},
+                                              {"--margin", "0"},
+                                              {"--r-tolerance", "nan"},
+                                              {"--theta-cs", "-1"}}) {
     std::vector<std::string> args{"--report"};
     args.insert(args.end(), bad.begin(), bad.end());
     const ProcessResult refused = design(args);

@@ -28,10 +28,12 @@ struct Sheet {
   double theta_ja, theta_jc, tj_max;
   bool to92;
 };
+// clang-format off
 constexpr Sheet kSheets[] = {
     {"2N3903", 200, 83.3, 150, true}, {"2N3054", 60, 7, 200, false}, {"2N3055", 40, 1.52, 200, false},
     {"2N5087", 200, 83.3, 150, true}, {"2N6107", 70, 3.125, 150, false},
 };
+// clang-format on
 const Sheet& sheet_of(const std::string& part) {
   return *std::find_if(std::begin(kSheets), std::end(kSheets), [&](const Sheet& s) { return s.part == part; });
 }
@@ -40,9 +42,9 @@ struct ReviewCase {
   const char* name;
   DesignState design;
   ReportEnvelope envelope;
-  double r_tolerance;     // of the table the design's tolerance answer picks
-  double zener_ohm;       // the nearest 1 W part's ZZT x IZT / 50 mA
-  double r1_rating_w;     // worked out below from the worst dissipation at 50 %
+  double r_tolerance;                 // of the table the design's tolerance answer picks
+  double zener_ohm;                   // the nearest 1 W part's ZZT x IZT / 50 mA
+  double r1_rating_w;                 // worked out below from the worst dissipation at 50 %
   std::vector<std::string> warnings;  // codes, most serious first
   std::vector<std::string> advice;
 };
@@ -123,9 +125,8 @@ TEST_P(Review, WorstCasesMatchTheHandWorkedFigures) {
   EXPECT_EQ(warnings, c.warnings);
   EXPECT_EQ(advice, c.advice);
   EXPECT_EQ(warning_count(r), c.warnings.size());
-  EXPECT_TRUE(std::is_sorted(r.warnings.begin(), r.warnings.end(), [](const auto& a, const auto& b) {
-    return a.severity < b.severity;
-  }));
+  EXPECT_TRUE(std::is_sorted(r.warnings.begin(), r.warnings.end(),
+                             [](const auto& a, const auto& b) { return a.severity < b.severity; }));
 
   const std::string text = report_text(r);
   const size_t verdict = text.find("Verdict: ");
@@ -155,6 +156,7 @@ ReportEnvelope protected_short() {
 
 // R1 is the table's nearest value to (|Vin| - |Vout| - 0.7) / 50 mA; the zener
 // figure is the 1N47xxA part nearest Vz (sheet ZZT x IZT / 50 mA).
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Designs, Review,
     ::testing::Values(
@@ -215,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReviewCase{"N_2N5087_15V_5V_20mA_protected", design_of("N", -15, -5, 0.02f, 180, "2N5087", 5),
                    protected_short(), 0.05, 4.5, 2, {}, {"REVERSE_BIAS", "SHORT_CIRCUIT", "NO_LOAD_RISE"}}),
     [](const ::testing::TestParamInfo<ReviewCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 TEST(ReviewEnvelope, AmbientShiftsTheJunctionAndMarginChangesTheAdvisedRating) {
   const DesignState d = design_of("P", 20, 12, 1, 147, "2N3055");
@@ -396,8 +399,10 @@ TEST(ReportFormat, JsonCarriesTheReviewAndKeepsTheOldFields) {
   EXPECT_DOUBLE_EQ(j["envelope"]["input_min_v"].get<double>(), 21.6);
   EXPECT_DOUBLE_EQ(j["envelope"]["input_max_v"].get<double>(), 26.4);
   EXPECT_DOUBLE_EQ(j["envelope"]["ambient_c"].get<double>(), 40);
-  for (const char* f : {"current_a", "transistor_w", "resistor_w"}) EXPECT_TRUE(j["short_circuit"].contains(f)) << f;
-  for (const char* f : {"current_max_a", "current_min_a", "dissipation_w", "rating_w", "standard_voltage_v", "part"}) {
+  for (const char* f : {"current_a", "transistor_w", "resistor_w"})
+    EXPECT_TRUE(j["short_circuit"].contains(f)) << f;
+  for (const char* f :
+       {"current_max_a", "current_min_a", "dissipation_w", "rating_w", "standard_voltage_v", "part"}) {
     EXPECT_TRUE(j["zener"].contains(f)) << f;
   }
   // 12.7 V between 12 and 13 V; less a Vbe of about 0.73 V at 1 A, 13 V

@@ -24,8 +24,8 @@ namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TableFolder;
 using testing::table_bytes;
+using testing::TableFolder;
 using Outcome = TableLookup::Outcome;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -205,7 +205,7 @@ TEST(TableFiles, BlockEdgesAndTheSizeBound) {
   const int64_t kBound = int64_t{16} << 20;
   struct Case {
     const char* what;
-    int64_t records;       // all 100 ohms but the ones below
+    int64_t records;   // all 100 ohms but the ones below
     int64_t crossing;  // record holding 130 (and every one after it), numbered from 1
     std::optional<float> want;
     const char* stop;

@@ -78,6 +78,7 @@ TEST(SchematicTest, PixelProbes) {
     int positive;
     int negative;
   };
+  // clang-format off
   const Probe probes[] = {
       // Outside the frame, the frame corners, the field, the box and its divider.
       {0, 0, kBlack, kBlack},         {320, 470, kBlack, kBlack},    {1, 18, kWhite, kWhite},
@@ -95,6 +96,7 @@ TEST(SchematicTest, PixelProbes) {
       {258, 230, kWhite, kWhite},     {300, 230, kWhite, kWhite},    {350, 200, kWhite, kWhite},
       {331, 117, kWhite, kWhite},     {256, 119, kWhite, kWhite},
   };
+  // clang-format on
   const Console positive = drawn("P");
   const Console negative = drawn("N");
   for (const Probe& p : probes) {
@@ -151,12 +153,12 @@ struct LabelCase {
   std::string text;
 };
 
-const std::vector<LabelCase> kPositiveLabels = {{11, 29, "R1"},          {17, 28, "D1"}, {6, 18, "dc In"},
-                                                {7, 18, "Rectified"},    {7, 60, "dc Regulated"},
-                                                {12, 56, "C1"},          {6, 44, "Q1"}};
-const std::vector<LabelCase> kNegativeLabels = {{11, 28, "D1"},          {18, 29, "R1"}, {6, 18, "-dc In"},
-                                                {7, 18, "Rectified"},    {7, 60, "-dc Regulated"},
-                                                {12, 56, "C1"},          {6, 44, "Q1"}};
+const std::vector<LabelCase> kPositiveLabels = {{11, 29, "R1"},       {17, 28, "D1"},          {6, 18, "dc In"},
+                                                {7, 18, "Rectified"}, {7, 60, "dc Regulated"}, {12, 56, "C1"},
+                                                {6, 44, "Q1"}};
+const std::vector<LabelCase> kNegativeLabels = {{11, 28, "D1"},       {18, 29, "R1"},           {6, 18, "-dc In"},
+                                                {7, 18, "Rectified"}, {7, 60, "-dc Regulated"}, {12, 56, "C1"},
+                                                {6, 44, "Q1"}};
 
 TEST(SchematicTest, LabelsAreWhiteStripsClearOfTheDrawing) {
   for (const auto& [polarity, labels] : {std::pair{"P", &kPositiveLabels}, std::pair{"N", &kNegativeLabels}}) {
@@ -205,7 +207,8 @@ TEST(SchematicTest, UnknownPolarityDrawsHeadAndTailOnly) {
         }
       }
     }
-    for (auto [x, y] : {std::pair{261, 151}, {256, 266}, {368, 122}, {261, 260}, {256, 180}, {356, 125}, {256, 200}}) {
+    for (auto [x, y] :
+         {std::pair{261, 151}, {256, 266}, {368, 122}, {261, 260}, {256, 180}, {356, 125}, {256, 200}}) {
       EXPECT_EQ(other.pixel(x, y), kBlue) << "'" << polarity << "' at " << x << "," << y;
     }
     EXPECT_EQ(cells_text(other, 12, 56, 2), "C1");
@@ -213,7 +216,8 @@ TEST(SchematicTest, UnknownPolarityDrawsHeadAndTailOnly) {
     EXPECT_EQ(cells_text(other, 6, 18, 6), "      ");
     EXPECT_EQ(cells_text(other, 7, 60, 13), std::string(13, ' '));
     // Shared parts are all there: junction dots, terminals, C1, the base lead.
-    for (auto [x, y] : {std::pair{258, 230}, {256, 115}, {421, 117}, {175, 117}, {495, 117}, {419, 200}, {350, 200}}) {
+    for (auto [x, y] :
+         {std::pair{258, 230}, {256, 115}, {421, 117}, {175, 117}, {495, 117}, {419, 200}, {350, 200}}) {
       EXPECT_EQ(other.pixel(x, y), kWhite) << "'" << polarity << "' at " << x << "," << y;
     }
   }
@@ -239,7 +243,8 @@ TEST(SchematicTest, SkippedPassLeavesScreenAndModeAlone) {
 TEST(SchematicTest, PngRoundTripKeepsEveryColourAndIsFourBitIndexed) {
   Console con;
   set_mode(con, ScreenMode::Graphics);
-  for (int i = 0; i < kWidthPx * kHeightPx; ++i) con.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 7) % 16);
+  for (int i = 0; i < kWidthPx * kHeightPx; ++i)
+    con.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 7) % 16);
   const testing::ScratchDir dir;
   const auto file = dir / "roundtrip.png";
   std::string error;

@@ -108,15 +108,17 @@ TEST_P(Selections, LeadTo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menu, Selections,
-    ::testing::Values(SelectionCase{"1", "entry P"}, SelectionCase{"1.0", "entry P"}, SelectionCase{"+1", "entry P"},
-                      SelectionCase{" 1", "entry P"}, SelectionCase{"1e0", "entry P"}, SelectionCase{"1abc", "entry P"},
-                      SelectionCase{"1.0000000000000001", "entry P"}, SelectionCase{"2", "entry N"},
-                      SelectionCase{"+2", "entry N"}, SelectionCase{" 3", "end"}, SelectionCase{"3", "end"},
-                      SelectionCase{"0", "error"}, SelectionCase{"4", "error"}, SelectionCase{"1.5", "error"},
-                      SelectionCase{"1.00000001", "error"}, SelectionCase{"abc", "error"}, SelectionCase{"", "error"},
-                      SelectionCase{"M", "error"}, SelectionCase{"-1", "error"}));
+INSTANTIATE_TEST_SUITE_P(Menu, Selections,
+                         ::testing::Values(SelectionCase{"1", "entry P"}, SelectionCase{"1.0", "entry P"},
+                                           SelectionCase{"+1", "entry P"}, SelectionCase{" 1", "entry P"},
+                                           SelectionCase{"1e0", "entry P"}, SelectionCase{"1abc", "entry P"},
+                                           SelectionCase{"1.0000000000000001", "entry P"},
+                                           SelectionCase{"2", "entry N"}, SelectionCase{"+2", "entry N"},
+                                           SelectionCase{" 3", "end"}, SelectionCase{"3", "end"},
+                                           SelectionCase{"0", "error"}, SelectionCase{"4", "error"},
+                                           SelectionCase{"1.5", "error"}, SelectionCase{"1.00000001", "error"},
+                                           SelectionCase{"abc", "error"}, SelectionCase{"", "error"},
+                                           SelectionCase{"M", "error"}, SelectionCase{"-1", "error"}));
 
 TEST(Screens, SelectionErrorReturnsToTheMenuWhateverIsTyped) {
   const ProgramRun run = run_script("{Enter}7{Enter}M{Enter}");

@@ -18,10 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/report/ngspice_run.h"
-#include "host/report/report_options.h"
 #include "design/report/simulation_check.h"
 #include "design/report/spice_netlist.h"
+#include "host/report/ngspice_run.h"
+#include "host/report/report_options.h"
 #include "support/design_fixture.h"
 #include "support/scratch.h"
 
@@ -65,7 +65,7 @@ TEST(SpiceNetlist, PositiveDesignWiresAnNpnFollowerAndAZenerToGround) {
   EXPECT_TRUE(has_line(s, "D1 0 base DZENER")) << s;  // cathode at the base
   EXPECT_TRUE(has_line(s, "C1 out 0 0.0001")) << s;
   EXPECT_TRUE(has_line(s, "Q1 in base out 2N3055")) << s;
-  EXPECT_TRUE(has_line(s, "RLOAD out 0 5")) << s;     // 5 V / 1 A
+  EXPECT_TRUE(has_line(s, "RLOAD out 0 5")) << s;  // 5 V / 1 A
   // 5.7 V at 50 mA; 1N4734A's ZZT 5 ohm at 45 mA is 4.5 ohm at 50 mA, of
   // which kT/q / 50 mA = 0.02586 V / 0.05 A = 0.5173 ohm is the junction's:
   // RS 3.9827 ohm, BV 5.7 - 3.9827 x 0.05 = 5.50086 V.
@@ -121,14 +121,17 @@ constexpr const char* kNgspiceOutput =
     "@q1[ib] = 2.460367e-02\n"
     "@d1[id] = -2.87411e-02\n"
     "vesk-line-sweep\n"
-    "Index   v-sweep         v(in)           v(out)          v(base)         @q1[ic]         @q1[ib]         @d1[id]\n"
+    "Index   v-sweep         v(in)           v(out)          v(base)         @q1[ic]         @q1[ib]         "
+    "@d1[id]\n"
     "---------------------------------------------------------------------------\n"
     "0\t0.000000e+00\t0.000000e+00\t1.483934e-27\t1.244170e-25\t-1.25521e-37\t2.494848e-37\t-1.24416e-37\t\n"
-    "1\t8.000000e+00\t8.000000e+00\t4.571638e+00\t5.268414e+00\t8.915710e-01\t2.275676e-02\tTrying gmin =   1.0000E-03 Warning: Further gmin increment\n"
+    "1\t8.000000e+00\t8.000000e+00\t4.571638e+00\t5.268414e+00\t8.915710e-01\t2.275676e-02\tTrying gmin =   "
+    "1.0000E-03 Warning: Further gmin increment\n"
     "2\t1.200000e+01\t1.200000e+01\t4.898866e+00\t5.600819e+00\t9.551685e-01\t2.460503e-02\t-2.90255e-02\t\n"
     "3\t1.300000e+01\t1.300000e+01\t4.935605e+00\t5.638134e+00\t9.623068e-01\t2.481435e-02\t-3.66919e-02\t\n"
     "vesk-load-sweep\n"
-    "Index   res-sweep       v(in)           v(out)          v(base)         @q1[ic]         @q1[ib]         @d1[id]\n"
+    "Index   res-sweep       v(in)           v(out)          v(base)         @q1[ic]         @q1[ib]         "
+    "@d1[id]\n"
     "0\t5.000000e+00\t1.200000e+01\t4.898629e+00\t5.600578e+00\t9.551221e-01\t2.460367e-02\t-2.87411e-02\t\n"
     "1\t5.000000e+01\t1.200000e+01\t5.100848e+00\t5.701071e+00\t9.977080e-02\t2.253996e-03\t-5.02373e-02\t\n"
     "vesk-short-circuit\n"
@@ -250,19 +253,17 @@ TEST(NgspiceOutput, ASimulationThatDisagreesWarns) {
 
 TEST(NgspiceProcess, AMissingProgramIsReportedAsNotInstalled) {
   Scratch scratch;
-  const SpiceRun run =
-      run_ngspice(scratch.write("a.cir", "* a\n.end\n"), 5000, "vesk-test-no-such-ngspice");
+  const SpiceRun run = run_ngspice(scratch.write("a.cir", "* a\n.end\n"), 5000, "vesk-test-no-such-ngspice");
   EXPECT_EQ(run.status, SpiceRunStatus::NotInstalled);
   EXPECT_NE(run.error.find("not installed"), std::string::npos);
 }
 
 TEST(NgspiceProcess, ArgumentsReachTheProgramAsTheyAreWithNoShell) {
   Scratch scratch;
-  const fs::path echo = scratch.script(
-      "echo-args",
-      "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"; "
-      "echo \"home=$(ls -A \"$HOME\" | wc -l) $(stat -c %a \"$HOME\")\"; "
-      "[ \"$(pwd)\" = \"$HOME\" ] && echo 'runs in HOME'; echo \"$HOME\" >&2");
+  const fs::path echo = scratch.script("echo-args",
+                                       "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"; "
+                                       "echo \"home=$(ls -A \"$HOME\" | wc -l) $(stat -c %a \"$HOME\")\"; "
+                                       "[ \"$(pwd)\" = \"$HOME\" ] && echo 'runs in HOME'; echo \"$HOME\" >&2");
   // A user's locale must not turn ngspice's decimal points into commas.
   setenv("LC_ALL", "de_DE.UTF-8", 1);
   const SpiceRun run = run_ngspice("-odd name; $(touch x) `y`.cir", 5000, echo.string());
@@ -272,7 +273,8 @@ TEST(NgspiceProcess, ArgumentsReachTheProgramAsTheyAreWithNoShell) {
   // No init files; the netlist named absolutely, as the child runs elsewhere:
   // in an empty folder of its own that is also its HOME.
   const std::string cwd = fs::current_path().string();
-  const std::string want = "[-n]\n[-b]\n[" + cwd + "/-odd name; $(touch x) `y`.cir]\nLC_ALL=C\nhome=0 700\nruns in HOME\n";
+  const std::string want =
+      "[-n]\n[-b]\n[" + cwd + "/-odd name; $(touch x) `y`.cir]\nLC_ALL=C\nhome=0 700\nruns in HOME\n";
   ASSERT_EQ(run.output.substr(0, want.size()), want);
   const std::string home = run.output.substr(want.size(), run.output.size() - want.size() - 1);
   EXPECT_NE(home, getenv("HOME") != nullptr ? getenv("HOME") : "");
@@ -418,33 +420,35 @@ TEST(ReportOptions, ASimulationWithoutAnOperatingPointFailsWithNgspicesReason) {
       scratch.script("no-convergence", "echo 'Note: starting'; echo 'Error: singular matrix'").string();
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
   EXPECT_TRUE(out.str().empty());
-  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
-                           " gave no operating point: Error: singular matrix\n");
+  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice + " gave no operating point: Error: singular matrix\n");
 
   // The simulator's own words are passed on with their controls escaped.
   err.str("");
   options.ngspice = scratch.script("retitle", "printf 'Error: \\033]0;TITLE\\007 singular\\n'").string();
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
-  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
-                           " gave no operating point: Error: \\x1b]0;TITLE\\x07 singular\n");
+  EXPECT_EQ(err.str(),
+            "vesk design: " + options.ngspice + " gave no operating point: Error: \\x1b]0;TITLE\\x07 singular\n");
 
   err.str("");
   options.ngspice = scratch.script("crash", "echo 'Error: out of memory'; exit 2").string();
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
-  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice +
-                           " failed (exit status 2): Error: out of memory\n");
+  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice + " failed (exit status 2): Error: out of memory\n");
 }
 
 TEST(ReportOptions, ANonFiniteSimulatedValueIsAFailedSimulation) {
   Scratch scratch;
   ReportOptions options;
   options.simulate = true;
-  options.ngspice = scratch.script("nan", "printf 'v(out) = nan\\nv(base) = 5.7\\nv(in) = 12\\n"
-                                          "@q1[ic] = 1\\n@q1[ib] = 0.02\\n@d1[id] = -0.03\\n'").string();
+  options.ngspice = scratch
+                        .script("nan",
+                                "printf 'v(out) = nan\\nv(base) = 5.7\\nv(in) = 12\\n"
+                                "@q1[ic] = 1\\n@q1[ib] = 0.02\\n@d1[id] = -0.03\\n'")
+                        .string();
   std::ostringstream out, err;
   nlohmann::json json = nlohmann::json::object();
   EXPECT_EQ(run_report_options(design_of("P", 12, 5, 1, 120, "2N3055"), options, out, err, &json), 1);
-  EXPECT_EQ(err.str(), "vesk design: " + options.ngspice + " gave no operating point: no error message in its output\n");
+  EXPECT_EQ(err.str(),
+            "vesk design: " + options.ngspice + " gave no operating point: no error message in its output\n");
   EXPECT_TRUE(json["simulation"].contains("error"));
 }
 
@@ -495,8 +499,7 @@ TEST(ReportOptions, SimulateAloneLeavesNoFileBehindAndFillsTheJson) {
   options.simulate = true;
   std::ostringstream out, err;
   nlohmann::json json = {{"polarity", "N"}};
-  const int status = run_report_options(design_of("N", -24, -12, 0.5f, 226, "2N6107"), options,
-                                        out, err, &json);
+  const int status = run_report_options(design_of("N", -24, -12, 0.5f, 226, "2N6107"), options, out, err, &json);
   unsetenv("TMPDIR");
   EXPECT_EQ(status, 0) << err.str();
   EXPECT_TRUE(out.str().empty());

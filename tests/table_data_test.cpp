@@ -55,8 +55,8 @@ TEST(GeneratedTables, HoldTheESeriesAscendingOverEveryRange) {
     // Every value is a series value times a power of ten, decade after decade from 1 ohm.
     for (size_t i = 0; i < values.size(); ++i) {
       const int decade = static_cast<int>(i / tc.base.size());
-      const std::string text = std::to_string(tc.base[i % tc.base.size()]) + "e" +
-                               std::to_string(decade - tc.figures + 1);
+      const std::string text =
+          std::to_string(tc.base[i % tc.base.size()]) + "e" + std::to_string(decade - tc.figures + 1);
       ASSERT_EQ(values[i], std::strtod(text.c_str(), nullptr)) << "record " << i + 1;
       if (i > 0) {
         ASSERT_LT(values[i - 1], values[i]) << "record " << i + 1;

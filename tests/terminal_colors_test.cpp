@@ -63,7 +63,7 @@ TEST(TerminalColors, SixteenColoursSwapBlueAndRed) {
   struct Case {
     uint8_t pc;
     int ansi;
-  } cases[] = {{0, 0}, {1, 4}, {2, 2}, {3, 6}, {4, 1}, {5, 5}, {6, 3}, {7, 7},
+  } cases[] = {{0, 0}, {1, 4},  {2, 2},   {3, 6},   {4, 1},  {5, 5},   {6, 3},   {7, 7},
                {8, 8}, {9, 12}, {10, 10}, {11, 14}, {12, 9}, {13, 13}, {14, 11}, {15, 15}};
   for (const Case& c : cases) {
     const auto cell = shown(Pen{c.pc, c.pc, false}, ColorMode::Ansi16);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "app/screens.h"
 #include "console/console.h"
 #include "console/graphics.h"
 #include "console/host.h"
 #include "console/key_script.h"
 #include "console/line_entry.h"
-#include "app/main_loop.h"
-#include "app/program.h"
-#include "app/screens.h"
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/diff_encoder.h"
 #include "host/terminal/screen_frame.h"
@@ -34,8 +34,8 @@ void expect_shows(const VtermScreen& vt, const Frame& f, ColorMode mode) {
 
 Frame random_change(Frame f, std::mt19937& rng) {
   static constexpr char32_t kChars[] = {U' ', U'a', U'Z', U'\u2550', U'\u2551', U'\u03a9', U'\u2591', U'\u263a'};
-  std::uniform_int_distribution<int> any_row(1, f.rows), any_col(1, kCols), color(0, 15), bg(0, 7),
-      len(1, 30), pick(0, 7), coin(0, 3);
+  std::uniform_int_distribution<int> any_row(1, f.rows), any_col(1, kCols), color(0, 15), bg(0, 7), len(1, 30),
+      pick(0, 7), coin(0, 3);
   const int patches = 1 + coin(rng) * 3;
   for (int p = 0; p < patches; ++p) {
     const int row = any_row(rng), col = any_col(rng), n = len(rng);
@@ -62,7 +62,7 @@ TEST(TerminalEncoder, RandomFramesReplayExactly) {
       SCOPED_TRACE(step);
       f = random_change(f, rng);
       if (step % 50 == 25) shadow.known = false;  // as after a resize or Ctrl+L
-      if (step == 100) f.rows = kGraphicsRows;     // the switch to the graphics screen
+      if (step == 100) f.rows = kGraphicsRows;    // the switch to the graphics screen
       const Encoded enc = encode(shadow, f, EncodeMode{mode, true});
       vt.feed(enc.bytes);
       shadow = enc.state;
@@ -112,8 +112,8 @@ class EncodingHost : public testing::ScriptHost {
 
 TEST(TerminalEncoder, TypingCostsAFewBytesPerKey) {
   Console con;
-  EncodingHost host({char_key('1'), char_key('2'), char_key('.'), char_key('5'), char_key(130),
-                     key(KeyCode::Ins), char_key('x'), key(KeyCode::Enter)});
+  EncodingHost host({char_key('1'), char_key('2'), char_key('.'), char_key('5'), char_key(130), key(KeyCode::Ins),
+                     char_key('x'), key(KeyCode::Enter)});
   con.host = &host;
   set_colors(con, 15, 1);
   clear_screen(con);
@@ -156,7 +156,6 @@ TEST(TerminalEncoder, BottomRightCellDoesNotScroll) {
   EXPECT_EQ(vt.cell(kTextRows, kCols).ch, U'Z');
 }
 
-
 // Frames written as text, row by row from row 1; the rest blank. The cursor is
 // shown at row 1, column 1 unless a case moves it.
 Frame text_rows(std::initializer_list<std::u32string_view> rows) {
@@ -191,8 +190,8 @@ TEST(TerminalEncoder, EachKindOfChangeInTheFewestBytes) {
        "\x1b[3Hab   cd\x1b[H"},
       {"cells between two changes are rewritten when that is shorter", text_rows({U"abcd"}), text_rows({U"XbcY"}),
        "XbcY\r"},
-      {"and moved over when not", text_rows({U"a"}), text_rows({std::u32string(U"X") + std::u32string(28, U' ') + U"Y"}),
-       "X\x1b[28CY\r"},
+      {"and moved over when not", text_rows({U"a"}),
+       text_rows({std::u32string(U"X") + std::u32string(28, U' ') + U"Y"}), "X\x1b[28CY\r"},
   };
   // Colours: only what differs from the pen the terminal has (white on black).
   struct PenCase {
@@ -214,7 +213,7 @@ TEST(TerminalEncoder, EachKindOfChangeInTheFewestBytes) {
     int row, col;
     std::string bytes;
   } moves[] = {
-      {5, 1, "\r"},        {6, 1, "\r\n"},    {6, 10, "\x1b[B"},      {5, 3, "\x1b[7D"},
+      {5, 1, "\r"},        {6, 1, "\r\n"},   {6, 10, "\x1b[B"},       {5, 3, "\x1b[7D"},
       {5, 40, "\x1b[30C"}, {1, 1, "\x1b[H"}, {20, 40, "\x1b[20;40H"},
   };
   for (const Move& m : moves) {
@@ -253,7 +252,8 @@ TEST(TerminalEncoder, EachKindOfChangeInTheFewestBytes) {
 // must show each frame exactly.
 class PassHost : public testing::ScriptHost {
  public:
-  PassHost(std::vector<Key> keys, EncodeMode mode) : ScriptHost(std::move(keys)), mode_(mode), vt(kGraphicsRows, kCols) {}
+  PassHost(std::vector<Key> keys, EncodeMode mode)
+      : ScriptHost(std::move(keys)), mode_(mode), vt(kGraphicsRows, kCols) {}
   Key read_key(const Console& con) override {
     const Frame f = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
     if (keys_read() == 9) shadow_.known = false;  // as after Ctrl+L, on an entry screen
@@ -276,11 +276,13 @@ class PassHost : public testing::ScriptHost {
 
 TEST(TerminalEncoder, EveryScreenOfADesignPassInEveryColourMode) {
   const auto keys = parse_key_script(
-      "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}{Enter}2{Enter}-20{Enter}-12{Enter}.5{Enter}10{Enter}{Enter}",
+      "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}5{Enter}{Enter}2{Enter}-20{Enter}-12{Enter}.5{Enter}10{Enter}{"
+      "Enter}",
       nullptr);
   ASSERT_TRUE(keys.has_value());
-  for (EncodeMode mode : {EncodeMode{ColorMode::Mono}, EncodeMode{ColorMode::Ansi16}, EncodeMode{ColorMode::Ansi256},
-                          EncodeMode{ColorMode::TrueColor}, EncodeMode{.colors = ColorMode::TrueColor, .erase = false}}) {
+  for (EncodeMode mode :
+       {EncodeMode{ColorMode::Mono}, EncodeMode{ColorMode::Ansi16}, EncodeMode{ColorMode::Ansi256},
+        EncodeMode{ColorMode::TrueColor}, EncodeMode{.colors = ColorMode::TrueColor, .erase = false}}) {
     SCOPED_TRACE(static_cast<int>(mode.colors) + (mode.erase ? 0 : 10));
     PassHost host(*keys, mode);
     Console con;

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,8 +151,9 @@ TEST_F(TerminalFaults, GarbageInputEndsCleanly) {
     std::mt19937 rng(seed);
     std::string bytes;
     // Keys and pieces of sequences, so that screens are passed as well.
-    static constexpr std::string_view kPieces[] = {"\r", "1", "2", "12", "-5", ".5", "M", "\x1b", "\x1b[",
-                                                     "\x1b[A", "\x1bO", "\x7f", "\t", "\xc3", "\xa9", "9e9"};
+    static constexpr std::string_view kPieces[] = {"\r", "1",    "2",     "12",     "-5",    ".5",
+                                                   "M",  "\x1b", "\x1b[", "\x1b[A", "\x1bO", "\x7f",
+                                                   "\t", "\xc3", "\xa9",  "9e9"};
     for (int i = 0; i < 400; ++i) {
       if (rng() % 2 == 0) {
         const auto b = static_cast<char>(rng() % 256);
@@ -278,8 +279,8 @@ TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {
     ASSERT_NE(vesk.output().find("\x1b[1 q"), std::string::npos);
     kill(vesk.pid(), c.sig);
     EXPECT_EQ(vesk.wait_exit(), std::optional<int>(128 + c.sig));
-    EXPECT_TRUE(vesk.output().ends_with(c.reset)) << ::testing::PrintToString(vesk.output().substr(
-        vesk.output().size() > 120 ? vesk.output().size() - 120 : 0));
+    EXPECT_TRUE(vesk.output().ends_with(c.reset)) << ::testing::PrintToString(
+        vesk.output().substr(vesk.output().size() > 120 ? vesk.output().size() - 120 : 0));
   }
 }
 

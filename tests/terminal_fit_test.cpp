@@ -1,9 +1,8 @@
 // Screens on terminals of other sizes, through the painter into libvterm, cell by
 // cell. Shorter than the screen: the terminal shows the screen's rows in order
 // with only rows left out that are blank or repeat the row above (or, in the
-// schematic, hold drawing only), every row with writing kept, the cursor on its own row; when even that does not fit, the rows
-// around the cursor and a line saying rows are hidden. Larger: the screen
-// centred, the rest black.
+// schematic, hold drawing only), every row with writing kept, the cursor on its own row; when even that does not
+// fit, the rows around the cursor and a line saying rows are hidden. Larger: the screen centred, the rest black.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,7 +41,9 @@ struct Size {
 };
 constexpr Size kSizes[] = {{24, 80}, {25, 80}, {30, 80}, {40, 100}, {12, 80}};
 
-Frame frame_of(const Console& con) { return con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con); }
+Frame frame_of(const Console& con) {
+  return con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
+}
 
 bool same_cell(const testing::ShownCell& s, const ScreenCell& c) {
   return s.ch == c.ch && s.fg_rgb == kPalette[c.pen.fg] && s.bg_rgb == kPalette[c.pen.bg];
@@ -60,7 +61,8 @@ bool shows_row(const VtermScreen& vt, int trow, int left, const Frame& f, int fr
 bool leavable(const Console& con, const Frame& f, int row) {
   if (con.mode == ScreenMode::Graphics) {
     bool writing = false;
-    for (int col = 1; col <= kCols; ++col) writing = writing || (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0);
+    for (int col = 1; col <= kCols; ++col)
+      writing = writing || (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0);
     if (!writing) return true;
   }
   bool blank = true, repeat = row > 1;
@@ -86,7 +88,8 @@ TEST(TerminalFit, EveryScreenAtEverySize) {
     const Console con = console_after(screen.keys);
     const Frame f = frame_of(con);
     for (const Size size : kSizes) {
-      SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.cols) + "x" + std::to_string(size.rows));
+      SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.cols) + "x" +
+                   std::to_string(size.rows));
       Painter painter(EncodeMode{ColorMode::TrueColor, true}, false);
       const Shown shown = painter.paint(con, TermSize{size.rows, size.cols, 0, 0});
       VtermScreen vt(size.rows, size.cols);
@@ -118,7 +121,8 @@ TEST(TerminalFit, EveryScreenAtEverySize) {
 
       EXPECT_EQ(shown, Shown::Fitted);
       int must_keep = 0;
-      for (int row = 1; row <= f.rows; ++row) must_keep += !leavable(con, f, row) || (f.cursor_visible && row == f.cursor_row);
+      for (int row = 1; row <= f.rows; ++row)
+        must_keep += !leavable(con, f, row) || (f.cursor_visible && row == f.cursor_row);
       const bool marker = must_keep > size.rows;
       // The terminal's rows, but the marker's, are the screen's rows in order.
       std::vector<int> matched;  // frame row shown on each terminal row; 0 for the marker
@@ -172,11 +176,13 @@ TEST(TerminalFit, NoticeSaysWhatIsNeededInItsTerms) {
     const char* needs;
     const char* has;
   } cases[] = {
+      // clang-format off
       {&text, GraphicsOutput::Cells, {25, 79, 0, 0}, "needs a terminal 80 characters wide.", "It has 79 x 25:"},
       {&graphics, GraphicsOutput::Cells, {40, 60, 0, 0}, "needs a terminal 80 characters wide.", "It has 60 x 40:"},
       {&graphics, GraphicsOutput::Sixel, {40, 70, 420, 520}, "80 characters wide (or 640 x 480 pixels).",
        "It has 70 x 40 characters, 420 x 520 pixels:"},
       {&text, GraphicsOutput::Cells, {1, 80, 0, 0}, "needs a terminal 80 characters wide.", nullptr},
+      // clang-format on
   };
   for (const Case& c : cases) {
     Painter painter(EncodeMode{}, false);

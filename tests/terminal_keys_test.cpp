@@ -45,11 +45,16 @@ TEST(TerminalKeys, SingleBytes) {
     std::string_view bytes;
     Key key;
   } cases[] = {
-      {"\x03", key(KeyCode::CtrlC)},     {"\x7f", key(KeyCode::Backspace)},
-      {"\x08", key(KeyCode::Backspace)}, {"\t", key(KeyCode::Tab)},
-      {"\r", key(KeyCode::Enter)},       {"\n", key(KeyCode::Enter)},
-      {"a", char_key('a')},              {" ", char_key(' ')},
-      {"~", char_key('~')},              {"\x01", key(KeyCode::Other)},
+      {"\x03", key(KeyCode::CtrlC)},
+      {"\x7f", key(KeyCode::Backspace)},
+      {"\x08", key(KeyCode::Backspace)},
+      {"\t", key(KeyCode::Tab)},
+      {"\r", key(KeyCode::Enter)},
+      {"\n", key(KeyCode::Enter)},
+      {"a", char_key('a')},
+      {" ", char_key(' ')},
+      {"~", char_key('~')},
+      {"\x01", key(KeyCode::Other)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.bytes[0]));
@@ -58,9 +63,9 @@ TEST(TerminalKeys, SingleBytes) {
 }
 
 TEST(TerminalKeys, Utf8TypedCharactersBecomeCodePage437) {
-  EXPECT_EQ(keys_of("\xc3\xa9"), std::vector<Key>{char_key(130)});      // e acute
-  EXPECT_EQ(keys_of("\xce\xa9"), std::vector<Key>{char_key(234)});      // capital omega, the ohm sign
-  EXPECT_EQ(keys_of("\xe2\x95\x90"), std::vector<Key>{char_key(205)});  // double horizontal line
+  EXPECT_EQ(keys_of("\xc3\xa9"), std::vector<Key>{char_key(130)});            // e acute
+  EXPECT_EQ(keys_of("\xce\xa9"), std::vector<Key>{char_key(234)});            // capital omega, the ohm sign
+  EXPECT_EQ(keys_of("\xe2\x95\x90"), std::vector<Key>{char_key(205)});        // double horizontal line
   EXPECT_EQ(keys_of("\xe2\x82\xac"), std::vector<Key>{key(KeyCode::Other)});  // euro: not in the code page
   // A broken character is dropped and the byte after it read afresh.
   EXPECT_EQ(keys_of("\xc3x"), (std::vector<Key>{key(KeyCode::Other), char_key('x')}));
@@ -121,8 +126,8 @@ TEST(TerminalKeys, CutOffSequenceIsOneUnknownKey) {
 
 TEST(TerminalKeys, TypeAheadKeepsItsOrder) {
   EXPECT_EQ(keys_of("ab\x1b[Dc\x1bOH\r"),
-            (std::vector<Key>{char_key('a'), char_key('b'), key(KeyCode::Left), char_key('c'),
-                              key(KeyCode::Home), key(KeyCode::Enter)}));
+            (std::vector<Key>{char_key('a'), char_key('b'), key(KeyCode::Left), char_key('c'), key(KeyCode::Home),
+                              key(KeyCode::Enter)}));
 }
 
 TEST(TerminalKeys, UnknownSequencesBeepAsOtherKeys) {

@@ -95,11 +95,10 @@ int wrong_pixels(const testing::PixelTerminal& term, const Pixels& want, bool ex
       const uint32_t got = shown[static_cast<size_t>(y) * width + x];
       // Outside the picture the screen stays blank.
       const int px = x - left, py = y - top;
-      const uint32_t need =
-          px >= 0 && py >= 0 && px < shown_width && py < shown_height
-              ? kPalette[want[static_cast<size_t>(py * kHeightPx / shown_height) * kWidthPx +
-                              px * kWidthPx / shown_width]]
-              : 0;
+      const uint32_t need = px >= 0 && py >= 0 && px < shown_width && py < shown_height
+                                ? kPalette[want[static_cast<size_t>(py * kHeightPx / shown_height) * kWidthPx +
+                                                px * kWidthPx / shown_width]]
+                                : 0;
       if (got != last_got || need != last_need) {
         last_got = got;
         last_need = need;
@@ -145,8 +144,8 @@ TEST(TerminalPicture, RandomEditsReplayPixelForPixel) {
   } cases[] = {
       // The picture's own cells with the spare row a sixel terminal needs, and
       // terminals whose cells are not the picture's.
-      {GraphicsOutput::Sixel, 8, 16, 31, 80},   {GraphicsOutput::Kitty, 8, 16, 30, 80},
-      {GraphicsOutput::Sixel, 10, 20, 25, 64},  {GraphicsOutput::Kitty, 9, 18, 27, 72},
+      {GraphicsOutput::Sixel, 8, 16, 31, 80},  {GraphicsOutput::Kitty, 8, 16, 30, 80},
+      {GraphicsOutput::Sixel, 10, 20, 25, 64}, {GraphicsOutput::Kitty, 9, 18, 27, 72},
       {GraphicsOutput::Sixel, 7, 17, 30, 100},
   };
   for (const Case& c : cases) {
@@ -229,7 +228,7 @@ TEST(TerminalPicture, WholeKittyPictureTakesThePatchesAway) {
     shadow = u.shadow;
   }
   EXPECT_EQ(term.kitty_images(), 6u);  // the base and five patches
-  shadow.pixels.clear();                // Ctrl+L
+  shadow.pixels.clear();               // Ctrl+L
   term.feed(encode_picture(shadow, px, mode).bytes);
   EXPECT_EQ(term.error, "");
   EXPECT_EQ(term.kitty_images(), 1u);

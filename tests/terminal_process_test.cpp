@@ -12,9 +12,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <thread>
 
 #include "console/cp437.h"
 #include "console/graphics.h"
@@ -37,8 +37,8 @@ const std::string& kDriveC = testing::kBuildDriveC;
 // so that colours can be compared.
 std::unique_ptr<testing::VtermScreen> shown(const TmuxSession& t, int rows) {
   const int cols = std::max(kCols, std::atoi(t.format("#{window_width}").c_str()));
-  auto vt = std::make_unique<testing::VtermScreen>(std::max(rows, std::atoi(t.format("#{window_height}").c_str()) + 1),
-                                                   cols);
+  auto vt = std::make_unique<testing::VtermScreen>(
+      std::max(rows, std::atoi(t.format("#{window_height}").c_str()) + 1), cols);
   vt->feed(t.client_view());
   return vt;
 }
@@ -62,8 +62,9 @@ void expect_text_screen(const TmuxSession& t, const Console& con) {
       if (testing::shows_cell(vt->cell(row, col), w, term::ColorMode::TrueColor, testing::Blanks::BackgroundOnly))
         continue;
       if (++bad <= 5)
-        ADD_FAILURE() << "row " << row << " col " << col << ": shows U+" << std::hex << uint32_t(vt->cell(row, col).ch)
-                      << ", want U+" << uint32_t(w.ch) << " fg " << int(w.pen.fg) << " bg " << int(w.pen.bg);
+        ADD_FAILURE() << "row " << row << " col " << col << ": shows U+" << std::hex
+                      << uint32_t(vt->cell(row, col).ch) << ", want U+" << uint32_t(w.ch) << " fg "
+                      << int(w.pen.fg) << " bg " << int(w.pen.bg);
     }
   if (bad > 0) ADD_FAILURE() << bad << " cells differ; the screen:\n" << t.screen();
 }
@@ -90,7 +91,8 @@ class TerminalProcess : public ::testing::Test {
     EXPECT_EQ(t.format("#{alternate_on}"), "0\n");
     EXPECT_EQ(t.format("#{cursor_flag}"), "1\n");
     std::ifstream before(stty_file_.string() + ".before"), after(stty_file_);
-    const std::string b((std::istreambuf_iterator<char>(before)), {}), a((std::istreambuf_iterator<char>(after)), {});
+    const std::string b((std::istreambuf_iterator<char>(before)), {}),
+        a((std::istreambuf_iterator<char>(after)), {});
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
   }
@@ -142,7 +144,7 @@ TEST_F(TerminalProcess, SchematicInCharacterCells) {
   ASSERT_EQ(con.mode, ScreenMode::Graphics);
   const term::Frame want = term::graphics_cells_frame(con);
   EXPECT_EQ(testing::frame_differences(*shown(t, kGraphicsRows), want, term::ColorMode::TrueColor,
-                                      testing::Blanks::BackgroundOnly),
+                                       testing::Blanks::BackgroundOnly),
             "")
       << t.screen();
   // The parts of the drawing read as a diagram.
@@ -307,7 +309,8 @@ TEST_F(TerminalProcess, StopContinueBurstLeavesTheShellItsTerminal) {
   int pid = 0;
   for (int tries = 0; tries < 100 && pid == 0; ++tries) {
     // The pane runs sh, which runs the interactive bash, which runs the program.
-    std::istringstream list(testing::run_capture("for p in $(cat /proc/" + std::to_string(std::atoi(shell.c_str())) +
+    std::istringstream list(testing::run_capture("for p in $(cat /proc/" +
+                                                 std::to_string(std::atoi(shell.c_str())) +
                                                  "/task/*/children); do cat /proc/$p/task/*/children; done"));
     for (int child; list >> child;) {
       std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
@@ -400,10 +403,12 @@ std::vector<std::string> writing_on(const Console& con) {
 // or schematic, shows all its writing.
 TEST_F(TerminalProcess, WholePassAt80x24ShowsAllTheWriting) {
   const char* steps[] = {
+      // clang-format off
       // Title, menu, the positive questions, the schematic, the menu again.
       "", "{Enter}", "1{Enter}", "12{Enter}", "5{Enter}", "1{Enter}", "5{Enter}", "{Enter}",
       // The negative questions, the schematic, the menu.
       "2{Enter}", "-20{Enter}", "-12{Enter}", "1{Enter}", "5{Enter}", "{Enter}",
+      // clang-format on
   };
   for (const bool status_line : {false, true}) {
     SCOPED_TRACE(status_line ? "status line on" : "status line off");

@@ -85,7 +85,8 @@ Console schematic_console() { return console_after("{Enter}1{Enter}12{Enter}5{En
 TEST(TerminalPixels, SixelTerminalGetsTheSchematicAsSixels) {
   if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
   const std::string out = run_on_answering_pty("\x1b[?62;4;22c", "\x1bP0;1q");
-  const auto pic = testing::decode_sixel(out.substr(out.find("\x1bP0;1q") == std::string::npos ? 0 : out.find("\x1bP0;1q")));
+  const auto pic =
+      testing::decode_sixel(out.substr(out.find("\x1bP0;1q") == std::string::npos ? 0 : out.find("\x1bP0;1q")));
   ASSERT_TRUE(pic.ok) << "no sixel picture arrived";
   ASSERT_EQ(pic.width_px, kWidthPx);
   ASSERT_EQ(pic.height_px, kHeightPx);

@@ -184,7 +184,9 @@ TEST(TerminalSession, CtrlZStopsOnlyWhereAStopCanHappen) {
     TerminalSession s(setup);
     s.want_key();
     s.next(menu());
+    // clang-format off
     s.input("\x1a" "a");
+    // clang-format on
     Step st = s.next(menu());
     EXPECT_EQ(st.suspend, job_control);
     if (st.suspend) {
@@ -284,6 +286,7 @@ TEST(TerminalSession, WayOutUndoesWhatChanged) {
     TermSize resized;
     std::string extras;
   } cases[] = {
+      // clang-format off
       {"nothing learnt, no insert mode", GraphicsOutput::Cells, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0}, ""},
       {"insert mode, style unknown", GraphicsOutput::Cells, "", &insert, {25, 80, 0, 0}, {25, 80, 0, 0},
        "\x1b[0 q"},
@@ -299,6 +302,7 @@ TEST(TerminalSession, WayOutUndoesWhatChanged) {
       {"window grown on request", GraphicsOutput::Cells, "", &typing, {24, 80, 0, 0}, {25, 80, 0, 0},
        "\x1b[8;24;80t"},
       {"window not grown", GraphicsOutput::Cells, "", &typing, {24, 80, 0, 0}, {24, 80, 0, 0}, ""},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,8 +403,9 @@ TEST(TerminalSession, CursorStyleReplies) {
   struct Case {
     std::string_view text;
     std::optional<int> style;
-  } cases[] = {{"1$r2 q", 2}, {"1$r0 q", 0}, {"1$r6 q", 6}, {"0$r", std::nullopt}, {"1$r q", std::nullopt},
-               {"1$r7 q", std::nullopt}, {"1$r2m", std::nullopt}, {"1$rx q", std::nullopt}};
+  } cases[] = {{"1$r2 q", 2},           {"1$r0 q", 0},           {"1$r6 q", 6},
+               {"0$r", std::nullopt},   {"1$r q", std::nullopt}, {"1$r7 q", std::nullopt},
+               {"1$r2m", std::nullopt}, {"1$rx q", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse_cursor_style_reply(c.text), c.style) << c.text;
 }
 

@@ -60,7 +60,10 @@ TEST(Utf8, DecodesEachLengthAndBreaksBadInputAtTheFirstByteThatDoesNotFit) {
       {"four bytes, lowest", "\xF0\x90\x80\x80", {whole(0x10000, 4)}},
       {"emoji", "\xF0\x9F\x98\x80", {whole(0x1F600, 4)}},
       {"four bytes, highest", "\xF4\x8F\xBF\xBF", {whole(0x10FFFF, 4)}},
-      {"stray continuation", "\x80" "A", {broken(1), whole(0x41, 1)}},
+      {"stray continuation",
+       "\x80"
+       "A",
+       {broken(1), whole(0x41, 1)}},
       {"overlong two bytes", "\xC0\xAF", {broken(1), broken(1)}},
       {"overlong three bytes", "\xE0\x80\xAF", {broken(1), broken(1), broken(1)}},
       {"overlong four bytes", "\xF0\x8F\xBF\xBF", {broken(1), broken(1), broken(1), broken(1)}},
@@ -69,7 +72,10 @@ TEST(Utf8, DecodesEachLengthAndBreaksBadInputAtTheFirstByteThatDoesNotFit) {
       {"no such lead", "\xF5\xFF", {broken(1), broken(1)}},
       // A start cut by a byte that cannot continue it is one broken character,
       // and the byte that broke it starts the next.
-      {"three bytes cut by ascii", "\xE2\x82" "A", {broken(2), whole(0x41, 1)}},
+      {"three bytes cut by ascii",
+       "\xE2\x82"
+       "A",
+       {broken(2), whole(0x41, 1)}},
       {"four bytes cut by a start", "\xF0\x9F\x98\xC3\xA9", {broken(3), whole(0xE9, 2)}},
       {"two starts", "\xC3\xC3\xA9", {broken(1), whole(0xE9, 2)}},
       {"ends inside a character", "A\xF0\x9F\x98", {whole(0x41, 1), partial(3)}},
@@ -89,6 +95,7 @@ struct TypedCase {
 
 const Key kOther = key(KeyCode::Other);
 
+// clang-format off
 const TypedCase kTyped[] = {
     {"letters", "a1,", {char_key('a'), char_key('1'), char_key(',')}},
     {"e acute and omega", "\xC3\xA9\xCE\xA9", {char_key(130), char_key(234)}},
@@ -101,6 +108,7 @@ const TypedCase kTyped[] = {
     {"overlong slash", "\xC0\xAF", {kOther, kOther}},
     {"cut off at the end", "5\xC3", {char_key('5'), kOther}},
 };
+// clang-format on
 
 std::vector<Key> script_keys(const std::string& bytes) {
   std::string error;

@@ -40,28 +40,29 @@ TEST_P(DomKeyDown, MeansThisKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     NamedKeys, DomKeyDown,
-    ::testing::Values(
-        named("Enter", kNone, key(KeyCode::Enter)), named("Escape", kNone, key(KeyCode::Esc)),
-        named("Backspace", kNone, key(KeyCode::Backspace)), named("Tab", kNone, key(KeyCode::Tab)),
-        named("Delete", kNone, key(KeyCode::Del)), named("Insert", kNone, key(KeyCode::Ins)),
-        named("PageDown", kNone, key(KeyCode::PgDn)),
-        // Ctrl makes word and screen moves of the arrows and Home/End...
-        named("ArrowLeft", kCtrl, key(KeyCode::CtrlLeft)), named("End", kCtrl, key(KeyCode::CtrlEnd)),
-        // ...and leaves the browser its tab keys.
-        named("Tab", kCtrl, std::nullopt), named("PageUp", kCtrl, std::nullopt),
-        // Shift+Tab leaves the screen for the buttons beside it.
-        named("Tab", kShift, std::nullopt),
-        // The function keys are the program's, even those the browser uses.
-        named("F5", kNone, key(KeyCode::F5)), named("F12", kNone, key(KeyCode::F12)),
-        named("F1", kShift, key(KeyCode::Other)),
-        // Alt and the system key with a named key are the browser's and the system's.
-        named("ArrowLeft", kAlt, std::nullopt), named("F4", kAlt, std::nullopt), named("Enter", kMeta, std::nullopt),
-        // Ctrl+Break, however the system names it.
-        named("Pause", kCtrl, key(KeyCode::CtrlBreak)), named("Cancel", kCtrl, key(KeyCode::CtrlBreak)),
-        named("Pause", kNone, key(KeyCode::Other)),
-        // Keys that are no key of the program.
-        named("Shift", kShift, std::nullopt), named("Dead", kNone, std::nullopt),
-        named("Unidentified", kNone, std::nullopt), named("AudioVolumeUp", kNone, std::nullopt)));
+    ::testing::Values(named("Enter", kNone, key(KeyCode::Enter)), named("Escape", kNone, key(KeyCode::Esc)),
+                      named("Backspace", kNone, key(KeyCode::Backspace)), named("Tab", kNone, key(KeyCode::Tab)),
+                      named("Delete", kNone, key(KeyCode::Del)), named("Insert", kNone, key(KeyCode::Ins)),
+                      named("PageDown", kNone, key(KeyCode::PgDn)),
+                      // Ctrl makes word and screen moves of the arrows and Home/End...
+                      named("ArrowLeft", kCtrl, key(KeyCode::CtrlLeft)),
+                      named("End", kCtrl, key(KeyCode::CtrlEnd)),
+                      // ...and leaves the browser its tab keys.
+                      named("Tab", kCtrl, std::nullopt), named("PageUp", kCtrl, std::nullopt),
+                      // Shift+Tab leaves the screen for the buttons beside it.
+                      named("Tab", kShift, std::nullopt),
+                      // The function keys are the program's, even those the browser uses.
+                      named("F5", kNone, key(KeyCode::F5)), named("F12", kNone, key(KeyCode::F12)),
+                      named("F1", kShift, key(KeyCode::Other)),
+                      // Alt and the system key with a named key are the browser's and the system's.
+                      named("ArrowLeft", kAlt, std::nullopt), named("F4", kAlt, std::nullopt),
+                      named("Enter", kMeta, std::nullopt),
+                      // Ctrl+Break, however the system names it.
+                      named("Pause", kCtrl, key(KeyCode::CtrlBreak)),
+                      named("Cancel", kCtrl, key(KeyCode::CtrlBreak)), named("Pause", kNone, key(KeyCode::Other)),
+                      // Keys that are no key of the program.
+                      named("Shift", kShift, std::nullopt), named("Dead", kNone, std::nullopt),
+                      named("Unidentified", kNone, std::nullopt), named("AudioVolumeUp", kNone, std::nullopt)));
 
 INSTANTIATE_TEST_SUITE_P(
     CharacterKeys, DomKeyDown,

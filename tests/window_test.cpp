@@ -25,7 +25,9 @@ constexpr uint32_t kPcColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xA
                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-uint32_t at_px(const std::vector<uint32_t>& rgb, int x, int y) { return rgb[static_cast<size_t>(y) * kWidthPx + x]; }
+uint32_t at_px(const std::vector<uint32_t>& rgb, int x, int y) {
+  return rgb[static_cast<size_t>(y) * kWidthPx + x];
+}
 
 // Checks the 8 x 16 pixels of a cell: glyph `code` in fg on bg, except the
 // scan lines [cursor_first_y, cursor_last_y], which must be all cursor colour.
@@ -45,7 +47,7 @@ void expect_cell(const std::vector<uint32_t>& rgb, int row, int col, uint8_t cod
 
 TEST(WindowRender, TextCellsShowTheirGlyphAndColoursInTheirOwnCell) {
   Console con;
-  con.at(3, 5) = Cell{'A', 0x1E};   // yellow on blue
+  con.at(3, 5) = Cell{'A', 0x1E};    // yellow on blue
   con.at(25, 80) = Cell{'Z', 0x9F};  // the last cell; bg bits only 0-7
   std::vector<uint32_t> rgb;
   render_frame(con, true, rgb);
@@ -80,12 +82,12 @@ TEST(WindowRender, BlinkingCharactersShowOnlyInTheOnHalf) {
 
 struct CursorCase {
   const char* name;
-  int col;            // the console's cursor column (81: past the row end)
+  int col;  // the console's cursor column (81: past the row end)
   bool visible;
   bool insert;
   bool phase;
-  int shown_col;      // where the cursor shows
-  int first_y;        // its scan lines; -1 when not shown
+  int shown_col;  // where the cursor shows
+  int first_y;    // its scan lines; -1 when not shown
   int last_y;
 };
 
@@ -149,10 +151,10 @@ struct FitCase {
 
 TEST(WindowRender, FrameIsScaledByWholeNumbersAndCentred) {
   const FitCase cases[] = {
-      {1280, 960, 400, {0, 80, 2, 1280, 800}},     // text in the window made for graphics
-      {1280, 960, 480, {0, 0, 2, 1280, 960}},      // graphics fills it
-      {1920, 1080, 480, {320, 60, 2, 1280, 960}},  // full HD: pillar and letter box
-      {1919, 1439, 480, {319, 239, 2, 1280, 960}}, // a pixel short of 3x: stays at 2x
+      {1280, 960, 400, {0, 80, 2, 1280, 800}},      // text in the window made for graphics
+      {1280, 960, 480, {0, 0, 2, 1280, 960}},       // graphics fills it
+      {1920, 1080, 480, {320, 60, 2, 1280, 960}},   // full HD: pillar and letter box
+      {1919, 1439, 480, {319, 239, 2, 1280, 960}},  // a pixel short of 3x: stays at 2x
       {2560, 1600, 400, {0, 0, 4, 2560, 1600}},
       {700, 500, 480, {30, 10, 1, 640, 480}},
       // The smallest window: text at 1x, graphics shrunk to its height (640 x 400 / 480 = 533).
@@ -249,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WindowText, TypedCharactersBecomeCodePage437) {
   EXPECT_EQ(map_text_input("a"), std::vector<Key>{char_key('a')});
-  EXPECT_EQ(map_text_input("\xC3\xA9"), std::vector<Key>{char_key(130)});          // e acute
-  EXPECT_EQ(map_text_input("\xC2\xBD"), std::vector<Key>{char_key(171)});          // one half
-  EXPECT_EQ(map_text_input("\xCE\xA9"), std::vector<Key>{char_key(234)});          // capital omega
+  EXPECT_EQ(map_text_input("\xC3\xA9"), std::vector<Key>{char_key(130)});            // e acute
+  EXPECT_EQ(map_text_input("\xC2\xBD"), std::vector<Key>{char_key(171)});            // one half
+  EXPECT_EQ(map_text_input("\xCE\xA9"), std::vector<Key>{char_key(234)});            // capital omega
   EXPECT_EQ(map_text_input("\xE2\x82\xAC"), std::vector<Key>{key(KeyCode::Other)});  // euro: not in the code page
   EXPECT_EQ(map_text_input("1,5"), (std::vector<Key>{char_key('1'), char_key(','), char_key('5')}));
   EXPECT_EQ(map_text_input("\xC3"), std::vector<Key>{key(KeyCode::Other)});  // cut short: one broken character
@@ -274,8 +276,8 @@ TEST(WindowText, EachPressGivesExactlyOneKey) {
   keys.text("\xC3\xBC");  // from an input method, with no key event
   EXPECT_TRUE(keys.key_down(SDLK_RETURN, KMOD_LALT));
   keys.text("x");  // whatever text Alt+Enter brings is not typed either
-  const std::vector<Key> want = {char_key('a'), Key{KeyCode::Alt, 'a'}, key(KeyCode::Enter), char_key('B'),
-                                 key(KeyCode::CtrlC), char_key('@'), char_key(129)};
+  const std::vector<Key> want = {char_key('a'),       Key{KeyCode::Alt, 'a'}, key(KeyCode::Enter), char_key('B'),
+                                 key(KeyCode::CtrlC), char_key('@'),          char_key(129)};
   std::vector<Key> got;
   while (!keys.empty()) got.push_back(keys.pop());
   EXPECT_EQ(got, want);

@@ -186,7 +186,8 @@ Difference compare(const Screenshot& shot, const std::vector<uint32_t>& frame, i
 void write_ppm(const fs::path& path, int width_px, int height_px, const std::vector<uint32_t>& frame) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << width_px << " " << height_px << "\n255\n";
-  for (uint32_t px : frame) out.put(static_cast<char>(px >> 16)).put(static_cast<char>(px >> 8)).put(static_cast<char>(px));
+  for (uint32_t px : frame)
+    out.put(static_cast<char>(px >> 16)).put(static_cast<char>(px >> 8)).put(static_cast<char>(px));
 }
 
 bool schematic_is_drawn() {
@@ -218,7 +219,9 @@ class WindowOnX : public ::testing::Test {
     display_ = ":" + number;
   }
 
-  std::string x_command(const std::string& args) const { return "DISPLAY=" + display_ + " " + args + " 2>/dev/null"; }
+  std::string x_command(const std::string& args) const {
+    return "DISPLAY=" + display_ + " " + args + " 2>/dev/null";
+  }
 
   // The deadlines are generous: under the sanitizers on a busy two-core
   // machine the window can take several seconds to appear.
@@ -252,8 +255,10 @@ class WindowOnX : public ::testing::Test {
     }
     const fs::path dir = ::testing::TempDir();
     write_ppm(dir / (std::string(what) + ".expected.ppm"), kWidthPx, height_px, on);
-    shell_output(x_command("import -window " + window_id + " " + (dir / (std::string(what) + ".actual.png")).string()));
-    ADD_FAILURE() << what << ": " << last.count << " pixels differ; " << last.first << " (pictures in " << dir << ")";
+    shell_output(
+        x_command("import -window " + window_id + " " + (dir / (std::string(what) + ".actual.png")).string()));
+    ADD_FAILURE() << what << ": " << last.count << " pixels differ; " << last.first << " (pictures in " << dir
+                  << ")";
   }
 
   std::string display_;
@@ -263,7 +268,8 @@ class WindowOnX : public ::testing::Test {
 TEST_F(WindowOnX, ShowsTheTitleAndSchematicScreensPixelForPixel) {
   Child window;
   spawn(window, {kWindowExe.string(), "--drive-c", VESK_BUILD_DRIVE_C},
-        {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", window_asan_options()});
+        {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
+         window_asan_options()});
   const std::string id = find_window();
   ASSERT_FALSE(id.empty()) << "no window appeared";
   shell_output(x_command("xdotool windowfocus --sync " + id));
@@ -325,7 +331,8 @@ TEST_F(WindowOnX, MissingTableFolderIsNamedOnStderrAfterTheStop) {
   const fs::path err = scratch / "window.err";
   Child window;
   spawn(window, {kWindowExe.string(), "--drive-c", (scratch / "no-drive").string()},
-        {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", window_asan_options()},
+        {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
+         window_asan_options()},
         -1, err.string());
   const std::string id = find_window();
   ASSERT_FALSE(id.empty()) << "no window appeared";

@@ -50,10 +50,17 @@ char32_t next_utf8(const std::vector<uint8_t>& d, size_t& i, size_t end) {
   int extra = 0;
   char32_t cp = 0;
   if (b < 0x80) return b;
-  if ((b & 0xE0) == 0xC0) { extra = 1; cp = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { extra = 2; cp = b & 0x0F; }
-  else if ((b & 0xF8) == 0xF0) { extra = 3; cp = b & 0x07; }
-  else return 0;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b & 0x07;
+  } else
+    return 0;
   for (int k = 0; k < extra; ++k) {
     if (i >= end || (d[i] & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (d[i++] & 0x3F);
@@ -65,20 +72,36 @@ bool parse_psf1(const std::vector<uint8_t>& d, PsfFont& font, std::string& error
   const uint8_t mode = d[2];
   const size_t height = d[3];
   const size_t count = (mode & 0x01) ? 512 : 256;
-  if (height != kGlyphHeight) { error = "glyphs are not 16 rows high"; return false; }
-  if (!(mode & 0x02)) { error = "font has no Unicode table"; return false; }
+  if (height != kGlyphHeight) {
+    error = "glyphs are not 16 rows high";
+    return false;
+  }
+  if (!(mode & 0x02)) {
+    error = "font has no Unicode table";
+    return false;
+  }
   size_t at = 4;
-  if (d.size() < at + count * height) { error = "font data is truncated"; return false; }
-  for (size_t g = 0; g < count; ++g, at += height) font.glyphs.emplace_back(d.begin() + at, d.begin() + at + height);
+  if (d.size() < at + count * height) {
+    error = "font data is truncated";
+    return false;
+  }
+  for (size_t g = 0; g < count; ++g, at += height)
+    font.glyphs.emplace_back(d.begin() + at, d.begin() + at + height);
   // Per glyph: 16-bit code points, 0xFFFE starts combining sequences (ignored), 0xFFFF ends.
   for (size_t g = 0; g < count; ++g) {
     bool in_sequence = false;
     for (;;) {
-      if (at + 2 > d.size()) { error = "Unicode table is truncated"; return false; }
+      if (at + 2 > d.size()) {
+        error = "Unicode table is truncated";
+        return false;
+      }
       const uint16_t u = static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
       at += 2;
       if (u == 0xFFFF) break;
-      if (u == 0xFFFE) { in_sequence = true; continue; }
+      if (u == 0xFFFE) {
+        in_sequence = true;
+        continue;
+      }
       if (!in_sequence) add_mapping(font, u, g);
     }
   }
@@ -86,7 +109,10 @@ bool parse_psf1(const std::vector<uint8_t>& d, PsfFont& font, std::string& error
 }
 
 bool parse_psf2(const std::vector<uint8_t>& d, PsfFont& font, std::string& error) {
-  if (d.size() < 32) { error = "header is truncated"; return false; }
+  if (d.size() < 32) {
+    error = "header is truncated";
+    return false;
+  }
   const uint32_t header_size = le32(d, 8);
   const uint32_t flags = le32(d, 12);
   const uint32_t count = le32(d, 16);
@@ -97,9 +123,15 @@ bool parse_psf2(const std::vector<uint8_t>& d, PsfFont& font, std::string& error
     error = "glyphs are not 8 x 16";
     return false;
   }
-  if (!(flags & 0x01)) { error = "font has no Unicode table"; return false; }
+  if (!(flags & 0x01)) {
+    error = "font has no Unicode table";
+    return false;
+  }
   size_t at = header_size;
-  if (d.size() < at + static_cast<size_t>(count) * bytes_per_glyph) { error = "font data is truncated"; return false; }
+  if (d.size() < at + static_cast<size_t>(count) * bytes_per_glyph) {
+    error = "font data is truncated";
+    return false;
+  }
   for (uint32_t g = 0; g < count; ++g, at += bytes_per_glyph) {
     font.glyphs.emplace_back(d.begin() + at, d.begin() + at + height);
   }
@@ -107,11 +139,24 @@ bool parse_psf2(const std::vector<uint8_t>& d, PsfFont& font, std::string& error
   for (uint32_t g = 0; g < count; ++g) {
     bool in_sequence = false;
     for (;;) {
-      if (at >= d.size()) { error = "Unicode table is truncated"; return false; }
-      if (d[at] == 0xFF) { ++at; break; }
-      if (d[at] == 0xFE) { ++at; in_sequence = true; continue; }
+      if (at >= d.size()) {
+        error = "Unicode table is truncated";
+        return false;
+      }
+      if (d[at] == 0xFF) {
+        ++at;
+        break;
+      }
+      if (d[at] == 0xFE) {
+        ++at;
+        in_sequence = true;
+        continue;
+      }
       const char32_t cp = next_utf8(d, at, d.size());
-      if (cp == 0) { error = "Unicode table holds bad UTF-8"; return false; }
+      if (cp == 0) {
+        error = "Unicode table holds bad UTF-8";
+        return false;
+      }
       if (!in_sequence) add_mapping(font, cp, g);
     }
   }

@@ -12,14 +12,10 @@ namespace {
 
 float& answer_field(DesignState& design, EntryQuestion question) {
   switch (question) {
-    case EntryQuestion::InputVoltage:
-      return design.input_voltage;
-    case EntryQuestion::OutputVoltage:
-      return design.output_voltage;
-    case EntryQuestion::LoadCurrent:
-      return design.load_current;
-    case EntryQuestion::Tolerance:
-      break;
+    case EntryQuestion::InputVoltage: return design.input_voltage;
+    case EntryQuestion::OutputVoltage: return design.output_voltage;
+    case EntryQuestion::LoadCurrent: return design.load_current;
+    case EntryQuestion::Tolerance: break;
   }
   return design.tolerance_percent;
 }

@@ -34,8 +34,7 @@ std::optional<std::string> check_positive(EntryQuestion question, float value, f
       if (value == 0) return " Current can't be 0.                                   ";
       if (value > kPositiveMaxCurrentA) return " Current can't be more then 15.                       ";
       return std::nullopt;
-    case EntryQuestion::Tolerance:
-      return std::nullopt;
+    case EntryQuestion::Tolerance: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -57,8 +56,7 @@ std::optional<std::string> check_negative(EntryQuestion question, float value, f
       if (value == 0) return " Current can't be 0.                              ";
       if (value > kNegativeMaxCurrentA) return " Current can't be more then 7.                      ";
       return std::nullopt;
-    case EntryQuestion::Tolerance:
-      return std::nullopt;
+    case EntryQuestion::Tolerance: return std::nullopt;
   }
   return std::nullopt;
 }

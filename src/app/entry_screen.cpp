@@ -12,8 +12,7 @@
 namespace vesk {
 namespace {
 
-constexpr const char* kFooter =
-    "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      ";
+constexpr const char* kFooter = "       Provide the required parameters then <ENTER>;     <M> for MAIN MENU      ";
 constexpr const char* kRetryPrompt = " Press <ENTER> to try agian.";
 constexpr const char* kGreyRow = "                                                         ";  // 57
 
@@ -39,15 +38,15 @@ constexpr std::array<Question, 4> kQuestions = {{
     {8, 9, {kGreyRow, " Input voltage (in volts)=                               ", kGreyRow}, 5},
     {11, 11, {" Regulated output voltage (in volts)=                    ", kGreyRow, nullptr}, 5},
     {13, 13, {" Maximum expected load current (in amps)=                ", kGreyRow, nullptr}, 10},
-    {15, 15,
+    {15,
+     15,
      {" Resistor tolerance (1, 5, or 10)=                       ",
       " On <ENTER> computer defualts to 1%.                     ", kGreyRow},
      4},
 }};
 
-constexpr std::array<EntryQuestion, 4> kQuestionKinds = {
-    EntryQuestion::InputVoltage, EntryQuestion::OutputVoltage, EntryQuestion::LoadCurrent,
-    EntryQuestion::Tolerance};
+constexpr std::array<EntryQuestion, 4> kQuestionKinds = {EntryQuestion::InputVoltage, EntryQuestion::OutputVoltage,
+                                                         EntryQuestion::LoadCurrent, EntryQuestion::Tolerance};
 
 // Everything in which the two polarities' layouts differ; their checks and
 // messages are those of entry_rules.

@@ -13,12 +13,9 @@ constexpr const char* kTitleBar =
 constexpr const char* kBanner1 = "   EMITTER FOLLOWER VOLTAGE REGULATOR    ";
 constexpr const char* kBanner2 = "   ZENER REFERENCE, BIPOLAR PASS DEVICE  ";
 constexpr const char* kDescription[] = {
-    "       This program computes the values  ",
-    " of the components required to build an  ",
-    " emitter follower voltage regulator.     ",
-    " This design uses a zener diode as the   ",
-    " regulation device, and a bipolar        ",
-    " transistor as the current handling      ",
+    "       This program computes the values  ", " of the components required to build an  ",
+    " emitter follower voltage regulator.     ", " This design uses a zener diode as the   ",
+    " regulation device, and a bipolar        ", " transistor as the current handling      ",
     " device.                                 ",
 };
 // Both boxes stand between these columns.

@@ -40,10 +40,10 @@ struct Host;
 
 struct Console {
   ScreenMode mode = ScreenMode::Text;
-  int fg = 7;  // as set: 0-31 in text mode (16-31 blink), 0-15 in graphics
-  int bg = 0;  // as set: 0-15; text cells show bg mod 8
-  int row = 1;  // 1-based
-  int col = 1;  // 1-based; 81 means "past the end of the row"
+  int fg = 7;                                       // as set: 0-31 in text mode (16-31 blink), 0-15 in graphics
+  int bg = 0;                                       // as set: 0-15; text cells show bg mod 8
+  int row = 1;                                      // 1-based
+  int col = 1;                                      // 1-based; 81 means "past the end of the row"
   std::array<Cell, kCols * kGraphicsRows> cells{};  // rows() rows in use
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidthPx * kHeightPx, 0);
   int pen_x = 320;

@@ -57,8 +57,7 @@ struct PenMove {
 };
 
 constexpr PenMove kPenMoves[] = {
-    {'U', 0, -1}, {'D', 0, 1},  {'L', -1, 0}, {'R', 1, 0},
-    {'E', 1, -1}, {'F', 1, 1},  {'G', -1, 1}, {'H', -1, -1},
+    {'U', 0, -1}, {'D', 0, 1}, {'L', -1, 0}, {'R', 1, 0}, {'E', 1, -1}, {'F', 1, 1}, {'G', -1, 1}, {'H', -1, -1},
 };
 
 // Keeps pen arithmetic inside the signed 16-bit range of screen points.

@@ -35,8 +35,7 @@ void scroll_graphics_window(Console& con) {
   // Pixel rows 16..463 move up by 16; 448..463 become 0; row 30 (464..479) stays.
   const int window_px = (kGraphicsRows - 1) * kCellHeightPx;  // 464
   uint8_t* base = con.pixels.data();
-  std::memmove(base, base + kCellHeightPx * kWidthPx,
-               static_cast<size_t>(window_px - kCellHeightPx) * kWidthPx);
+  std::memmove(base, base + kCellHeightPx * kWidthPx, static_cast<size_t>(window_px - kCellHeightPx) * kWidthPx);
   std::fill(base + static_cast<size_t>(window_px - kCellHeightPx) * kWidthPx,
             base + static_cast<size_t>(window_px) * kWidthPx, uint8_t{0});
 }

@@ -13,6 +13,7 @@ struct NamedKey {
   KeyCode code;
 };
 
+// clang-format off
 constexpr std::array<NamedKey, 33> kNames = {{
     {"Enter", KeyCode::Enter},         {"Esc", KeyCode::Esc},
     {"Tab", KeyCode::Tab},             {"Backspace", KeyCode::Backspace},
@@ -32,6 +33,7 @@ constexpr std::array<NamedKey, 33> kNames = {{
     {"F11", KeyCode::F11},             {"F12", KeyCode::F12},
     {"Other", KeyCode::Other},
 }};
+// clang-format on
 
 std::optional<Key> named_key(std::string_view name) {
   for (const NamedKey& k : kNames) {

@@ -17,9 +17,7 @@ struct Pos {
   int col;
 };
 
-bool is_word_char(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool is_word_char(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 class LineEditor {
  public:
@@ -281,8 +279,6 @@ std::string read_line(Console& con, std::string_view prompt) {
   }
 }
 
-bool is_menu_request(std::string_view text) {
-  return !text.empty() && (text[0] == 'M' || text[0] == 'm');
-}
+bool is_menu_request(std::string_view text) { return !text.empty() && (text[0] == 'M' || text[0] == 'm'); }
 
 }  // namespace vesk

@@ -2,10 +2,10 @@
 // number, E or D exponents, &H and &O whole numbers, 0 when there is none.
 #include "console/number_parse.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -17,15 +17,19 @@ constexpr size_t kSignificantDigits = 19;
 // is at most the text's length, so the written exponent saturates at that
 // length plus this much, and only the sum is clamped.
 constexpr int64_t kExponentMargin = 100000;
-constexpr uint64_t kLongestCountedText = uint64_t{1} << 40;  // keeps the sums in range (wider than a 32-bit size_t)
+constexpr uint64_t kLongestCountedText = uint64_t{1}
+                                         << 40;  // keeps the sums in range (wider than a 32-bit size_t)
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 int digit_value(char c, int base) {
   int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
   return d >= 0 && d < base ? d : -1;
 }
 

@@ -57,7 +57,9 @@ void compute_design(Console& con, DesignState& design, const std::filesystem::pa
   choose_transistor(design);
 
   const int tolerance = table_tolerance_percent(design.tolerance_percent);
-  const std::string_view table = tolerance == 5 ? kTable5Percent : tolerance == 10 ? kTable10Percent : kTable1Percent;
+  const std::string_view table = tolerance == 5    ? kTable5Percent
+                                 : tolerance == 10 ? kTable10Percent
+                                                   : kTable1Percent;
   nearest_standard_value(con, design, drive_c, table);
 }
 

@@ -177,8 +177,8 @@ float round_to_float(double value) {
   if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
   const double magnitude = std::fabs(value);
   if (magnitude > kFloatMax) {
-    const float limit = magnitude >= kOverflowFrom ? std::numeric_limits<float>::infinity()
-                                                   : std::numeric_limits<float>::max();
+    const float limit =
+        magnitude >= kOverflowFrom ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
     return std::signbit(value) ? -limit : limit;
   }
   return static_cast<float>(value);
@@ -202,17 +202,11 @@ void nearest_standard_value(Console& con, DesignState& design, const std::filesy
     found = scan_file(con, file.fd(), design.series_resistance);
   }  // closed before any stop, which waits for a key
   switch (found.outcome) {
-    case TableLookup::Outcome::Found:
-      design.standard_resistance = found.value;
-      return;
-    case TableLookup::Outcome::BadRecordNumber:
-      fatal_stop(con, kBadRecordNumber, FailSite::TableRecord);
-    case TableLookup::Outcome::PastEnd:
-      fatal_stop(con, kPastEnd, FailSite::TableRead);
-    case TableLookup::Outcome::ReadError:
-      fatal_stop(con, kDeviceError, FailSite::TableRead);
-    case TableLookup::Outcome::TooLarge:
-      fatal_stop(con, kTooLarge, FailSite::TableRead);
+    case TableLookup::Outcome::Found: design.standard_resistance = found.value; return;
+    case TableLookup::Outcome::BadRecordNumber: fatal_stop(con, kBadRecordNumber, FailSite::TableRecord);
+    case TableLookup::Outcome::PastEnd: fatal_stop(con, kPastEnd, FailSite::TableRead);
+    case TableLookup::Outcome::ReadError: fatal_stop(con, kDeviceError, FailSite::TableRead);
+    case TableLookup::Outcome::TooLarge: fatal_stop(con, kTooLarge, FailSite::TableRead);
   }
 }
 

@@ -43,7 +43,9 @@ std::string missing_tables_line(std::string_view program, int status, const std:
 }
 
 std::string drive_c_in_use_line(const std::filesystem::path& drive_c, bool named_on_command_line) {
-  const char* source = named_on_command_line ? "from --drive-c" : drive_c_env() ? "from VESK_DRIVE_C" : "beside the program";
+  const char* source = named_on_command_line ? "from --drive-c"
+                       : drive_c_env()       ? "from VESK_DRIVE_C"
+                                             : "beside the program";
   return "Drive C: is " + escape_controls(drive_c.string()) + " (" + source + "); its tables are in " +
          escape_controls(table_folder(drive_c).string()) + ".";
 }

@@ -68,8 +68,7 @@ int create_temp(int dir_fd, std::string& temp_name) {
     for (unsigned char r : random) temp_name += kDigits[r % 36];
     temp_name += ".tmp";
     // 0666 and the umask, as any new file; O_EXCL refuses whatever is there.
-    const int fd = openat(dir_fd, temp_name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = openat(dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -113,8 +112,8 @@ bool write_file_safely(const std::filesystem::path& path, std::string_view bytes
   return ok;
 }
 
-bool write_file_safely_at(int dir_fd, const std::string& name, const std::string& shown,
-                          std::string_view bytes, std::string* error) {
+bool write_file_safely_at(int dir_fd, const std::string& name, const std::string& shown, std::string_view bytes,
+                          std::string* error) {
   struct stat target;
   const bool exists = fstatat(dir_fd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) {

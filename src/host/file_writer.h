@@ -25,7 +25,7 @@ bool write_file_safely(const std::filesystem::path& path, std::string_view bytes
 // The same for `name` (one name, no '/') inside the folder open as `dir_fd`,
 // so the folder is the one opened, whatever its path names by now. Messages
 // call the file `shown`.
-bool write_file_safely_at(int dir_fd, const std::string& name, const std::string& shown,
-                          std::string_view bytes, std::string* error);
+bool write_file_safely_at(int dir_fd, const std::string& name, const std::string& shown, std::string_view bytes,
+                          std::string* error);
 
 }  // namespace vesk

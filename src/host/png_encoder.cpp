@@ -67,15 +67,16 @@ std::string encode_png(const std::vector<uint8_t>& pixels, int width_px, PngRect
   int colors = 0;
   auto add = [&](int c) {
     index[static_cast<size_t>(c)] = static_cast<uint8_t>(colors);
-    palette[colors++] = png_color{static_cast<png_byte>(kPalette[c] >> 16), static_cast<png_byte>(kPalette[c] >> 8),
-                                  static_cast<png_byte>(kPalette[c])};
+    palette[colors++] = png_color{static_cast<png_byte>(kPalette[c] >> 16),
+                                  static_cast<png_byte>(kPalette[c] >> 8), static_cast<png_byte>(kPalette[c])};
   };
   if (choice == PngPalette::ColorNumbers) {
     for (int c = 0; c < 16; ++c) add(c);
   } else {
     std::array<bool, 16> used{};
     for (int y = rect.y; y < rect.y + rect.h; ++y)
-      for (int x = rect.x; x < rect.x + rect.w; ++x) used[pixels[static_cast<size_t>(y) * width_px + x] & 15] = true;
+      for (int x = rect.x; x < rect.x + rect.w; ++x)
+        used[pixels[static_cast<size_t>(y) * width_px + x] & 15] = true;
     for (int c = 0; c < 16; ++c)
       if (used[static_cast<size_t>(c)]) add(c);
   }

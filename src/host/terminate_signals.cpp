@@ -36,8 +36,7 @@ TerminateSignals::TerminateSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     g_installed[i] = sigaction(kTerminateSignals[i], nullptr, &g_previous[i]) == 0 &&
-                     g_previous[i].sa_handler != SIG_IGN &&
-                     sigaction(kTerminateSignals[i], &action, nullptr) == 0;
+                     g_previous[i].sa_handler != SIG_IGN && sigaction(kTerminateSignals[i], &action, nullptr) == 0;
   }
 }
 

@@ -17,6 +17,7 @@ constexpr int kBoxColor = 0;
 
 // Both fills come before anything is drawn inside them, so each is bounded only
 // by the frame and the box outline.
+// clang-format off
 constexpr DrawOp kHead[] = {
     rect(1, 18, 638, 463),                    // frame of the picture
     fill(2, 19, kFieldColor, kSchematicLineColor),  // blue field
@@ -70,6 +71,7 @@ constexpr DrawOp kTail[] = {
     circle(256, 230, 2),                       // junction of R1, D1 and the base lead
     pen(350, 130), path("D100"), path("L95"),  // base lead
 };
+// clang-format on
 
 constexpr SchematicLabel kTailLabels[] = {{12, 56, "C1"}, {6, 44, "Q1"}};
 

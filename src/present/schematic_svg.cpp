@@ -50,8 +50,8 @@ void append_escaped(std::string& out, char32_t cp) {
 }
 
 void fill_rect(std::string& out, int x1, int y1, int x2, int y2, int color) {
-  out += "<rect x=\"" + num(x1) + "\" y=\"" + num(y1) + "\" width=\"" + num(x2 - x1 + 1) +
-         "\" height=\"" + num(y2 - y1 + 1) + "\" fill=\"" + color_text(color) + "\"/>\n";
+  out += "<rect x=\"" + num(x1) + "\" y=\"" + num(y1) + "\" width=\"" + num(x2 - x1 + 1) + "\" height=\"" +
+         num(y2 - y1 + 1) + "\" fill=\"" + color_text(color) + "\"/>\n";
 }
 
 struct Point {
@@ -131,8 +131,8 @@ class ShapeWriter {
   }
 
   void circle(const DrawOp& op) {
-    out_ += "<circle cx=\"" + centre(op.x) + "\" cy=\"" + centre(op.y) + "\" r=\"" + num(op.a) + "\" " +
-            stroke() + "/>\n";
+    out_ += "<circle cx=\"" + centre(op.x) + "\" cy=\"" + centre(op.y) + "\" r=\"" + num(op.a) + "\" " + stroke() +
+            "/>\n";
   }
 
   // A pen point and the moves from it, as one polyline; square caps and mitred
@@ -198,9 +198,8 @@ std::string schematic_svg(std::string_view polarity, const Console& screen) {
   const SchematicDrawing drawing = schematic_drawing(polarity);
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + num(kWidthPx) +
-         "\" height=\"" + num(kHeightPx) + "\" viewBox=\"0 0 " + num(kWidthPx) + " " + num(kHeightPx) +
-         "\">\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + num(kWidthPx) + "\" height=\"" +
+         num(kHeightPx) + "\" viewBox=\"0 0 " + num(kWidthPx) + " " + num(kHeightPx) + "\">\n";
   fill_rect(out, 0, 0, kWidthPx - 1, kHeightPx - 1, kBackground);
   ShapeWriter shapes(out);
   shapes.run(drawing.head);

@@ -20,8 +20,8 @@ inline DesignState entered_design(const char* polarity, float input_v, float out
   return d;
 }
 
-inline DesignState design_of(const char* polarity, float input_v, float output_v, float load_a,
-                             float standard_ohm, const char* transistor, float tolerance_percent = 0) {
+inline DesignState design_of(const char* polarity, float input_v, float output_v, float load_a, float standard_ohm,
+                             const char* transistor, float tolerance_percent = 0) {
   DesignState d = entered_design(polarity, input_v, output_v, load_a, tolerance_percent);
   d.zener_voltage = std::fabs(output_v) + 0.7f;
   d.series_resistance = (std::fabs(input_v) - d.zener_voltage) / 0.05f;

@@ -19,8 +19,8 @@ inline constexpr uint32_t kUnpainted = 0xFFFFFFFF;
 struct DecodedPicture {
   int width_px = 0;
   int height_px = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB per pixel, row by row; sixel: kUnpainted where no bit was set
-  int bands = 0;              // sixel bands, counting one that holds only unpainted rows
+  std::vector<uint32_t> rgb;     // 0xRRGGBB per pixel, row by row; sixel: kUnpainted where no bit was set
+  int bands = 0;                 // sixel bands, counting one that holds only unpainted rows
   bool painted_outside = false;  // sixel: a bit set beyond the declared width or height
   bool ok = false;
 };
@@ -146,12 +146,18 @@ inline DecodedPicture decode_kitty(std::string_view bytes) {
   uint32_t acc = 0;
   for (char ch : data) {
     int v;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+') v = 62;
-    else if (ch == '/') v = 63;
-    else continue;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+')
+      v = 62;
+    else if (ch == '/')
+      v = 63;
+    else
+      continue;
     acc = acc << 6 | static_cast<uint32_t>(v);
     bits += 6;
     if (bits >= 8) {
@@ -171,7 +177,10 @@ inline DecodedPicture decode_kitty(std::string_view bytes) {
 class PixelTerminal {
  public:
   PixelTerminal(int rows, int cols, int cell_w, int cell_h)
-      : rows_(rows), cols_(cols), cw_(cell_w), ch_(cell_h),
+      : rows_(rows),
+        cols_(cols),
+        cw_(cell_w),
+        ch_(cell_h),
         screen_(static_cast<size_t>(rows * cell_h) * (cols * cell_w), 0) {}
 
   int width_px() const { return cols_ * cw_; }
@@ -198,8 +207,10 @@ class PixelTerminal {
       } else if (kind == 'P' || kind == '_') {
         const size_t end = bytes.find("\x1b\\", i);
         if (end == std::string_view::npos) return fail("unfinished string");
-        if (kind == 'P') sixel(bytes.substr(i, end + 2 - i));
-        else kitty(bytes.substr(i + 2, end - i - 2));
+        if (kind == 'P')
+          sixel(bytes.substr(i, end + 2 - i));
+        else
+          kitty(bytes.substr(i + 2, end - i - 2));
         i = end + 2;
       } else {
         i += 2;
@@ -266,7 +277,8 @@ class PixelTerminal {
 
   void kitty(std::string_view body) {
     const size_t semi = body.find(';');
-    const std::string_view keys = body.substr(1, semi == std::string_view::npos ? std::string_view::npos : semi - 1);
+    const std::string_view keys =
+        body.substr(1, semi == std::string_view::npos ? std::string_view::npos : semi - 1);
     std::map<std::string, std::string> k;
     for (size_t p = 0; p < keys.size();) {
       size_t comma = keys.find(',', p);
@@ -311,7 +323,8 @@ class PixelTerminal {
     for (int y = 0; y < height_px; ++y)
       for (int x = 0; x < width_px; ++x)
         out.rgb[static_cast<size_t>(y) * width_px + x] =
-            pic.rgb[static_cast<size_t>(y * pic.height_px / height_px) * pic.width_px + x * pic.width_px / width_px];
+            pic.rgb[static_cast<size_t>(y * pic.height_px / height_px) * pic.width_px +
+                    x * pic.width_px / width_px];
     return out;
   }
 

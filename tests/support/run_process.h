@@ -1,8 +1,8 @@
 // Runs a program as a child process (no shell) with a deadline, and collects
 // its standard output, standard error and exit status. Standard input is
-// /dev/null; the environment is the test's, less what the options unset. A child still running at the deadline is killed and reported as
-// hung. The child may be run as another user, for tests of what root could
-// otherwise read anyway.
+// /dev/null; the environment is the test's, less what the options unset. A child still running at the deadline is
+// killed and reported as hung. The child may be run as another user, for tests of what root could otherwise read
+// anyway.
 #pragma once
 
 #include <fcntl.h>

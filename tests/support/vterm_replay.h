@@ -113,8 +113,8 @@ enum class Blanks : uint8_t { Exact, BackgroundOnly };
 // Whether the emulator shows `want` in a cell: the character, the blink, and
 // the colours as `mode` sends them (TrueColor: the palette's exact RGB; Ansi256
 // and Ansi16: the colour numbers; Mono: none).
-VESK_CHECK_UNTRACED inline bool shows_cell(const ShownCell& got, const term::ScreenCell& want, term::ColorMode mode,
-                                           Blanks blanks = Blanks::Exact) {
+VESK_CHECK_UNTRACED inline bool shows_cell(const ShownCell& got, const term::ScreenCell& want,
+                                           term::ColorMode mode, Blanks blanks = Blanks::Exact) {
   const bool fg_counts = want.ch != U' ' || blanks == Blanks::Exact;
   if (got.ch != want.ch || (fg_counts && got.blink != want.pen.blink)) return false;
   const int fg = want.pen.fg;
@@ -127,8 +127,7 @@ VESK_CHECK_UNTRACED inline bool shows_cell(const ShownCell& got, const term::Scr
     case term::ColorMode::Ansi16:
       return (!fg_counts || got.fg_index == term::pc_to_ansi(fg) + (fg >= 8 ? 8 : 0)) &&
              got.bg_index == term::pc_to_ansi(bg) + (bg >= 8 ? 8 : 0);
-    case term::ColorMode::Mono:
-      break;
+    case term::ColorMode::Mono: break;
   }
   return true;
 }

@@ -30,7 +30,8 @@ class FrameHost final : public vesk::HeadlessHost {
     std::ofstream out(vesk::png_name(dir_, seq_).replace_extension(".ppm"), std::ios::binary);
     out << "P6\n" << vesk::kWidthPx << ' ' << vesk::frame_height_px(con) << "\n255\n";
     for (const uint32_t pixel : rgb) {
-      const char bytes[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+      const char bytes[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8),
+                             static_cast<char>(pixel)};
       out.write(bytes, 3);
     }
   }

@@ -194,7 +194,8 @@ ExportPart zener(const DesignState& design, const DesignReport& report, const Ad
     p.note = "the design asks for " + num(design.zener_voltage) + " V; the nearest standard part is " +
              num(voltage) + " V";
   }
-  if (body == nullptr) p.note += std::string(p.note.empty() ? "" : "; ") + "no footprint in the KiCad library for this rating";
+  if (body == nullptr)
+    p.note += std::string(p.note.empty() ? "" : "; ") + "no footprint in the KiCad library for this rating";
   p.spice_primitive = "D";
   p.spice_model = "DZENER";
   p.spice_nodes = "2 1";  // anode, cathode
@@ -218,8 +219,8 @@ ExportPart transistor(const DesignState& design, const DesignReport& report, con
   p.rating = format_quantity(t.vceo_v, "V") + " " + format_quantity(t.ic_max_a, "A") + " " +
              format_quantity(t.ptot_case_w, "W");
   // A heat sink is part of what to buy, so its advice stands with the figure.
-  p.dissipation = format_quantity(advice.dissipation_w, "W") +
-                  (report.thermal.needs_heat_sink ? "; " + advice.note : "");
+  p.dissipation =
+      format_quantity(advice.dissipation_w, "W") + (report.thermal.needs_heat_sink ? "; " + advice.note : "");
   if (s.symbol != s.part) {
     p.note = "generic symbol " + std::string(s.library) + ":" + std::string(s.symbol) +
              ": the KiCad library has no " + std::string(s.part) + " symbol";

@@ -19,22 +19,22 @@ struct ExportPin {
 };
 
 struct ExportPart {
-  std::string reference;     // "R1"
-  std::string value;         // KiCad's Value field: "120", "100uF", "5.7V", "2N3055"
-  std::string library;       // "Device"
-  std::string symbol;        // "R"
-  std::string footprint;     // "Resistor_THT:..."; empty when the library has none
-  std::string part;          // what to buy
+  std::string reference;  // "R1"
+  std::string value;      // KiCad's Value field: "120", "100uF", "5.7V", "2N3055"
+  std::string library;    // "Device"
+  std::string symbol;     // "R"
+  std::string footprint;  // "Resistor_THT:..."; empty when the library has none
+  std::string part;       // what to buy
   std::string package;
-  std::string rating;        // the rating to buy, as the design report advises
-  std::string dissipation;   // at full load; empty for the capacitor
+  std::string rating;       // the rating to buy, as the design report advises
+  std::string dissipation;  // at full load; empty for the capacitor
   std::string tolerance;
-  std::string note;          // a generic symbol or a missing footprint, said plainly
+  std::string note;  // a generic symbol or a missing footprint, said plainly
   std::string spice_primitive;
   std::string spice_model;
-  std::string spice_nodes;   // the symbol's pin numbers in SPICE's order
+  std::string spice_nodes;  // the symbol's pin numbers in SPICE's order
   std::vector<ExportPin> pins;
-  bool in_bom = true;        // false: there only for the simulator
+  bool in_bom = true;  // false: there only for the simulator
 };
 
 // Net names, the same in the schematic's labels and in the netlist.

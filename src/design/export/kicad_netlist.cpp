@@ -125,8 +125,10 @@ Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& a
     comp.add({"sheetpath", {}, "", {}}).attr("names", "/").attr("tstamps", "/");
     for (const ExportPin& pin : p.pins) {
       Element node{"node", {}, "", {}};
-      node.attr("ref", p.reference).attr("pin", pin.number).attr("pinfunction", pin.name).attr("pintype",
-                                                                                            pin_type(pin));
+      node.attr("ref", p.reference)
+          .attr("pin", pin.number)
+          .attr("pinfunction", pin.name)
+          .attr("pintype", pin_type(pin));
       nets[pin.net].push_back(node);
     }
   }
@@ -163,14 +165,17 @@ Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& a
     }
     Element& pins = part.add({"pins", {}, "", {}});
     std::vector<ExportPin> sorted = p->pins;
-    std::sort(sorted.begin(), sorted.end(), [](const ExportPin& a, const ExportPin& b) { return a.number < b.number; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const ExportPin& a, const ExportPin& b) { return a.number < b.number; });
     for (const ExportPin& pin : sorted) {
       pins.add({"pin", {}, "", {}}).attr("num", pin.number).attr("name", pin.name).attr("type", pin_type(pin));
     }
   }
   Element& libs = root.add({"libraries", {}, "", {}});
   for (const std::string& lib : libraries) {
-    libs.add({"library", {}, "", {}}).attr("logical", lib).add(leaf("uri", "${KICAD6_SYMBOL_DIR}/" + lib + ".kicad_sym"));
+    libs.add({"library", {}, "", {}})
+        .attr("logical", lib)
+        .add(leaf("uri", "${KICAD6_SYMBOL_DIR}/" + lib + ".kicad_sym"));
   }
   Element& net_list = root.add({"nets", {}, "", {}});
   int code = 0;
@@ -219,8 +224,8 @@ ExportText bom_csv(const DesignState& design, const ReportEnvelope& envelope) {
       "\"Tolerance\"\n";
   for (const ExportPart& p : parts.parts) {
     if (!p.in_bom) continue;
-    const std::string* cols[] = {&p.value, &p.part, &p.package, &p.footprint, &p.rating, &p.dissipation,
-                                 &p.tolerance};
+    const std::string* cols[] = {&p.value,  &p.part,        &p.package,  &p.footprint,
+                                 &p.rating, &p.dissipation, &p.tolerance};
     out += csv_field(p.reference) + ",\"1\"";
     for (const std::string* c : cols) out += "," + csv_field(*c);
     out += "\n";

@@ -31,11 +31,11 @@ struct Spot {
   double x, y;
 };
 
-constexpr double kRail = 63.5;       // the supply rail
-constexpr double kBranch = 76.2;     // R1 and D1
-constexpr double kBase = 76.2;       // the base node's height
-constexpr double kOutput = 88.9;     // the output rail
-constexpr double kGroundY = 101.6;   // C1's and the load's ground symbols
+constexpr double kRail = 63.5;      // the supply rail
+constexpr double kBranch = 76.2;    // R1 and D1
+constexpr double kBase = 76.2;      // the base node's height
+constexpr double kOutput = 88.9;    // the output rail
+constexpr double kGroundY = 101.6;  // C1's and the load's ground symbols
 
 Placement place(std::string_view reference, bool negative) {
   if (reference == "R1") return {reference, kBranch, 69.85, 0};
@@ -50,8 +50,8 @@ Placement place(std::string_view reference, bool negative) {
 }
 
 constexpr std::array<Wire, 17> kWires{{
-    {40.64, 71.12, 40.64, kRail},      // V1 + up to the rail
-    {40.64, kRail, 50.8, kRail},       // to the VIN label
+    {40.64, 71.12, 40.64, kRail},  // V1 + up to the rail
+    {40.64, kRail, 50.8, kRail},   // to the VIN label
     {50.8, kRail, kBranch, kRail},
     {kBranch, kRail, 99.06, kRail},    // on to the collector
     {99.06, kRail, 99.06, 71.12},      // collector
@@ -66,7 +66,7 @@ constexpr std::array<Wire, 17> kWires{{
     {116.84, kOutput, 132.08, kOutput},  // to the VOUT label and the load
     {116.84, kOutput, 116.84, 91.44},    // C1
     {116.84, 99.06, 116.84, kGroundY},
-    {132.08, kOutput, 132.08, 91.44},    // the load
+    {132.08, kOutput, 132.08, 91.44},  // the load
 }};
 
 constexpr std::array<Wire, 3> kMoreWires{{
@@ -96,7 +96,8 @@ std::string xy(double x, double y) { return sexpr_number(x) + " " + sexpr_number
 // turned by half a turn turns its fields' alignment too.
 std::string font(bool hidden, int symbol_angle) {
   if (hidden) return "(effects (font (size 1.27 1.27)) hide)";
-  return std::string("(effects (font (size 1.27 1.27)) (justify ") + (symbol_angle == 180 ? "right" : "left") + "))";
+  return std::string("(effects (font (size 1.27 1.27)) (justify ") + (symbol_angle == 180 ? "right" : "left") +
+         "))";
 }
 
 // KiCad turns a field's text with its symbol; a field of a symbol turned by a
@@ -105,7 +106,8 @@ void property(std::string& out, int id, const std::string& name, const std::stri
               int symbol_angle, bool hidden) {
   const int angle = symbol_angle % 180 == 0 ? 0 : 90;
   out += "    (property " + sexpr_string(name) + " " + sexpr_string(value) + " (id " + std::to_string(id) +
-         ") (at " + xy(x, y) + " " + std::to_string(angle) + ")\n      " + font(hidden, symbol_angle) + "\n    )\n";
+         ") (at " + xy(x, y) + " " + std::to_string(angle) + ")\n      " + font(hidden, symbol_angle) +
+         "\n    )\n";
 }
 
 void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Placement& at,
@@ -115,8 +117,8 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
                                  sexpr_string(p.value) + ") (footprint " + sexpr_string(p.footprint) + ")"});
   out += "  (symbol (lib_id " + sexpr_string(p.library + ":" + p.symbol) + ") (at " + xy(at.x, at.y) + " " +
          std::to_string(at.angle) + ") (unit 1)\n";
-  out += std::string("    (in_bom ") + (p.in_bom ? "yes" : "no") + ") (on_board " + (p.in_bom ? "yes" : "no") +
-         ")\n";
+  out +=
+      std::string("    (in_bom ") + (p.in_bom ? "yes" : "no") + ") (on_board " + (p.in_bom ? "yes" : "no") + ")\n";
   out += "    (uuid " + uuid + ")\n";
   // Visible reference and value to the right of the symbol, the rest hidden.
   // KiCad centres the fields of a quarter-turned symbol, so those stand further out.
@@ -136,11 +138,15 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
   property(out, 2, "Footprint", p.footprint, at.x, at.y, at.angle, true);
   property(out, 3, "Datasheet", "~", at.x, at.y, at.angle, true);
   int id = 4;
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"Part", &p.part},           {"Package", &p.package},     {"Rating", &p.rating},
-      {"Dissipation", &p.dissipation}, {"Tolerance", &p.tolerance}, {"Note", &p.note},
-      {"Spice_Primitive", &p.spice_primitive}, {"Spice_Model", &p.spice_model},
-      {"Spice_Node_Sequence", &p.spice_nodes}};
+  const std::pair<const char*, const std::string*> fields[] = {{"Part", &p.part},
+                                                               {"Package", &p.package},
+                                                               {"Rating", &p.rating},
+                                                               {"Dissipation", &p.dissipation},
+                                                               {"Tolerance", &p.tolerance},
+                                                               {"Note", &p.note},
+                                                               {"Spice_Primitive", &p.spice_primitive},
+                                                               {"Spice_Model", &p.spice_model},
+                                                               {"Spice_Node_Sequence", &p.spice_nodes}};
   for (const auto& [name, value] : fields) {
     if (!value->empty()) property(out, id++, name, *value, at.x, at.y, at.angle, true);
   }
@@ -174,7 +180,8 @@ void text(std::string& out, Uuids& ids, const std::string& line, double x, doubl
 std::string embedded(const KicadSymbol& s) {
   std::string def(s.definition);
   const std::string from = "(symbol \"" + std::string(s.name) + "\"";
-  def.replace(def.find(from), from.size(), "(symbol \"" + std::string(s.library) + ":" + std::string(s.name) + "\"");
+  def.replace(def.find(from), from.size(),
+              "(symbol \"" + std::string(s.library) + ":" + std::string(s.name) + "\"");
   std::string out = "  ";
   for (char c : def) {
     out += c;
@@ -212,8 +219,8 @@ ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& enve
   out += "  )\n\n";
 
   for (const Spot& j : kJunctions) {
-    out += "  (junction (at " + xy(j.x, j.y) + ") (diameter 0) (color 0 0 0 0)\n    (uuid " + ids.next() +
-           ")\n  )\n";
+    out +=
+        "  (junction (at " + xy(j.x, j.y) + ") (diameter 0) (color 0 0 0 0)\n    (uuid " + ids.next() + ")\n  )\n";
   }
   for (const Wire& w : kWires) wire(out, ids, w);
   for (const Wire& w : kMoreWires) wire(out, ids, w);

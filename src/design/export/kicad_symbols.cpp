@@ -45,7 +45,8 @@ const KicadSymbol kKicadSymbols[] = {
       )
     )
   ))kicad"},
-    {"Device", "C_Polarized", R"kicad(  (symbol "C_Polarized" (pin_numbers hide) (pin_names (offset 0.254)) (in_bom yes) (on_board yes)
+    {"Device", "C_Polarized",
+     R"kicad(  (symbol "C_Polarized" (pin_numbers hide) (pin_names (offset 0.254)) (in_bom yes) (on_board yes)
     (property "Reference" "C" (id 0) (at 0.635 2.54 0)
       (effects (font (size 1.27 1.27)) (justify left))
     )
@@ -104,7 +105,8 @@ const KicadSymbol kKicadSymbols[] = {
       )
     )
   ))kicad"},
-    {"Device", "D_Zener", R"kicad(  (symbol "D_Zener" (pin_numbers hide) (pin_names (offset 1.016) hide) (in_bom yes) (on_board yes)
+    {"Device", "D_Zener",
+     R"kicad(  (symbol "D_Zener" (pin_numbers hide) (pin_names (offset 1.016) hide) (in_bom yes) (on_board yes)
     (property "Reference" "D" (id 0) (at 0 2.54 0)
       (effects (font (size 1.27 1.27)))
     )
@@ -594,7 +596,8 @@ const KicadSymbol kKicadSymbols[] = {
       )
     )
   ))kicad"},
-    {"power", "PWR_FLAG", R"kicad(  (symbol "PWR_FLAG" (power) (pin_numbers hide) (pin_names (offset 0) hide) (in_bom yes) (on_board yes)
+    {"power", "PWR_FLAG",
+     R"kicad(  (symbol "PWR_FLAG" (power) (pin_numbers hide) (pin_names (offset 0) hide) (in_bom yes) (on_board yes)
     (property "Reference" "#FLG" (id 0) (at 0 1.905 0)
       (effects (font (size 1.27 1.27)) hide)
     )
@@ -634,7 +637,8 @@ const KicadSymbol kKicadSymbols[] = {
       )
     )
   ))kicad"},
-    {"Simulation_SPICE", "VDC", R"kicad(  (symbol "VDC" (pin_numbers hide) (pin_names (offset 0.0254)) (in_bom yes) (on_board yes)
+    {"Simulation_SPICE", "VDC",
+     R"kicad(  (symbol "VDC" (pin_numbers hide) (pin_names (offset 0.0254)) (in_bom yes) (on_board yes)
     (property "Reference" "V" (id 0) (at 2.54 2.54 0)
       (effects (font (size 1.27 1.27)) (justify left))
     )

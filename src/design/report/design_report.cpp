@@ -21,9 +21,11 @@ namespace {
 constexpr std::array<double, 11> kResistorRatingsW{0.125, 0.25, 0.5, 1, 2, 3, 5, 10, 25, 50, 100};
 constexpr std::array<double, 6> kZenerRatingsW{0.5, 1, 3, 5, 10, 50};
 // Fuse currents of the IEC 60127 R10 ladder.
+// clang-format off
 constexpr std::array<double, 27> kFuseA{0.05, 0.063, 0.08, 0.1, 0.125, 0.16, 0.2, 0.25, 0.315,
                                         0.4,  0.5,   0.63, 0.8, 1,     1.25, 1.6, 2,    2.5,
                                         3.15, 4,     5,    6.3, 8,     10,   12.5, 16,  20};
+// clang-format on
 // E24 mantissas, for the sense resistor.
 constexpr std::array<double, 24> kE24{1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4, 2.7, 3.0,
                                       3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1};
@@ -53,7 +55,6 @@ double next_rating(const std::array<double, N>& ladder, double power_w, double m
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
 std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
-
 
 // The sheet's hFE min at a collector current. Above the sheet's last point it
 // falls as the model's hFE falls; below the first it is held (hFE is higher
@@ -112,8 +113,7 @@ double emitter_current(const Law& law, double base_v, double load_ohm, double& v
   return ie;
 }
 
-OperatingFigures solve(const Law& law, double input_v, double r1_ohm, const ZenerModel& zener,
-                       double load_ohm) {
+OperatingFigures solve(const Law& law, double input_v, double r1_ohm, const ZenerModel& zener, double load_ohm) {
   double lo = 0;
   double hi = input_v;
   for (int i = 0; i < 200; ++i) {
@@ -151,8 +151,7 @@ struct CornerSet {
   std::vector<bool> worst;
 };
 
-void transistor_and_output(DesignReport& r, const CornerSet& corners, double load_ohm,
-                           double zener_ohm) {
+void transistor_and_output(DesignReport& r, const CornerSet& corners, double load_ohm, double zener_ohm) {
   TransistorFigures& q = r.q1;
   OutputFigures& o = r.output;
   const TransistorRating& t = *q.rating;
@@ -282,13 +281,13 @@ void short_circuit(DesignReport& r) {
   s.over_current = s.current_max_a > t.ic_max_a;
   s.over_power = s.transistor_w > t.ptot_case_w;
   const SecondBreakdown& sb = t.second_breakdown;
-  s.soa_exceeded = sb.vce_v > 0 && e.input_max_v >= sb.vce_v &&
-                   s.current_max_a > sb.ic_a * sb.vce_v / e.input_max_v;
+  s.soa_exceeded =
+      sb.vce_v > 0 && e.input_max_v >= sb.vce_v && s.current_max_a > sb.ic_a * sb.vce_v / e.input_max_v;
   s.resistor_over_rating = r.r1.rating_w == 0 || s.resistor_w > r.r1.rating_w;
 
   // Cure: the limit between 1.2 and 1.5 x the load.
-  s.limit_sense_ohm = nearest_e24_between(kLimitVbeV / (kLimitHigh * r.load_a),
-                                          kLimitVbeV / (kLimitLow * r.load_a));
+  s.limit_sense_ohm =
+      nearest_e24_between(kLimitVbeV / (kLimitHigh * r.load_a), kLimitVbeV / (kLimitLow * r.load_a));
   if (s.limit_sense_ohm > 0) {
     s.limit_current_a = kLimitVbeV / s.limit_sense_ohm;
     s.limit_sense_w = kLimitVbeV * s.limit_current_a;
@@ -332,8 +331,8 @@ void thermal(DesignReport& r) {
     th.impossible = true;
     return;
   }
-  const double theta_sa = (th.junction_design_c - th.ambient_c) / th.power_w - t.theta_jc_c_per_w -
-                          r.envelope.theta_cs_c_per_w;
+  const double theta_sa =
+      (th.junction_design_c - th.ambient_c) / th.power_w - t.theta_jc_c_per_w - r.envelope.theta_cs_c_per_w;
   if (theta_sa <= 0) {
     th.impossible = true;
   } else {
@@ -351,8 +350,7 @@ void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
   o.wanted_v = r.output_v;
   o.nominal = solve(typical, e.input_nominal_v, r1, nominal_zener, load_ohm);
   o.no_load_v = solve(typical, e.input_nominal_v, r1, nominal_zener, kNoLoad).output_v;
-  const OperatingFigures light =
-      solve(typical, e.input_nominal_v, r1, nominal_zener, load_ohm * kLightLoadFactor);
+  const OperatingFigures light = solve(typical, e.input_nominal_v, r1, nominal_zener, load_ohm * kLightLoadFactor);
   o.load_regulation = (light.output_v - o.nominal.output_v) / o.nominal.output_v;
   const OperatingFigures low = solve(typical, e.input_min_v, r1, nominal_zener, load_ohm);
   const OperatingFigures high = solve(typical, e.input_max_v, r1, nominal_zener, load_ohm);
@@ -394,7 +392,8 @@ void check_rating(DesignReport& r, const RatingCheck& c) {
   if (c.value > c.rating) {
     add_warning(r, {c.over_code, Severity::Danger, figure + rating, c.cure});
   } else if (c.value > c.margin * c.rating) {
-    add_warning(r, {c.margin_code, Severity::Problem, figure + format_percent(c.margin) + " of " + rating, c.cure});
+    add_warning(r,
+                {c.margin_code, Severity::Problem, figure + format_percent(c.margin) + " of " + rating, c.cure});
   }
 }
 
@@ -409,9 +408,8 @@ void transistor_warnings(DesignReport& r) {
                                 ? "; no heat sink can hold its junction at " + qty(th.junction_design_c, "C")
                                 : "; a " + std::string(t.package) + " part cannot be heat-sunk";
     add_warning(r, {"Q1_OVER_POWER", Severity::Danger,
-                    name + "dissipates up to " + qty(q.dissipation_w, "W") + " (" +
-                        q.dissipation_corner.text() + "): in free air its junction reaches " +
-                        qty(th.junction_free_air_c, "C") + why,
+                    name + "dissipates up to " + qty(q.dissipation_w, "W") + " (" + q.dissipation_corner.text() +
+                        "): in free air its junction reaches " + qty(th.junction_free_air_c, "C") + why,
                     "a pass transistor of higher power rating on a heat sink, several in parallel with "
                     "emitter resistors, or a lower input voltage"});
   } else if (th.needs_heat_sink) {
@@ -420,23 +418,23 @@ void transistor_warnings(DesignReport& r) {
                         ": in free air its junction would reach " + qty(th.junction_free_air_c, "C"),
                     "a heat sink of " + qty(*th.theta_sa_c_per_w, "C/W") + " or less, insulated mounting"});
   }
-  check_rating(r, {"Q1_OVER_CURRENT", "Q1_CURRENT_MARGIN", name + "collector current", q.collector_current_a,
-                   "A", "Ic max", t.ic_max_a, kCurrentMargin, "a transistor with a higher Ic rating"});
+  check_rating(r, {"Q1_OVER_CURRENT", "Q1_CURRENT_MARGIN", name + "collector current", q.collector_current_a, "A",
+                   "Ic max", t.ic_max_a, kCurrentMargin, "a transistor with a higher Ic rating"});
   if (q.over_vceo) {
-    add_warning(r, {"Q1_OVER_VCEO", Severity::Danger,
-                    name + "Vce reaches " + qty(q.vce_v, "V") + " in regulation, above its Vceo of " +
-                        qty(t.vceo_v, "V"),
-                    "a transistor with a higher Vceo, or a lower input voltage"});
+    add_warning(
+        r, {"Q1_OVER_VCEO", Severity::Danger,
+            name + "Vce reaches " + qty(q.vce_v, "V") + " in regulation, above its Vceo of " + qty(t.vceo_v, "V"),
+            "a transistor with a higher Vceo, or a lower input voltage"});
   } else {
-    check_rating(r, {"Q1_OVER_VCEO_SHORTED", "Q1_VOLTAGE_MARGIN", name + "with the output shorted Vce",
-                     q.vce_shorted_v, "V", "Vceo", t.vceo_v, kVoltageMargin,
-                     "a transistor with a higher Vceo, or a lower input voltage"});
+    check_rating(
+        r, {"Q1_OVER_VCEO_SHORTED", "Q1_VOLTAGE_MARGIN", name + "with the output shorted Vce", q.vce_shorted_v,
+            "V", "Vceo", t.vceo_v, kVoltageMargin, "a transistor with a higher Vceo, or a lower input voltage"});
   }
   if (q.soa_exceeded) {
     add_warning(r, {"Q1_SOA", Severity::Danger,
                     name + "Vce " + qty(q.vce_v, "V") + " at " + qty(q.collector_current_a, "A") +
-                        " is outside its second-breakdown limit (" + qty(t.second_breakdown.ic_a, "A") +
-                        " at " + qty(t.second_breakdown.vce_v, "V") + ")",
+                        " is outside its second-breakdown limit (" + qty(t.second_breakdown.ic_a, "A") + " at " +
+                        qty(t.second_breakdown.vce_v, "V") + ")",
                     "a lower input voltage or two transistors sharing the current"});
   }
   if (r.output.dropout_v > e.input_min_v) {
@@ -444,19 +442,21 @@ void transistor_warnings(DesignReport& r) {
     // The base current is the cause when it takes most of what R1 passes;
     // otherwise the zener's own tolerance and R1's leave too little drop.
     const bool base_starves = q.base_current_a > 0.5 * r.r1.current_a;
-    add_warning(r, {"DROPOUT", Severity::Problem,
-                    name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
-                        qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + hfe_text(q.hfe_min) +
-                        " needing " + qty(q.base_current_a, "A") + " of base current)" +
-                        (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
-                        (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
-                    base_starves ? "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"
-                                 : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
+    add_warning(r,
+                {"DROPOUT", Severity::Problem,
+                 name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
+                     qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + hfe_text(q.hfe_min) +
+                     " needing " + qty(q.base_current_a, "A") + " of base current)" +
+                     (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
+                     (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
+                 base_starves ? "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"
+                              : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
   }
   if (r.output_v > t.vebo_v) {
     add_warning(r, {"REVERSE_BIAS", Severity::Advice,
-                    name + "if the input collapses while the output is held up, its base-emitter "
-                           "junction is reverse-biased by up to " +
+                    name +
+                        "if the input collapses while the output is held up, its base-emitter "
+                        "junction is reverse-biased by up to " +
                         qty(r.output_v, "V") + ", above its VEBO of " + qty(t.vebo_v, "V"),
                     r.negative ? "a diode from input (anode) to output (cathode)"
                                : "a diode from output (anode) to input (cathode)"});
@@ -469,8 +469,8 @@ void short_warnings(DesignReport& r) {
   std::string cure;
   if (s.limit_sense_ohm > 0) {
     cure = "a current limit: " + qty(s.limit_sense_ohm, "ohm") + " sense resistor (" +
-           format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead and a " +
-           s.limit_transistor + " with its base-emitter across it and its collector at Q1's base, limiting at " +
+           format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead and a " + s.limit_transistor +
+           " with its base-emitter across it and its collector at Q1's base, limiting at " +
            qty(s.limit_current_a, "A");
     if (!s.limit_transistor_fits) cure += " (but R1's short current overloads the " + s.limit_transistor + ")";
     cure += "; or a " + qty(s.fuse_a, "A") + " fuse" +
@@ -502,14 +502,14 @@ void short_warnings(DesignReport& r) {
                     what + ": nothing limits the current", cure});
   }
   if (s.resistor_over_rating) {
-    add_warning(r, {"SHORT_R1", r.envelope.short_protected ? Severity::Advice : Severity::Danger,
-                    "R1: a shorted output puts " + qty(s.resistor_w, "W") + " into it, above its advised " +
-                        (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : "rating"),
-                    "a fuse of " + qty(s.fuse_a, "A") + ", or R1 rated " +
-                        (next_resistor_rating_w(s.resistor_w) > 0
-                             ? format_rating_w(next_resistor_rating_w(s.resistor_w))
-                             : "above 100 W") +
-                        " for a lasting short"});
+    add_warning(
+        r, {"SHORT_R1", r.envelope.short_protected ? Severity::Advice : Severity::Danger,
+            "R1: a shorted output puts " + qty(s.resistor_w, "W") + " into it, above its advised " +
+                (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : "rating"),
+            "a fuse of " + qty(s.fuse_a, "A") + ", or R1 rated " +
+                (next_resistor_rating_w(s.resistor_w) > 0 ? format_rating_w(next_resistor_rating_w(s.resistor_w))
+                                                          : "above 100 W") +
+                " for a lasting short"});
   }
 }
 
@@ -535,18 +535,19 @@ void part_warnings(DesignReport& r) {
   }
   const OutputFigures& o = r.output;
   if (o.wanted_v < o.min_v || o.wanted_v > o.max_v) {
-    add_warning(r, {"OUTPUT_RANGE", Severity::Problem,
-                    "Output: " + qty(o.min_v, "V") + " to " + qty(o.max_v, "V") +
-                        " at full load over the envelope, which misses the wanted " + qty(o.wanted_v, "V"),
-                    z.recommended >= 0 ? "the " + qty(z.choices[static_cast<size_t>(z.recommended)].voltage_v, "V") +
-                                             " zener the report recommends"
-                                       : "a different zener voltage"});
+    add_warning(r,
+                {"OUTPUT_RANGE", Severity::Problem,
+                 "Output: " + qty(o.min_v, "V") + " to " + qty(o.max_v, "V") +
+                     " at full load over the envelope, which misses the wanted " + qty(o.wanted_v, "V"),
+                 z.recommended >= 0 ? "the " + qty(z.choices[static_cast<size_t>(z.recommended)].voltage_v, "V") +
+                                          " zener the report recommends"
+                                    : "a different zener voltage"});
   }
   if (o.no_load_v > o.wanted_v * (1 + kNoLoadRise)) {
-    add_warning(r, {"NO_LOAD_RISE", Severity::Advice,
-                    "Output: without a load it rises to about " + qty(o.no_load_v, "V"),
-                    "a minimum load of about 1 mA (" + qty(o.wanted_v / kZenerKneeCurrentA, "ohm") +
-                        " across the output)"});
+    add_warning(
+        r,
+        {"NO_LOAD_RISE", Severity::Advice, "Output: without a load it rises to about " + qty(o.no_load_v, "V"),
+         "a minimum load of about 1 mA (" + qty(o.wanted_v / kZenerKneeCurrentA, "ohm") + " across the output)"});
   }
 }
 
@@ -564,12 +565,12 @@ void sheet_notes(DesignReport& r) {
                       qty(t.hfe_min.front().ic_a, "A") + " could not be confirmed from a data sheet");
   }
   if (r.q1.hfe_outside_sheet) {
-    r.notes.push_back(name + "the load current " + qty(r.load_a, "A") +
-                      " lies outside the sheet's hFE points (" + range(t.hfe_min) + kOutsideHfeRule);
+    r.notes.push_back(name + "the load current " + qty(r.load_a, "A") + " lies outside the sheet's hFE points (" +
+                      range(t.hfe_min) + kOutsideHfeRule);
   }
   if (r.short_circuit.current_outside_sheet) {
-    r.notes.push_back(name + "the short-circuit current lies outside the sheet's hFE points (" +
-                      range(t.hfe_min) + kOutsideHfeRule);
+    r.notes.push_back(name + "the short-circuit current lies outside the sheet's hFE points (" + range(t.hfe_min) +
+                      kOutsideHfeRule);
   }
   if (t.hfe_max <= 0) {
     r.notes.push_back(name + "no hFE max could be confirmed: the short-circuit maximum uses the model's " +
@@ -582,9 +583,8 @@ void sheet_notes(DesignReport& r) {
                       ": the nearest figure is used");
   }
   if (t.theta_ja_estimated) {
-    r.notes.push_back(name + "the sheet gives no free-air thermal resistance: " +
-                      qty(t.theta_ja_c_per_w, "C/W") + " is an estimate for the " + std::string(t.package) +
-                      " package");
+    r.notes.push_back(name + "the sheet gives no free-air thermal resistance: " + qty(t.theta_ja_c_per_w, "C/W") +
+                      " is an estimate for the " + std::string(t.package) + " package");
   }
   if (t.second_breakdown.vce_v > 0 && r.q1.vce_shorted_v > t.second_breakdown.vce_v) {
     r.notes.push_back(name + "above " + qty(t.second_breakdown.vce_v, "V") +
@@ -592,9 +592,9 @@ void sheet_notes(DesignReport& r) {
                       "undercuts");
   }
   const ZenerPart& ref = nearest_zener_part(r.d1.voltage_v);
-  r.notes.push_back("D1: its dynamic resistance at 50 mA, " + qty(r.d1.dynamic_ohm, "ohm") + ", is an estimate: " +
-                    std::string(ref.part) + "'s ZZT " + qty(ref.zzt_ohm, "ohm") + " at " + qty(ref.test_a, "A") +
-                    " scaled to 50 mA");
+  r.notes.push_back("D1: its dynamic resistance at 50 mA, " + qty(r.d1.dynamic_ohm, "ohm") +
+                    ", is an estimate: " + std::string(ref.part) + "'s ZZT " + qty(ref.zzt_ohm, "ohm") + " at " +
+                    qty(ref.test_a, "A") + " scaled to 50 mA");
 }
 
 int severity_rank(Severity s) { return static_cast<int>(s); }
@@ -621,9 +621,7 @@ size_t warning_count(const DesignReport& report) {
 double next_resistor_rating_w(double power_w, double margin) {
   return next_rating(kResistorRatingsW, power_w, margin);
 }
-double next_zener_rating_w(double power_w, double margin) {
-  return next_rating(kZenerRatingsW, power_w, margin);
-}
+double next_zener_rating_w(double power_w, double margin) { return next_rating(kZenerRatingsW, power_w, margin); }
 
 DesignReport make_design_report(const DesignState& design, const ReportEnvelope& envelope) {
   DesignReport r;
@@ -647,8 +645,8 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   q1.vce_shorted_v = e.input_max_v;
 
   if (q1.rating == nullptr) {
-    add_warning(r, {"Q1_UNKNOWN", Severity::Danger,
-                    "Q1: no ratings known for transistor \"" + r.transistor + "\"", "one of the five tabled parts"});
+    add_warning(r, {"Q1_UNKNOWN", Severity::Danger, "Q1: no ratings known for transistor \"" + r.transistor + "\"",
+                    "one of the five tabled parts"});
   }
   if (!usable(res.resistance_ohm)) {
     add_warning(r, {"R1_MISSING", Severity::Danger, "R1: no standard resistance to report on",
@@ -668,10 +666,8 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   z.dynamic_ohm = zener_dynamic_ohm(z.voltage_v);
   const double r_low = res.resistance_ohm * (1 - e.r_tolerance);
   const double r_high = res.resistance_ohm * (1 + e.r_tolerance);
-  const CornerSet corners{{e.input_min_v, e.input_max_v},
-                          {r_low, r_high},
-                          {1 - kZenerTolerance, 1 + kZenerTolerance},
-                          {true, false}};
+  const CornerSet corners{
+      {e.input_min_v, e.input_max_v}, {r_low, r_high}, {1 - kZenerTolerance, 1 + kZenerTolerance}, {true, false}};
 
   // R1 and the zener: nominal as typed, worst at high line, R1 low, Vz low.
   const double drop = r.input_v - z.voltage_v;

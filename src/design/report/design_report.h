@@ -16,10 +16,10 @@
 namespace vesk {
 
 // How far below a rating the advice keeps a part (documented in the README).
-inline constexpr double kDefaultPowerMargin = 0.5;   // resistors, zeners: <= 50 % of the rating
-inline constexpr double kVoltageMargin = 0.8;        // Vce <= 80 % of Vceo
-inline constexpr double kCurrentMargin = 0.8;        // Ic <= 80 % of Ic max
-inline constexpr double kJunctionMarginC = 25;       // design junction 25 C below Tj max
+inline constexpr double kDefaultPowerMargin = 0.5;  // resistors, zeners: <= 50 % of the rating
+inline constexpr double kVoltageMargin = 0.8;       // Vce <= 80 % of Vceo
+inline constexpr double kCurrentMargin = 0.8;       // Ic <= 80 % of Ic max
+inline constexpr double kJunctionMarginC = 25;      // design junction 25 C below Tj max
 inline constexpr double kDefaultAmbientC = 40;
 inline constexpr double kDefaultInputSpread = 0.1;   // typed input -10 % / +10 %
 inline constexpr double kDefaultThetaCsCPerW = 0.5;  // insulated mounting, greased
@@ -63,82 +63,82 @@ struct EnvelopeFigures {
 struct OperatingFigures {
   double output_v = 0;
   double base_v = 0;
-  double load_a = 0;       // emitter current
+  double load_a = 0;  // emitter current
   double collector_a = 0;
   double base_a = 0;
   double zener_a = 0;
   double r1_a = 0;
-  double q1_w = 0;         // Vce x Ic + Vbe x Ib
+  double q1_w = 0;  // Vce x Ic + Vbe x Ib
 };
 
 struct TransistorFigures {
   const TransistorRating* rating = nullptr;  // nullptr: not one of the five parts
-  double dissipation_w = 0;        // worst case over the envelope
+  double dissipation_w = 0;                  // worst case over the envelope
   Corner dissipation_corner;
   double nominal_dissipation_w = 0;  // (|Vin| - |Vout|) x I load, as typed
-  double collector_current_a = 0;  // the load current
-  double vce_v = 0;                // worst case in regulation
-  double vce_shorted_v = 0;        // input max, the output shorted
-  double hfe_min = 0;              // at the load current
+  double collector_current_a = 0;    // the load current
+  double vce_v = 0;                  // worst case in regulation
+  double vce_shorted_v = 0;          // input max, the output shorted
+  double hfe_min = 0;                // at the load current
   bool hfe_outside_sheet = false;
-  double base_current_a = 0;       // I load / (hFE min + 1)
-  double vbe_max_v = 0;            // at the load current: sheet max, else the model
+  double base_current_a = 0;  // I load / (hFE min + 1)
+  double vbe_max_v = 0;       // at the load current: sheet max, else the model
   bool vbe_from_sheet = false;
-  double vbe_typical_v = 0;        // the model's
-  bool over_power = false;         // no heat sink can hold the junction
+  double vbe_typical_v = 0;  // the model's
+  bool over_power = false;   // no heat sink can hold the junction
   bool needs_heat_sink = false;
   bool over_current = false;
-  bool over_vceo = false;          // in regulation
+  bool over_vceo = false;  // in regulation
   bool over_vceo_shorted = false;
-  bool starves_zener = false;      // zener below its knee at full load and low line
-  bool soa_exceeded = false;       // second breakdown, in regulation
+  bool starves_zener = false;  // zener below its knee at full load and low line
+  bool soa_exceeded = false;   // second breakdown, in regulation
 };
 
 struct ShortCircuitFigures {
-  double current_min_a = 0;   // hFE min, input min, R1 high, zener low
-  double current_max_a = 0;   // hFE max, input max, R1 low, zener high
+  double current_min_a = 0;  // hFE min, input min, R1 high, zener low
+  double current_max_a = 0;  // hFE max, input max, R1 low, zener high
   bool current_outside_sheet = false;
-  double transistor_w = 0;    // input max x current max
-  double resistor_w = 0;      // (input max - 0.7 V)^2 / R1 low
+  double transistor_w = 0;  // input max x current max
+  double resistor_w = 0;    // (input max - 0.7 V)^2 / R1 low
   bool over_current = false;
-  bool over_power = false;    // above Ptot at 25 C case
+  bool over_power = false;  // above Ptot at 25 C case
   bool soa_exceeded = false;
   bool resistor_over_rating = false;
   // The cure: a current-limit stage for 1.2 to 1.5 x the load, or a fuse.
   double limit_sense_ohm = 0;
-  double limit_current_a = 0;   // 0.6 V / sense
-  double limit_sense_w = 0;     // at the limit
+  double limit_current_a = 0;  // 0.6 V / sense
+  double limit_sense_w = 0;    // at the limit
   double limit_sense_rating_w = 0;
-  double limit_q1_w = 0;        // input max x limit current, output shorted
+  double limit_q1_w = 0;  // input max x limit current, output shorted
   std::string limit_transistor;
   double limit_transistor_a = 0;  // what it takes from R1 in a short
   bool limit_transistor_fits = false;
   double fuse_a = 0;
-  bool fuse_blows = false;      // short current at least twice the fuse rating
+  bool fuse_blows = false;  // short current at least twice the fuse rating
 };
 
 struct ZenerChoice {
   double voltage_v = 0;
-  double output_v = 0;        // Vz - Vbe at the load current (typical)
-  double output_low_v = 0;    // with Vz -5 %
-  double output_high_v = 0;   // with Vz +5 %
-  std::string part;           // empty when no tabled part fits
+  double output_v = 0;       // Vz - Vbe at the load current (typical)
+  double output_low_v = 0;   // with Vz -5 %
+  double output_high_v = 0;  // with Vz +5 %
+  std::string part;          // empty when no tabled part fits
 };
 
 struct ZenerFigures {
   double voltage_v = 0;
-  double dynamic_ohm = 0;           // estimate at 50 mA
-  double current_max_a = 0;         // no load, input max, R1 low, Vz low
+  double dynamic_ohm = 0;    // estimate at 50 mA
+  double current_max_a = 0;  // no load, input max, R1 low, Vz low
   Corner current_max_corner;
-  double current_min_a = 0;         // full load, input min, R1 high, Vz high, hFE min
+  double current_min_a = 0;  // full load, input min, R1 high, Vz high, hFE min
   Corner current_min_corner;
   double knee_a = kZenerKneeCurrentA;
-  double dissipation_w = 0;         // worst case
-  double nominal_dissipation_w = 0; // nominal input, no load
-  double rating_w = 0;              // advised; 0 if none is large enough
-  std::vector<ZenerChoice> choices; // the standard voltages around Vz
-  int recommended = -1;             // index into choices
-  bool below_smallest = false;      // no zener is made at this voltage
+  double dissipation_w = 0;          // worst case
+  double nominal_dissipation_w = 0;  // nominal input, no load
+  double rating_w = 0;               // advised; 0 if none is large enough
+  std::vector<ZenerChoice> choices;  // the standard voltages around Vz
+  int recommended = -1;              // index into choices
+  bool below_smallest = false;       // no zener is made at this voltage
 };
 
 struct ResistorFigures {
@@ -153,16 +153,16 @@ struct ThermalFigures {
   double power_w = 0;
   double ambient_c = 0;
   double junction_free_air_c = 0;
-  double junction_design_c = 0;        // Tj max - kJunctionMarginC
+  double junction_design_c = 0;            // Tj max - kJunctionMarginC
   std::optional<double> theta_sa_c_per_w;  // set when a heat sink can do it
   bool needs_heat_sink = false;
-  bool impossible = false;              // no heat sink can do this
+  bool impossible = false;  // no heat sink can do this
 };
 
 struct OutputFigures {
-  double wanted_v = 0;           // |Vout| as typed
-  OperatingFigures nominal;      // typical model, nominal input, full load
-  double min_v = 0;              // full load over the envelope
+  double wanted_v = 0;       // |Vout| as typed
+  OperatingFigures nominal;  // typical model, nominal input, full load
+  double min_v = 0;          // full load over the envelope
   Corner min_corner;
   double max_v = 0;
   Corner max_corner;
@@ -189,7 +189,7 @@ struct ReportWarning {
 
 struct DesignReport {
   bool negative = false;
-  double input_v = 0;   // magnitudes
+  double input_v = 0;  // magnitudes
   double output_v = 0;
   double load_a = 0;
   std::string transistor;
@@ -202,7 +202,7 @@ struct DesignReport {
   OutputFigures output;
   std::vector<ReportWarning> warnings;  // most serious first
   std::vector<std::string> notes;       // figures not confirmed by a sheet, and the like
-  bool analysed = false;  // false: the design lacks a part or a value
+  bool analysed = false;                // false: the design lacks a part or a value
 };
 
 // The envelope's figures for a design: the input range, the R1 tolerance of
@@ -224,8 +224,8 @@ double next_zener_rating_w(double power_w, double margin = 1.0);
 // The ratings the report advises for each part, as plain data (for a bill of
 // materials).
 struct AdvisedRating {
-  std::string reference;   // "Q1", "D1", "R1", "RS", "Q2", "F1"
-  std::string part;        // part number or value text
+  std::string reference;     // "Q1", "D1", "R1", "RS", "Q2", "F1"
+  std::string part;          // part number or value text
   double dissipation_w = 0;  // the worst case the rating covers
   double rating_w = 0;       // 0: none large enough (or not a power rating)
   std::string note;          // heat sink, fuse current, ...

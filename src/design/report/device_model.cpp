@@ -29,8 +29,7 @@ double ZenerModel::series_ohm() const {
 double ZenerModel::breakdown_v() const { return voltage_v - series_ohm() * kZenerCurrentA; }
 
 double ZenerModel::voltage_at(double current_a) const {
-  return breakdown_v() + kThermalVoltageV * std::log(current_a / kZenerCurrentA) +
-         series_ohm() * current_a;
+  return breakdown_v() + kThermalVoltageV * std::log(current_a / kZenerCurrentA) + series_ohm() * current_a;
 }
 
 double ZenerModel::current_at(double v) const {

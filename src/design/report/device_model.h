@@ -27,8 +27,8 @@ double model_vbe_v(const TransistorRating& t, double ic_a);
 struct ZenerModel {
   double voltage_v = 0;
   double dynamic_ohm = 0;
-  double series_ohm() const;     // RS
-  double breakdown_v() const;    // BV, so that V(50 mA) = voltage_v
+  double series_ohm() const;   // RS
+  double breakdown_v() const;  // BV, so that V(50 mA) = voltage_v
   double voltage_at(double current_a) const;
   double current_at(double voltage_v) const;  // the inverse; 0 for none
 };

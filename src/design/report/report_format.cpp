@@ -32,7 +32,6 @@ std::string line(std::string_view label, const std::string& text) {
 
 std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
 
-
 std::string plain(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3g", value);
@@ -52,10 +51,10 @@ nlohmann::json rating_or_null(double rating_w) {
 std::string envelope_text(const DesignReport& r) {
   const EnvelopeFigures& e = r.envelope;
   return "Envelope: input " + qty(e.input_min_v, "V") + " to " + qty(e.input_max_v, "V") + ", ambient " +
-         qty(e.ambient_c, "C") + ", R1 +-" + format_percent(e.r_tolerance) + ", zener +-" + format_percent(kZenerTolerance) +
-         "; resistors and zeners at most " + format_percent(e.power_margin) + " of their rating, Vce at most " +
-         format_percent(kVoltageMargin) + " of Vceo, Ic at most " + format_percent(kCurrentMargin) +
-         " of Ic max, junction " + plain(kJunctionMarginC) + " C below Tj max\n";
+         qty(e.ambient_c, "C") + ", R1 +-" + format_percent(e.r_tolerance) + ", zener +-" +
+         format_percent(kZenerTolerance) + "; resistors and zeners at most " + format_percent(e.power_margin) +
+         " of their rating, Vce at most " + format_percent(kVoltageMargin) + " of Vceo, Ic at most " +
+         format_percent(kCurrentMargin) + " of Ic max, junction " + plain(kJunctionMarginC) + " C below Tj max\n";
 }
 
 std::string transistor_section(const DesignReport& r) {
@@ -66,10 +65,10 @@ std::string transistor_section(const DesignReport& r) {
   out += std::string(" (") + (t.pnp ? "PNP" : "NPN") + ", " + std::string(t.package) +
          "; ratings: " + std::string(t.source) + ")\n";
   if (!r.analysed) return out;
-  out += line("dissipation", qty(q1.dissipation_w, "W") + " worst case (" + q1.dissipation_corner.text() +
-                                 "); " + qty(q1.nominal_dissipation_w, "W") +
-                                 " = (|Vin| - |Vout|) x I load as typed; Ptot " + qty(t.ptot_case_w, "W") +
-                                 " at 25 C case");
+  out +=
+      line("dissipation", qty(q1.dissipation_w, "W") + " worst case (" + q1.dissipation_corner.text() + "); " +
+                              qty(q1.nominal_dissipation_w, "W") + " = (|Vin| - |Vout|) x I load as typed; Ptot " +
+                              qty(t.ptot_case_w, "W") + " at 25 C case");
   out += line("collector", qty(q1.collector_current_a, "A") + "; Ic max " + qty(t.ic_max_a, "A"));
   out += line("Vce", qty(q1.vce_v, "V") + " worst in regulation, " + qty(q1.vce_shorted_v, "V") +
                          " with the output shorted; Vceo " + qty(t.vceo_v, "V"));
@@ -80,8 +79,8 @@ std::string transistor_section(const DesignReport& r) {
   out += line("base current", qty(q1.base_current_a, "A") + " = I load / (hFE min + 1); R1 supplies " +
                                   qty(r.r1.current_a, "A") + " nominal");
   out += line("Vbe", qty(q1.vbe_typical_v, "V") + " typical (model), " + qty(q1.vbe_max_v, "V") + " worst" +
-                         (q1.vbe_from_sheet ? " (sheet's Vbe(on) max)" : " (model: no sheet figure)") +
-                         "; VEBO " + qty(t.vebo_v, "V"));
+                         (q1.vbe_from_sheet ? " (sheet's Vbe(on) max)" : " (model: no sheet figure)") + "; VEBO " +
+                         qty(t.vebo_v, "V"));
   return out;
 }
 
@@ -121,16 +120,17 @@ std::string short_section(const DesignReport& r) {
   out += line("R1", qty(s.resistor_w, "W") + " = (input max - 0.7 V)^2 / R1 low; advised " +
                         (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : std::string("no rating")));
   if (s.limit_sense_ohm > 0) {
-    out += line("limit", "sense resistor " + qty(s.limit_sense_ohm, "ohm") + " (" +
-                             format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead, limit " +
-                             qty(s.limit_current_a, "A") + " = 0.6 V / Rsense (1.2 to 1.5 x the load); a " +
-                             s.limit_transistor + " (base-emitter across it, collector to Q1's base) takes up to " +
-                             qty(s.limit_transistor_a, "A") + " from R1" +
-                             (s.limit_transistor_fits ? "" : ", too much for it") + "; Q1 then dissipates " +
-                             qty(s.limit_q1_w, "W") + " shorted");
+    out +=
+        line("limit", "sense resistor " + qty(s.limit_sense_ohm, "ohm") + " (" +
+                          format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead, limit " +
+                          qty(s.limit_current_a, "A") + " = 0.6 V / Rsense (1.2 to 1.5 x the load); a " +
+                          s.limit_transistor + " (base-emitter across it, collector to Q1's base) takes up to " +
+                          qty(s.limit_transistor_a, "A") + " from R1" +
+                          (s.limit_transistor_fits ? "" : ", too much for it") + "; Q1 then dissipates " +
+                          qty(s.limit_q1_w, "W") + " shorted");
   }
   out += line("fuse", s.fuse_a > 0 ? qty(s.fuse_a, "A") + " slow-blow (1.25 x the full-load input current)" +
-                                        (s.fuse_blows ? "" : "; the short current may be too small to blow it")
+                                         (s.fuse_blows ? "" : "; the short current may be too small to blow it")
                                    : std::string("none small enough"));
   return out;
 }
@@ -143,18 +143,20 @@ std::string zener_section(const DesignReport& r) {
                              qty(z.current_min_a, "A") + " min (" + z.current_min_corner.text() + "); knee " +
                              qty(z.knee_a, "A"));
   out += line("dissipation", qty(z.dissipation_w, "W") + " worst case, " + qty(z.nominal_dissipation_w, "W") +
-                                 " at the nominal input with no load; " + rating_advice(z.rating_w, r.envelope.power_margin));
+                                 " at the nominal input with no load; " +
+                                 rating_advice(z.rating_w, r.envelope.power_margin));
   std::string standard;
   for (size_t i = 0; i < z.choices.size(); ++i) {
     const ZenerChoice& c = z.choices[i];
     if (i) standard += "; ";
-    standard += qty(c.voltage_v, "V") + " gives " + qty(c.output_v, "V") + " (" + qty(c.output_low_v, "V") + " to " +
-                qty(c.output_high_v, "V") + ")";
+    standard += qty(c.voltage_v, "V") + " gives " + qty(c.output_v, "V") + " (" + qty(c.output_low_v, "V") +
+                " to " + qty(c.output_high_v, "V") + ")";
   }
   out += line("standard", standard + " at " + qty(r.load_a, "A"));
   if (z.recommended >= 0) {
     const ZenerChoice& c = z.choices[static_cast<size_t>(z.recommended)];
-    out += line("buy", (c.part.empty() ? "a " + qty(c.voltage_v, "V") + " zener" : c.part + " (" + qty(c.voltage_v, "V") + ")") +
+    out += line("buy", (c.part.empty() ? "a " + qty(c.voltage_v, "V") + " zener"
+                                       : c.part + " (" + qty(c.voltage_v, "V") + ")") +
                            (z.rating_w > 0 ? ", " + format_rating_w(z.rating_w) : std::string()));
   }
   return out;
@@ -255,10 +257,9 @@ std::string verdict_text(const DesignReport& r) {
 
 std::string report_text(const DesignReport& r) {
   const double sign = r.negative ? -1 : 1;
-  std::string out = std::string("Design report: ") + (r.negative ? "negative" : "positive") +
-                    " regulator, " + format_quantity(sign * r.input_v, "V") + " in, " +
-                    format_quantity(sign * r.output_v, "V") + " out, " +
-                    format_quantity(r.load_a, "A") + " load\n";
+  std::string out = std::string("Design report: ") + (r.negative ? "negative" : "positive") + " regulator, " +
+                    format_quantity(sign * r.input_v, "V") + " in, " + format_quantity(sign * r.output_v, "V") +
+                    " out, " + format_quantity(r.load_a, "A") + " load\n";
   out += envelope_text(r);
   out += verdict_text(r);
   out += transistor_section(r);
@@ -279,8 +280,11 @@ std::string report_text(const DesignReport& r) {
 namespace {
 
 nlohmann::json corner_json(const Corner& c) {
-  return {{"input_v", c.input_v}, {"r1_ohm", c.r1_ohm}, {"zener_v", c.zener_v},
-          {"full_load", c.full_load}, {"hfe_min", c.hfe_min}};
+  return {{"input_v", c.input_v},
+          {"r1_ohm", c.r1_ohm},
+          {"zener_v", c.zener_v},
+          {"full_load", c.full_load},
+          {"hfe_min", c.hfe_min}};
 }
 
 nlohmann::json optional_json(const std::optional<double>& value) {
@@ -292,17 +296,20 @@ nlohmann::json optional_json(const std::optional<double>& value) {
 nlohmann::json report_json(const DesignReport& r) {
   const TransistorFigures& q1 = r.q1;
   nlohmann::json transistor = {
+      // clang-format off
       {"part", r.transistor},
       {"dissipation_w", q1.dissipation_w},
       {"collector_current_a", q1.collector_current_a},
       {"vce_v", q1.vce_v},
       {"vce_shorted_v", q1.vce_shorted_v},
+      // clang-format on
   };
   nlohmann::json warnings = nlohmann::json::array();
   nlohmann::json advice = nlohmann::json::array();
   for (const ReportWarning& w : r.warnings) {
     (w.severity == Severity::Advice ? advice : warnings)
-        .push_back({{"code", w.code}, {"severity", severity_name(w.severity)}, {"text", w.text}, {"cure", w.cure}});
+        .push_back(
+            {{"code", w.code}, {"severity", severity_name(w.severity)}, {"text", w.text}, {"cure", w.cure}});
   }
   nlohmann::json out = {
       {"warnings", std::move(warnings)},
@@ -358,7 +365,9 @@ nlohmann::json report_json(const DesignReport& r) {
   if (r.analysed) {
     nlohmann::json choices = nlohmann::json::array();
     for (const ZenerChoice& c : z.choices) {
-      choices.push_back({{"voltage_v", c.voltage_v}, {"output_v", c.output_v}, {"output_low_v", c.output_low_v},
+      choices.push_back({{"voltage_v", c.voltage_v},
+                         {"output_v", c.output_v},
+                         {"output_low_v", c.output_low_v},
                          {"output_high_v", c.output_high_v},
                          {"part", c.part.empty() ? nlohmann::json(nullptr) : nlohmann::json(c.part)}});
     }

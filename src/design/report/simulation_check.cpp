@@ -19,8 +19,8 @@ std::string row(std::string_view label, double computed, double simulated, std::
   std::string out = "  ";
   out += label;
   out.append(14 - label.size(), ' ');
-  return out + "computed " + qty(computed, unit) + ", simulated " + qty(simulated, unit) +
-         ", difference " + signed_quantity(simulated - computed, unit) + "\n";
+  return out + "computed " + qty(computed, unit) + ", simulated " + qty(simulated, unit) + ", difference " +
+         signed_quantity(simulated - computed, unit) + "\n";
 }
 
 double q1_power(const OperatingPoint& p) {
@@ -105,14 +105,15 @@ SimulationCheck make_simulation_check(const DesignReport& report, const Simulati
   }
   c.simulated_short_a = std::fabs(sim.shorted.collector_current_a);
   c.simulated_short_q1_w = q1_power(sim.shorted);
-  c.simulated_short_r1_w = (sim.shorted.input_v - sim.shorted.base_v) * (sim.shorted.input_v - sim.shorted.base_v) /
-                           report.r1.resistance_ohm;
+  c.simulated_short_r1_w = (sim.shorted.input_v - sim.shorted.base_v) *
+                           (sim.shorted.input_v - sim.shorted.base_v) / report.r1.resistance_ohm;
 
   // Each figure that strays, with both values, for the one warning line.
   std::vector<std::string> off;
   auto stray = [&](const char* what, double computed, double simulated, double tolerance) {
     if (std::fabs(simulated - computed) <= tolerance) return;
-    off.push_back(std::string(what) + " (computed " + qty(computed, "V") + ", simulated " + qty(simulated, "V") + ")");
+    off.push_back(std::string(what) + " (computed " + qty(computed, "V") + ", simulated " + qty(simulated, "V") +
+                  ")");
   };
   stray("the output", c.computed_output_v, c.simulated_output_v, c.tolerance_v);
   stray("the line change", c.computed_line_change_v, c.simulated_line_change_v, c.tolerance_v);
@@ -139,8 +140,10 @@ SimulationCheck make_simulation_check(const DesignReport& report, const Simulati
 }
 
 std::string simulation_text(const SimulationCheck& c) {
-  std::string out = "Simulated check (ngspice: operating point, input and load sweeps, short circuit;"
-                    " tolerance " + qty(c.tolerance_v, "V") + ")\n";
+  std::string out =
+      "Simulated check (ngspice: operating point, input and load sweeps, short circuit;"
+      " tolerance " +
+      qty(c.tolerance_v, "V") + ")\n";
   out += row("output", c.computed_output_v, c.simulated_output_v, "V");
   out += row("Q1 power", c.computed_dissipation_w, c.simulated_dissipation_w, "W");
   out += row("line change", c.computed_line_change_v, c.simulated_line_change_v, "V");

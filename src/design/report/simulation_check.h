@@ -22,7 +22,7 @@ inline constexpr double kSimulationTolerance = 0.03;
 inline constexpr double kSimulationFloorV = 0.01;
 
 struct SimulationCheck {
-  double computed_output_v = 0;   // signed as the design's polarity
+  double computed_output_v = 0;  // signed as the design's polarity
   double simulated_output_v = 0;
   double tolerance_v = 0;
   double computed_dissipation_w = 0;   // nominal input, full load
@@ -32,13 +32,13 @@ struct SimulationCheck {
   double simulated_zener_a = 0;        // magnitude of the reverse current
   double computed_line_change_v = 0;   // output at input max - at input min, full load
   double simulated_line_change_v = 0;
-  double computed_load_change_v = 0;   // output at 10 % load - at full load
+  double computed_load_change_v = 0;  // output at 10 % load - at full load
   double simulated_load_change_v = 0;
-  double computed_dropout_v = 0;       // typical
-  double simulated_dropout_v = 0;      // lowest swept input with the zener above its knee
+  double computed_dropout_v = 0;   // typical
+  double simulated_dropout_v = 0;  // lowest swept input with the zener above its knee
   double dropout_tolerance_v = 0;
-  double computed_worst_w = 0;         // the report's worst case
-  double simulated_worst_w = 0;        // over the input range at full load
+  double computed_worst_w = 0;   // the report's worst case
+  double simulated_worst_w = 0;  // over the input range at full load
   double simulated_short_a = 0;
   double simulated_short_q1_w = 0;
   double simulated_short_r1_w = 0;

@@ -22,9 +22,9 @@ std::string num(double value) {
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
 std::string transistor_model(const TransistorRating& t) {
-  return ".model " + std::string(t.part) + (t.pnp ? " PNP(" : " NPN(") + "IS=" + num(t.is_a) +
-         " BF=" + num(t.bf) + " IKF=" + num(t.ikf_a) + " RB=" + num(t.rb_ohm) + " RE=" + num(t.re_ohm) +
-         " RC=" + num(t.rc_ohm) + " CJE=" + num(t.cje_f) + " CJC=" + num(t.cjc_f) + ")\n";
+  return ".model " + std::string(t.part) + (t.pnp ? " PNP(" : " NPN(") + "IS=" + num(t.is_a) + " BF=" + num(t.bf) +
+         " IKF=" + num(t.ikf_a) + " RB=" + num(t.rb_ohm) + " RE=" + num(t.re_ohm) + " RC=" + num(t.rc_ohm) +
+         " CJE=" + num(t.cje_f) + " CJC=" + num(t.cjc_f) + ")\n";
 }
 
 }  // namespace
@@ -37,16 +37,14 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   const double load_a = design.load_current;
   const double zener_v = design.zener_voltage;
   const double r1_ohm = design.standard_resistance;
-  if (!usable(input_v) || !usable(output_v) || !usable(load_a) || !usable(zener_v) ||
-      !usable(r1_ohm)) {
+  if (!usable(input_v) || !usable(output_v) || !usable(load_a) || !usable(zener_v) || !usable(r1_ohm)) {
     return {"", "the design has a zero, negative or missing value"};
   }
   if (design.polarity != "P" && design.polarity != "N") return {"", "the design has no polarity"};
   const bool negative = design.polarity == "N";
   if (t->pnp != negative) {
     return {"", "transistor " + design.transistor + " is " + (t->pnp ? "PNP" : "NPN") + "; a " +
-                    (negative ? "negative" : "positive") + " regulator needs " +
-                    (negative ? "a PNP" : "an NPN")};
+                    (negative ? "negative" : "positive") + " regulator needs " + (negative ? "a PNP" : "an NPN")};
   }
   const EnvelopeFigures range = envelope_figures(design, envelope);
   const std::string sign = negative ? "-" : "";
@@ -56,9 +54,8 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   const double load_ohm = output_v / load_a;
 
   std::string s;
-  s += "* vesk emitter-follower regulator, " + std::string(negative ? "negative" : "positive") +
-       ": " + sign + num(input_v) + " V in, " + sign + num(output_v) + " V out, " +
-       num(load_a) + " A load\n";
+  s += "* vesk emitter-follower regulator, " + std::string(negative ? "negative" : "positive") + ": " + sign +
+       num(input_v) + " V in, " + sign + num(output_v) + " V out, " + num(load_a) + " A load\n";
   s += "V1 in 0 DC " + sign + num(input_v) + "\n";
   s += "R1 in base " + num(r1_ohm) + "\n";
   // The zener is reverse-biased: cathode towards the supply's polarity.

@@ -26,9 +26,9 @@ constexpr std::array<PrintedValue, 6> kPrinted{{
 }};
 // The columns of a sweep row after index and swept value, as kSweepVectors.
 constexpr std::array<double OperatingPoint::*, 6> kSweepColumns{
-    &OperatingPoint::input_v,   &OperatingPoint::output_v,       &OperatingPoint::base_v,
-    &OperatingPoint::collector_current_a, &OperatingPoint::base_current_a,
-    &OperatingPoint::zener_current_a};
+    &OperatingPoint::input_v,        &OperatingPoint::output_v,
+    &OperatingPoint::base_v,         &OperatingPoint::collector_current_a,
+    &OperatingPoint::base_current_a, &OperatingPoint::zener_current_a};
 
 enum class Read { Number, NotFinite, NotANumber };
 

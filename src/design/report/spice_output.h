@@ -10,8 +10,7 @@
 namespace vesk {
 
 // The names the netlist prints and this parser looks for.
-inline constexpr std::string_view kOperatingPointPrint =
-    "print v(out) v(base) v(in) @q1[ic] @q1[ib] @d1[id]";
+inline constexpr std::string_view kOperatingPointPrint = "print v(out) v(base) v(in) @q1[ic] @q1[ib] @d1[id]";
 inline constexpr std::string_view kSweepVectors = "v(in) v(out) v(base) @q1[ic] @q1[ib] @d1[id]";
 inline constexpr std::string_view kLineSweepMark = "vesk-line-sweep";
 inline constexpr std::string_view kLoadSweepMark = "vesk-load-sweep";
@@ -36,8 +35,8 @@ struct SweepRow {
 
 struct SimulationResult {
   OperatingPoint op;
-  std::vector<SweepRow> line;   // input from 0 to the envelope's max, full load
-  std::vector<SweepRow> load;   // load resistor from full load to a tenth of it, nominal input
+  std::vector<SweepRow> line;  // input from 0 to the envelope's max, full load
+  std::vector<SweepRow> load;  // load resistor from full load to a tenth of it, nominal input
   OperatingPoint shorted;
 };
 

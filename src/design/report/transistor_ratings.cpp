@@ -14,6 +14,7 @@ namespace vesk {
 namespace {
 
 // ON Semiconductor 2N3903/D (rev 8): hFE min at VCE 1 V.
+// clang-format off
 constexpr std::array<SheetPoint, 5> k2N3903Hfe{
     {{0.0001, 20}, {0.001, 35}, {0.01, 50}, {0.05, 30}, {0.1, 15}}};
 // Same sheet, VBE(sat) max at IC/IB = 10: an upper bound for Vbe(on), which
@@ -72,6 +73,7 @@ constexpr std::array<TransistorRating, 5> kRatings{{
      5e-12, 70.0, 4.0, 600e-12, 250e-12, 1.0, 0.03, 0.05,
      "ON Semiconductor data sheet 2N6107/D, ST 2N6107/2N6111"},
 }};
+// clang-format on
 
 }  // namespace
 

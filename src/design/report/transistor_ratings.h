@@ -31,11 +31,11 @@ struct TransistorRating {
   double vebo_v;             // emitter-base reverse voltage
   double ptot_case_w;        // total dissipation with the case held at 25 C
   double theta_jc_c_per_w;
-  double theta_ja_c_per_w;   // in free air
-  bool theta_ja_estimated;   // not on the sheet: an estimate for the package
+  double theta_ja_c_per_w;  // in free air
+  bool theta_ja_estimated;  // not on the sheet: an estimate for the package
   double tj_max_c;
-  std::span<const SheetPoint> hfe_min;     // ascending collector current
-  double hfe_max;                          // at hfe_max_at_a; 0 when not confirmed
+  std::span<const SheetPoint> hfe_min;  // ascending collector current
+  double hfe_max;                       // at hfe_max_at_a; 0 when not confirmed
   double hfe_max_at_a;
   bool hfe_confirmed;                      // hFE figures found on a sheet
   std::span<const SheetPoint> vbe_on_max;  // empty: not confirmed

@@ -11,6 +11,7 @@
 namespace vesk {
 namespace {
 
+// clang-format off
 constexpr std::array<ZenerPart, 47> k1N52xx{{
     {"1N5221B", 2.4, 0.020, 30, 0.00025}, {"1N5222B", 2.5, 0.020, 30, 0.00025},
     {"1N5223B", 2.7, 0.020, 30, 0.00025}, {"1N5224B", 2.8, 0.020, 30, 0.00025},
@@ -71,6 +72,7 @@ constexpr std::array<double, 40> kE24Voltages{
     2.4, 2.7, 3.0, 3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2,
     9.1, 10,  11,  12,  13,  15,  16,  18,  20,  22,  24,  27,  30,  33,
     36,  39,  43,  47,  51,  56,  62,  68,  75,  82,  91,  100};
+// clang-format on
 
 }  // namespace
 
@@ -89,8 +91,7 @@ const ZenerPart& nearest_zener_part(double voltage_v) {
   const ZenerPart* best = &kSeries[1].parts[0];
   for (auto s = kSeries.rbegin(); s != kSeries.rend(); ++s) {
     for (const ZenerPart& p : s->parts) {
-      if (std::fabs(std::log(p.voltage_v / voltage_v)) <
-          std::fabs(std::log(best->voltage_v / voltage_v))) {
+      if (std::fabs(std::log(p.voltage_v / voltage_v)) < std::fabs(std::log(best->voltage_v / voltage_v))) {
         best = &p;
       }
     }

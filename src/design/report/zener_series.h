@@ -9,15 +9,15 @@ namespace vesk {
 
 struct ZenerPart {
   std::string_view part;
-  double voltage_v;     // nominal, at the test current
-  double test_a;        // IZT
-  double zzt_ohm;       // dynamic resistance max at IZT
-  double knee_a;        // IZK, where the sheet gives the knee impedance
+  double voltage_v;  // nominal, at the test current
+  double test_a;     // IZT
+  double zzt_ohm;    // dynamic resistance max at IZT
+  double knee_a;     // IZK, where the sheet gives the knee impedance
 };
 
 struct ZenerSeries {
-  std::string_view name;    // "1N52xxB"
-  double rating_w;          // 0.5 or 1
+  std::string_view name;      // "1N52xxB"
+  double rating_w;            // 0.5 or 1
   std::string_view rated_at;  // the ambient the rating holds at
   std::span<const ZenerPart> parts;
   std::string_view source;

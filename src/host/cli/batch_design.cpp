@@ -10,13 +10,13 @@
 #include "app/design_pass.h"
 #include "console/cp437.h"
 #include "console/line_entry.h"
+#include "design/export/kicad_export.h"
 #include "host/cli/batch_host.h"
 #include "host/file_writer.h"
-#include "host/outside_text.h"
 #include "host/headless/json_text.h"
+#include "host/outside_text.h"
 #include "present/component_panel.h"
 #include "present/schematic_svg.h"
-#include "design/export/kicad_export.h"
 
 namespace vesk {
 namespace {
@@ -49,13 +49,11 @@ bool store_answer(Console& con, DesignState& design, const Answer& a) {
   }
   const AnswerResult result = accept_answer(con, design, a.question, value);
   switch (result.outcome) {
-    case AnswerOutcome::Stored:
-      return true;
+    case AnswerOutcome::Stored: return true;
     case AnswerOutcome::MenuRequest:
       refuse(a.option, typed, "An answer beginning with M asks for the MAIN MENU.");
       return false;
-    case AnswerOutcome::Refused:
-      break;
+    case AnswerOutcome::Refused: break;
   }
   refuse(a.option, typed, trim_blanks(result.message));
   return false;
@@ -92,7 +90,8 @@ struct ExportOption {
   const char* name;
   std::optional<std::string> BatchDesignOptions::*path;
   const char* help;
-  ExportText (*make)(const DesignState&, const Console&, const ReportEnvelope&);  // nullptr: the netlist, by file name
+  ExportText (*make)(const DesignState&, const Console&,
+                     const ReportEnvelope&);  // nullptr: the netlist, by file name
 };
 
 const ExportOption kExports[] = {
@@ -103,7 +102,8 @@ const ExportOption kExports[] = {
     {"--kicad-sch", &BatchDesignOptions::kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)",
      [](const DesignState& d, const Console&, const ReportEnvelope& env) { return kicad_schematic(d, env); }},
     {"--kicad-net", &BatchDesignOptions::kicad_net,
-     "write the netlist in KiCad's XML form, with libparts\n(a FILE ending in .net: the form the PCB editor loads)",
+     "write the netlist in KiCad's XML form, with libparts\n(a FILE ending in .net: the form the PCB editor "
+     "loads)",
      nullptr},
     {"--bom", &BatchDesignOptions::bom, "write the parts list as CSV, with the ratings to buy",
      [](const DesignState& d, const Console&, const ReportEnvelope& env) { return bom_csv(d, env); }},
@@ -311,10 +311,10 @@ int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& d
   if (!write_exports(o, design, host.panel_screen())) return kDesignWriteFailed;
   if (!o.json) print_components(design);
   nlohmann::json report_fields = nlohmann::json::object();
-  const int report_status = any_report_option(o.report)
-                                ? run_report_options(design, o.report, std::cout, std::cerr,
-                                                     o.json ? &report_fields : nullptr)
-                                : 0;
+  const int report_status =
+      any_report_option(o.report)
+          ? run_report_options(design, o.report, std::cout, std::cerr, o.json ? &report_fields : nullptr)
+          : 0;
   if (o.json) print_json(design, report_fields);
   return report_status;
 }

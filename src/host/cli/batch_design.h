@@ -53,7 +53,7 @@ std::string check_design_options(BatchDesignOptions& options);
 int run_batch_design(const BatchDesignOptions& options, const std::filesystem::path& drive_c);
 
 // Exit statuses of the design command besides the program's own 255.
-inline constexpr int kDesignRefused = 2;   // a bad option or an answer the entry screen refuses
+inline constexpr int kDesignRefused = 2;      // a bad option or an answer the entry screen refuses
 inline constexpr int kDesignWriteFailed = 1;  // the picture could not be written
 
 }  // namespace vesk

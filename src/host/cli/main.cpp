@@ -74,9 +74,10 @@ int main(int argc, char** argv) {
   auto* graphics_opt = app.add_option("--graphics", front.graphics, "how the terminal shows the graphics screen")
                            ->check(CLI::IsMember({"auto", "sixel", "kitty", "cells"}))
                            ->type_name("MODE");
-  auto* charset_opt = app.add_option("--charset", front.charset, "characters the terminal shows (default: the locale's)")
-                          ->check(CLI::IsMember({"auto", "utf-8", "ascii"}))
-                          ->type_name("SET");
+  auto* charset_opt =
+      app.add_option("--charset", front.charset, "characters the terminal shows (default: the locale's)")
+          ->check(CLI::IsMember({"auto", "utf-8", "ascii"}))
+          ->type_name("SET");
   window_opt->excludes(colors_opt)->excludes(graphics_opt)->excludes(charset_opt);
 
   vesk::BatchDesignOptions design;

@@ -49,9 +49,9 @@ void append_design_json(std::string& out, const DesignState& d) {
   out += "{\"polarity\":";
   append_json_cp437(out, d.polarity);
   const NumberField numbers[] = {
-      {"input_voltage", d.input_voltage},         {"output_voltage", d.output_voltage},
-      {"load_current", d.load_current},           {"tolerance_percent", d.tolerance_percent},
-      {"zener_voltage", d.zener_voltage},         {"series_resistance", d.series_resistance},
+      {"input_voltage", d.input_voltage}, {"output_voltage", d.output_voltage},
+      {"load_current", d.load_current},   {"tolerance_percent", d.tolerance_percent},
+      {"zener_voltage", d.zener_voltage}, {"series_resistance", d.series_resistance},
   };
   for (const NumberField& f : numbers) {
     out += ",\"";

@@ -13,7 +13,7 @@ namespace vesk {
 
 struct SnapshotTag {
   int seq = 0;
-  std::string_view event;  // read_line, wait_key, exit, script_end
+  std::string_view event;          // read_line, wait_key, exit, script_end
   std::optional<std::string> png;  // the picture written for this snapshot
   std::optional<int> exit_status;
 };

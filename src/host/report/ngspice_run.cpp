@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -163,8 +163,8 @@ Outcome watch_child(pid_t pid, int& read_fd, int timeout_ms, std::string& output
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void exec_child(const std::vector<char*>& argv, const std::vector<char*>& envp,
-                             const char* home, pid_t parent, int out_fd, int error_fd) {
+[[noreturn]] void exec_child(const std::vector<char*>& argv, const std::vector<char*>& envp, const char* home,
+                             pid_t parent, int out_fd, int error_fd) {
   // A group of its own: killed whole, and out of reach of the terminal's ^C,
   // which vesk handles for it.
   setpgid(0, 0);
@@ -193,8 +193,7 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
-                     const std::string& program) {
+SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms, const std::string& program) {
   SpiceRun run;
   if (pending_terminate_signal() != 0) {
     run.status = SpiceRunStatus::Interrupted;
@@ -214,8 +213,8 @@ SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
   std::string program_arg = program;
   std::string no_init_arg = "-n";
   std::string batch_arg = "-b";
-  const std::vector<char*> argv{program_arg.data(), no_init_arg.data(), batch_arg.data(),
-                                netlist_arg.data(), nullptr};
+  const std::vector<char*> argv{program_arg.data(), no_init_arg.data(), batch_arg.data(), netlist_arg.data(),
+                                nullptr};
   std::vector<std::string> env_text = child_environment(home.path());
   std::vector<char*> envp;
   for (std::string& entry : env_text) envp.push_back(entry.data());
@@ -261,9 +260,8 @@ SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
     waitpid(pid, &wait_status, 0);
     close_fd(read_fd);
     run.status = exec_errno == ENOENT ? SpiceRunStatus::NotInstalled : SpiceRunStatus::StartFailed;
-    run.error = exec_errno == ENOENT
-                    ? program + " is not installed (Debian package ngspice)"
-                    : "cannot start " + program + ": " + std::strerror(exec_errno);
+    run.error = exec_errno == ENOENT ? program + " is not installed (Debian package ngspice)"
+                                     : "cannot start " + program + ": " + std::strerror(exec_errno);
     return run;
   }
 
@@ -289,8 +287,7 @@ SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
     }
     case Outcome::TooMuchOutput:
       run.status = SpiceRunStatus::TooMuchOutput;
-      run.error = program + " printed more than " + std::to_string(kMaxOutputBytes >> 20) +
-                  " MiB and was stopped";
+      run.error = program + " printed more than " + std::to_string(kMaxOutputBytes >> 20) + " MiB and was stopped";
       break;
     case Outcome::Interrupted:
       run.status = SpiceRunStatus::Interrupted;

@@ -23,7 +23,6 @@ struct SpiceRun {
 // up in PATH. The child and anything it started are killed when it has not
 // finished after timeout_ms, when it prints more than a few MiB, and when a
 // terminate signal is held back by a TerminateSignals (Interrupted).
-SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms,
-                     const std::string& program = "ngspice");
+SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms, const std::string& program = "ngspice");
 
 }  // namespace vesk

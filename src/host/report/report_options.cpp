@@ -140,8 +140,8 @@ bool any_report_option(const ReportOptions& options) {
   return options.report || options.simulate || options.strict || !options.spice_path.empty();
 }
 
-int run_report_options(const DesignState& design, const ReportOptions& options,
-                       std::ostream& out, std::ostream& err, nlohmann::json* json) {
+int run_report_options(const DesignState& design, const ReportOptions& options, std::ostream& out,
+                       std::ostream& err, nlohmann::json* json) {
   DesignReport report = make_design_report(design, options.envelope);
   std::optional<SimulationCheck> check;
   std::string problem;

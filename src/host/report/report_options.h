@@ -16,13 +16,13 @@
 namespace vesk {
 
 struct ReportOptions {
-  bool report = false;                // --report
-  std::filesystem::path spice_path;   // --spice FILE; empty when not given
-  bool simulate = false;              // --simulate
-  bool strict = false;                // --strict: exit status 3 when a warning stands
-  ReportEnvelope envelope;            // --input-range, --ambient, --r-tolerance, --margin, --theta-cs
+  bool report = false;               // --report
+  std::filesystem::path spice_path;  // --spice FILE; empty when not given
+  bool simulate = false;             // --simulate
+  bool strict = false;               // --strict: exit status 3 when a warning stands
+  ReportEnvelope envelope;           // --input-range, --ambient, --r-tolerance, --margin, --theta-cs
   int timeout_ms = kNgspiceTimeoutMs;
-  std::string ngspice = "ngspice";    // the simulator's program name, looked up in PATH
+  std::string ngspice = "ngspice";  // the simulator's program name, looked up in PATH
 };
 
 bool any_report_option(const ReportOptions& options);
@@ -37,7 +37,7 @@ inline constexpr int kDesignWarned = 3;
 // when the design or its simulation warns. The report is written either way.
 // Only the file the user named is written; --simulate alone uses a private
 // temporary file that is removed afterwards.
-int run_report_options(const DesignState& design, const ReportOptions& options,
-                       std::ostream& out, std::ostream& err, nlohmann::json* json);
+int run_report_options(const DesignState& design, const ReportOptions& options, std::ostream& out,
+                       std::ostream& err, nlohmann::json* json);
 
 }  // namespace vesk

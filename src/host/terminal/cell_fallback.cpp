@@ -23,9 +23,9 @@ struct CellPixels {
 };
 
 char32_t quadrant_char(int bits) {
-  static constexpr char32_t kQuadrants[16] = {
-      U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
-      U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+  static constexpr char32_t kQuadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                              U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                              U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
   return kQuadrants[bits];
 }
 
@@ -118,10 +118,14 @@ char32_t line_char(const CellPixels& c, Arms arms) {
     for (int y = 0; y < kH; ++y)
       if (c.on(xv, y)) jy = bottom ? std::min(jy, y) : std::max(jy, y);
   }
-  if (left) for (int x = 0; x <= (right ? kW - 1 : jx); ++x) lit(x, yh);
-  if (right) for (int x = (left ? 0 : jx); x < kW; ++x) lit(x, yh);
-  if (top) for (int y = 0; y <= (bottom ? kH - 1 : jy); ++y) lit(xv, y);
-  if (bottom) for (int y = (top ? 0 : jy); y < kH; ++y) lit(xv, y);
+  if (left)
+    for (int x = 0; x <= (right ? kW - 1 : jx); ++x) lit(x, yh);
+  if (right)
+    for (int x = (left ? 0 : jx); x < kW; ++x) lit(x, yh);
+  if (top)
+    for (int y = 0; y <= (bottom ? kH - 1 : jy); ++y) lit(xv, y);
+  if (bottom)
+    for (int y = (top ? 0 : jy); y < kH; ++y) lit(xv, y);
   int ideal_n = 0, covered = 0;
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
@@ -138,9 +142,9 @@ char32_t line_char(const CellPixels& c, Arms arms) {
   }
   if (covered * 4 < ideal_n * 3) return 0;
   // Indexed by arms: left 1, right 2, top 4, bottom 8.
-  static constexpr char32_t kBox[16] = {
-      0,         U'\u2574', U'\u2576', U'\u2500', U'\u2575', U'\u2518', U'\u2514', U'\u2534',
-      U'\u2577', U'\u2510', U'\u250C', U'\u252C', U'\u2502', U'\u2524', U'\u251C', U'\u253C'};
+  static constexpr char32_t kBox[16] = {0,         U'\u2574', U'\u2576', U'\u2500', U'\u2575', U'\u2518',
+                                        U'\u2514', U'\u2534', U'\u2577', U'\u2510', U'\u250C', U'\u252C',
+                                        U'\u2502', U'\u2524', U'\u251C', U'\u253C'};
   return kBox[(left ? 1 : 0) | (right ? 2 : 0) | (top ? 4 : 0) | (bottom ? 8 : 0)];
 }
 
@@ -210,8 +214,9 @@ char32_t nearest_cp437_shape(char32_t ch) {
     for (unsigned bits = ch - U'\u2800'; bits != 0; bits >>= 1) dots += bits & 1;
   } else if (ch >= U'\u2596' && ch <= U'\u259F') {
     // Quadrants not in the code page: one, three, or the two diagonal ones.
-    dots = (ch == U'\u259A' || ch == U'\u259E') ? 4 : (ch == U'\u2596' || ch == U'\u2597' || ch == U'\u2598' ||
-                                                       ch == U'\u259D') ? 2 : 6;
+    dots = (ch == U'\u259A' || ch == U'\u259E')                                         ? 4
+           : (ch == U'\u2596' || ch == U'\u2597' || ch == U'\u2598' || ch == U'\u259D') ? 2
+                                                                                        : 6;
   } else if (ch == U'\u2574' || ch == U'\u2576') {
     return U'\u2500';
   } else if (ch == U'\u2575' || ch == U'\u2577') {

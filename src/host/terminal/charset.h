@@ -26,7 +26,9 @@ Charset charset_from_codeset(std::string_view codeset);
 // A cell character that stands for DEC special graphics character `byte`
 // (0x5F-0x7E): the encoder sends it with the set switched in.
 inline constexpr char32_t kDecGraphicsBase = 0xF0000;
-inline constexpr bool is_dec_graphic(char32_t ch) { return ch >= kDecGraphicsBase + 0x5F && ch <= kDecGraphicsBase + 0x7E; }
+inline constexpr bool is_dec_graphic(char32_t ch) {
+  return ch >= kDecGraphicsBase + 0x5F && ch <= kDecGraphicsBase + 0x7E;
+}
 
 // The nearest character `charset` has for `ch` (a code page 437 character or
 // one of the shapes the cell drawing uses).

@@ -20,9 +20,7 @@ int palette_index(int pc_color, ColorMode mode) {
 
 namespace {
 
-bool contains(std::string_view hay, std::string_view needle) {
-  return hay.find(needle) != std::string_view::npos;
-}
+bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
 int red(int c) { return (kPalette[c] >> 16) & 0xFF; }
 int green(int c) { return (kPalette[c] >> 8) & 0xFF; }
@@ -32,14 +30,13 @@ int blue(int c) { return kPalette[c] & 0xFF; }
 int luminance(int c) { return 299 * red(c) + 587 * green(c) + 114 * blue(c); }
 
 void append_rgb(std::string& out, int layer, int c) {
-  out += ';' + std::to_string(layer) + ";2;" + std::to_string(red(c)) + ';' +
-         std::to_string(green(c)) + ';' + std::to_string(blue(c));
+  out += ';' + std::to_string(layer) + ";2;" + std::to_string(red(c)) + ';' + std::to_string(green(c)) + ';' +
+         std::to_string(blue(c));
 }
 
 }  // namespace
 
-ColorMode color_mode_from(std::string_view term, std::string_view colorterm,
-                          std::string_view no_color) {
+ColorMode color_mode_from(std::string_view term, std::string_view colorterm, std::string_view no_color) {
   if (!no_color.empty()) return ColorMode::Mono;
   if (term == "dumb") return ColorMode::Mono;
   if (colorterm == "truecolor" || colorterm == "24bit") return ColorMode::TrueColor;
@@ -101,8 +98,7 @@ namespace {
 // ";<SGR parameters>" for one colour of the pen; nothing in monochrome.
 void append_color(std::string& out, bool background, int c, ColorMode mode) {
   switch (mode) {
-    case ColorMode::Mono:
-      break;
+    case ColorMode::Mono: break;
     case ColorMode::Ansi16:
       out += ';' + std::to_string((c >= 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + pc_to_ansi(c));
       break;
@@ -110,9 +106,7 @@ void append_color(std::string& out, bool background, int c, ColorMode mode) {
       out += background ? ";48;5;" : ";38;5;";
       out += std::to_string(nearest_256(c));
       break;
-    case ColorMode::TrueColor:
-      append_rgb(out, background ? 48 : 38, c);
-      break;
+    case ColorMode::TrueColor: append_rgb(out, background ? 48 : 38, c); break;
   }
 }
 

@@ -18,8 +18,7 @@ enum class ColorMode : uint8_t {
 };
 
 // From TERM, COLORTERM and NO_COLOR (any non-empty value means monochrome).
-ColorMode color_mode_from(std::string_view term, std::string_view colorterm,
-                          std::string_view no_color);
+ColorMode color_mode_from(std::string_view term, std::string_view colorterm, std::string_view no_color);
 
 // Whether erasing paints the current background (what terminfo calls bce), from
 // TERM and TMUX: GNU screen (TERM screen* outside tmux) erases in its own

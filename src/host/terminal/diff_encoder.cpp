@@ -250,7 +250,7 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
   // blanks in the clearing pen (or, without one, cells that match nothing).
   Frame cleared;
   // Around a smaller screen the terminal is black, like a PC's border.
-  const std::optional<Pen> clear_pen = !full                   ? std::nullopt
+  const std::optional<Pen> clear_pen = !full                       ? std::nullopt
                                        : mode.border && mode.erase ? std::optional<Pen>(Pen{7, 0, false})
                                                                    : clearing_pen(next, mode);
   cleared.rows = next.rows;

@@ -65,8 +65,7 @@ inline std::string palette_query(int n) { return "\x1b]4;" + std::to_string(n) +
 // The graphics queries sent at start-up: a kitty query for a 1 x 1 picture, the
 // cell size, and the device attributes last, which every terminal answers, so
 // its answer marks the end of any other.
-inline constexpr std::string_view kGraphicsQuery =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
+inline constexpr std::string_view kGraphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
 
 inline std::string cursor_to(int row, int col) {
   if (row == 1 && col == 1) return std::string(kHome);

@@ -20,8 +20,7 @@ void note_device_attributes(GraphicsProbe& probe, std::string_view params) {
   size_t start = params.find(';');
   while (start != std::string_view::npos) {
     const size_t end = params.find(';', start + 1);
-    if (params.substr(start + 1, end == std::string_view::npos ? end : end - start - 1) == "4")
-      probe.sixel = true;
+    if (params.substr(start + 1, end == std::string_view::npos ? end : end - start - 1) == "4") probe.sixel = true;
     start = end;
   }
 }

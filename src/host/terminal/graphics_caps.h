@@ -34,7 +34,6 @@ struct CellSizePx {
 // The answer to esc::kCellSizeQuery: its parameters "6;height;width".
 std::optional<CellSizePx> parse_cell_size_reply(std::string_view params);
 
-GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed,
-                               const GraphicsProbe& probe);
+GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed, const GraphicsProbe& probe);
 
 }  // namespace vesk::term

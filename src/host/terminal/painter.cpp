@@ -126,7 +126,8 @@ Shown Painter::paint(const Console& con, TermSize size) {
     return Shown::Whole;
   }
   if (size.cols < kCols || size.rows < kMinRows) {
-    const std::string notice = size_notice(kCols, size, con.mode == ScreenMode::Graphics && graphics_ != GraphicsOutput::Cells);
+    const std::string notice =
+        size_notice(kCols, size, con.mode == ScreenMode::Graphics && graphics_ != GraphicsOutput::Cells);
     if (notice != notice_shown_) send(notice);
     notice_shown_ = notice;
     shadow_.known = false;
@@ -151,7 +152,8 @@ Shown Painter::paint(const Console& con, TermSize size) {
       drawing_only.assign(static_cast<size_t>(frame.rows) + 1, true);
       for (int row = 1; row <= frame.rows; ++row)
         for (int col = 1; col <= kCols; ++col)
-          if (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0) drawing_only[static_cast<size_t>(row)] = false;
+          if (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0)
+            drawing_only[static_cast<size_t>(row)] = false;
     }
     frame = fitted_frame(frame, fit_rows(frame, size.rows, drawing_only.empty() ? nullptr : &drawing_only));
     shown = Shown::Fitted;

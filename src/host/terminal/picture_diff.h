@@ -26,7 +26,7 @@ struct KittyPatch {
 
 // What the terminal shows of the picture.
 struct PictureShadow {
-  std::vector<uint8_t> pixels;     // empty when unknown: the next picture clears the screen and goes whole
+  std::vector<uint8_t> pixels;      // empty when unknown: the next picture clears the screen and goes whole
   std::vector<KittyPatch> patches;  // kitty patch images on the base, oldest first
   int next_patch_id = kKittyFirstPatchId;
 };

@@ -49,7 +49,8 @@ std::string base64(const std::string& data) {
 // The PNG says its own size.
 std::string kitty_upload(const std::vector<uint8_t>& pixels, int width_px, PixelRect rect,
                          const std::string& keys) {
-  const std::string png = encode_png(pixels, width_px, PngRect{rect.x, rect.y, rect.w, rect.h}, PngPalette::UsedColors);
+  const std::string png =
+      encode_png(pixels, width_px, PngRect{rect.x, rect.y, rect.w, rect.h}, PngPalette::UsedColors);
   if (png.empty()) throw std::runtime_error("the picture could not be encoded as PNG");
   const std::string data = base64(png);
 
@@ -196,7 +197,8 @@ void append_shortest_band(std::string& out, int& current, const BandBits& bits, 
   std::vector<int>& most = bases.emplace_back(bits.size());
   for (size_t i = 0; i < bits.size(); ++i)
     for (int c = 1; c < colors; ++c)
-      if (std::popcount(bits[i][static_cast<size_t>(c)]) > std::popcount(bits[i][static_cast<size_t>(most[i])])) most[i] = c;
+      if (std::popcount(bits[i][static_cast<size_t>(c)]) > std::popcount(bits[i][static_cast<size_t>(most[i])]))
+        most[i] = c;
   std::string best;
   int best_current = current;
   for (const std::vector<int>& base : bases) {
@@ -240,9 +242,11 @@ std::string encode_sixel_rect(const std::vector<uint8_t>& pixels, int width_px, 
   std::stable_sort(color_of.begin(), color_of.end(),
                    [&](int a, int b) { return count[static_cast<size_t>(a)] > count[static_cast<size_t>(b)]; });
   std::array<uint8_t, 16> register_of{};
-  for (int r = 0; r < 16; ++r) register_of[static_cast<size_t>(color_of[static_cast<size_t>(r)])] = static_cast<uint8_t>(r);
+  for (int r = 0; r < 16; ++r)
+    register_of[static_cast<size_t>(color_of[static_cast<size_t>(r)])] = static_cast<uint8_t>(r);
   // P2 = 1: pixels not painted keep what was there.
-  std::string out = std::string(esc::kSixelStart) + "0;1q\"1;1;" + std::to_string(rect.w) + ';' + std::to_string(rect.h);
+  std::string out =
+      std::string(esc::kSixelStart) + "0;1q\"1;1;" + std::to_string(rect.w) + ';' + std::to_string(rect.h);
   int colors = 0;  // registers in use: 0 to colors - 1
   while (colors < 16 && count[static_cast<size_t>(color_of[static_cast<size_t>(colors)])] > 0) ++colors;
   for (int r = 0; r < colors; ++r) {

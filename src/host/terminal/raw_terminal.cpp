@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 
 #include "host/terminal/escapes.h"
 #include "host/terminal/signals.h"
@@ -111,7 +111,8 @@ void RawTerminal::leave() {
   write_within(out_fd_, reset_, kResetWaitMs);
   // Putting the modes back must not stop the program when the shell has taken
   // the terminal already (continued in the background).
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGTTOU, &ignore, &old);
   if (have_saved_) tcsetattr(in_fd_, TCSANOW, &saved_);

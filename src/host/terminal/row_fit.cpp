@@ -87,9 +87,7 @@ RowFit fit_rows(const Frame& frame, int term_rows, const std::vector<bool>* draw
 }
 
 std::string marker_text(const RowFit& fit) {
-  auto count = [](int n, const char* where) {
-    return std::to_string(n) + (n == 1 ? " row " : " rows ") + where;
-  };
+  auto count = [](int n, const char* where) { return std::to_string(n) + (n == 1 ? " row " : " rows ") + where; };
   std::string text;
   if (fit.hidden_above > 0) text = count(fit.hidden_above, "above");
   if (fit.hidden_below > 0) text += (text.empty() ? "" : " and ") + count(fit.hidden_below, "below");
@@ -106,7 +104,8 @@ Frame fitted_frame(const Frame& frame, const RowFit& fit) {
   out.rows = static_cast<int>(fit.rows.size()) + (marker ? 1 : 0);
   const int first_row = marker_on_top ? 2 : 1;
   for (size_t i = 0; i < fit.rows.size(); ++i)
-    for (int col = 1; col <= kCols; ++col) out.at(first_row + static_cast<int>(i), col) = frame.at(fit.rows[i], col);
+    for (int col = 1; col <= kCols; ++col)
+      out.at(first_row + static_cast<int>(i), col) = frame.at(fit.rows[i], col);
   if (marker) {
     const int row = marker_on_top ? 1 : out.rows;
     const std::string text = marker_text(fit);

@@ -54,8 +54,8 @@ int run_terminal(const FrontEndOptions& options) {
                  term_name.empty() ? "unset" : std::string(term_name).c_str());
     return 1;
   }
-  const ColorMode colors = parse_color_option(options.colors)
-                               .value_or(color_mode_from(term_name, env("COLORTERM"), env("NO_COLOR")));
+  const ColorMode colors =
+      parse_color_option(options.colors).value_or(color_mode_from(term_name, env("COLORTERM"), env("NO_COLOR")));
   SessionSetup setup;
   setup.mode = EncodeMode{.colors = colors,
                           .cursor_shapes = term_name != "linux",

@@ -25,10 +25,10 @@ volatile sig_atomic_t g_reset_len[2] = {0, 0};
 volatile sig_atomic_t g_reset_active = 0;
 
 // Default action "terminate": the program ends through its own way out.
-constexpr int kQuitSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+constexpr int kQuitSignals[] = {
+    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
 #ifdef SIGSTKFLT
-                                SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 // Default action "core", and SIGABRT: nothing of the program may run any more.

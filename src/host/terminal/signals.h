@@ -5,10 +5,10 @@
 // back, and re-raise.
 #pragma once
 
+#include <termios.h>
 #include <csignal>
 #include <span>
 #include <string_view>
-#include <termios.h>
 
 namespace vesk::term {
 

@@ -14,10 +14,10 @@ std::string size_notice(int need_cols, TermSize have, bool pixels) {
   const std::string px = std::to_string(have.width_px) + " x " + std::to_string(have.height_px);
   const std::array<std::string, 4> lines = {
       "This screen needs a terminal " + std::to_string(need_cols) + " characters wide" +
-          (pixels ? " (or " + std::to_string(kWidthPx) + " x " + std::to_string(kHeightPx) + " pixels)" : "") + ".",
+          (pixels ? " (or " + std::to_string(kWidthPx) + " x " + std::to_string(kHeightPx) + " pixels)" : "") +
+          ".",
       "It has " + size + (pixels ? " characters, " + px + " pixels" : "") + ": please enlarge it.",
-      "The screen comes back as soon as it fits.",
-      "Keys wait until then. Ctrl+C ends the program."};
+      "The screen comes back as soon as it fits.", "Keys wait until then. Ctrl+C ends the program."};
   std::string out = std::string(esc::kSgrReset) + std::string(esc::kCursorHide) + std::string(esc::kHome) +
                     std::string(esc::kClearScreen);
   const int top = std::max(1, (have.rows - static_cast<int>(lines.size())) / 2 + 1);

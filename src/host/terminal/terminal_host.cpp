@@ -56,7 +56,8 @@ void TerminalHost::wait(int timeout_ms) {
   const auto before = Clock::now();
   // A signal whose wake-up the output path already took must not wait for a key.
   if (signal_pending()) timeout_ms = 0;
-  if (recheck_foreground_ && (timeout_ms < 0 || timeout_ms > kForegroundRecheckMs)) timeout_ms = kForegroundRecheckMs;
+  if (recheck_foreground_ && (timeout_ms < 0 || timeout_ms > kForegroundRecheckMs))
+    timeout_ms = kForegroundRecheckMs;
   const int n = poll(fds, 2, timeout_ms);
   session_.elapse(ms_since(before));
   if (n < 0 && errno != EINTR) throw ProgramExit{kInputEndedStatus};

@@ -6,8 +6,8 @@
 #include "host/terminal/terminal_session.h"
 
 #include <algorithm>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "host/terminal/escapes.h"
 #include "host/terminal/raw_terminal.h"
@@ -48,7 +48,10 @@ std::optional<PaletteEntry> parse_palette_reply(std::string_view text) {
     if (end == std::string_view::npos || end == 0 || end > 4) return std::nullopt;
     unsigned value = 0;
     for (char c : text.substr(0, end)) {
-      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
       if (d < 0) return std::nullopt;
       value = value * 16 + static_cast<unsigned>(d);
     }

@@ -111,7 +111,7 @@ class TerminalSession {
   TermSize size_;
   std::optional<TermSize> asked_from_;  // the size before the first resize request
   int resize_asked_for_rows_ = 0;
-  std::optional<int> cursor_style_;    // the terminal's answer to the cursor style query
+  std::optional<int> cursor_style_;  // the terminal's answer to the cursor style query
   bool alt_scroll_was_on_ = false;
   std::array<uint32_t, 16> palette_ = pc_palette();
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/graphics.h"
-#include "host/headless/json_text.h"
 #include "design/report/spice_netlist.h"
+#include "host/headless/json_text.h"
 #include "host/web/screen_reader_text.h"
 #include "host/web/web_keys.h"
 #include "host/window/render_frame.h"
@@ -17,20 +17,20 @@
 namespace {
 
 // The page's side of each call (vesk_page.js defines the global vesk_page).
-EM_JS(void, page_present, (const uint8_t* rgba, int width_px, int height_px), {
-  vesk_page.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4), width_px, height_px);
-});
+EM_JS(void, page_present, (const uint8_t* rgba, int width_px, int height_px),
+      { vesk_page.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4), width_px, height_px); });
 EM_JS(void, page_waiting, (const char* text), { vesk_page.waiting(UTF8ToString(text)); });
-EM_JS(void, page_design_finished, (const uint8_t* pixels, int width_px, int height_px, const uint8_t* palette,
-                                   int palette_bytes, const char* json, const char* netlist, const char* netlist_error),
+EM_JS(void, page_design_finished,
+      (const uint8_t* pixels, int width_px, int height_px, const uint8_t* palette, int palette_bytes,
+       const char* json, const char* netlist, const char* netlist_error),
       {
         vesk_page.designFinished({
-          pixels: HEAPU8.slice(pixels, pixels + width_px * height_px),
-          widthPx: width_px,
-          palette: HEAPU8.slice(palette, palette + palette_bytes),
-          json: UTF8ToString(json),
-          netlist: UTF8ToString(netlist),
-          netlistError: UTF8ToString(netlist_error),
+          pixels : HEAPU8.slice(pixels, pixels + width_px * height_px),
+          widthPx : width_px,
+          palette : HEAPU8.slice(palette, palette + palette_bytes),
+          json : UTF8ToString(json),
+          netlist : UTF8ToString(netlist),
+          netlistError : UTF8ToString(netlist_error),
         });
       });
 EM_JS(void, page_beep, (), { vesk_page.beep(); });

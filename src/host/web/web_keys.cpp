@@ -96,12 +96,8 @@ Key key_from_text(char32_t cp) {
   return code >= 32 ? char_key(static_cast<uint8_t>(code)) : key(KeyCode::Other);
 }
 
-int pack_key(std::optional<Key> k) {
-  return k ? static_cast<int>(k->code) * 256 + k->ch : -1;
-}
+int pack_key(std::optional<Key> k) { return k ? static_cast<int>(k->code) * 256 + k->ch : -1; }
 
-Key unpack_key(int packed) {
-  return Key{static_cast<KeyCode>(packed / 256), static_cast<uint8_t>(packed % 256)};
-}
+Key unpack_key(int packed) { return Key{static_cast<KeyCode>(packed / 256), static_cast<uint8_t>(packed % 256)}; }
 
 }  // namespace vesk

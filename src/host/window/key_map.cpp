@@ -46,16 +46,11 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 constexpr NamedKey kKeypadNavKeys[] = {
-    {SDLK_KP_7, KeyCode::Home, KeyCode::CtrlHome},
-    {SDLK_KP_1, KeyCode::End, KeyCode::CtrlEnd},
-    {SDLK_KP_4, KeyCode::Left, KeyCode::CtrlLeft},
-    {SDLK_KP_6, KeyCode::Right, KeyCode::CtrlRight},
-    {SDLK_KP_8, KeyCode::Up, KeyCode::Other},
-    {SDLK_KP_2, KeyCode::Down, KeyCode::Other},
-    {SDLK_KP_9, KeyCode::PgUp, KeyCode::Other},
-    {SDLK_KP_3, KeyCode::PgDn, KeyCode::Other},
-    {SDLK_KP_0, KeyCode::Ins, KeyCode::Other},
-    {SDLK_KP_PERIOD, KeyCode::Del, KeyCode::Other},
+    {SDLK_KP_7, KeyCode::Home, KeyCode::CtrlHome}, {SDLK_KP_1, KeyCode::End, KeyCode::CtrlEnd},
+    {SDLK_KP_4, KeyCode::Left, KeyCode::CtrlLeft}, {SDLK_KP_6, KeyCode::Right, KeyCode::CtrlRight},
+    {SDLK_KP_8, KeyCode::Up, KeyCode::Other},      {SDLK_KP_2, KeyCode::Down, KeyCode::Other},
+    {SDLK_KP_9, KeyCode::PgUp, KeyCode::Other},    {SDLK_KP_3, KeyCode::PgDn, KeyCode::Other},
+    {SDLK_KP_0, KeyCode::Ins, KeyCode::Other},     {SDLK_KP_PERIOD, KeyCode::Del, KeyCode::Other},
     {SDLK_KP_5, KeyCode::Other, KeyCode::Other},
 };
 
@@ -93,7 +88,8 @@ const NamedKey* find(const NamedKey* first, const NamedKey* last, SDL_Keycode sy
 
 MappedKey map_alt(SDL_Keycode sym) {
   if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return MappedKey{KeyAction::ToggleFullScreen, {}, true};
-  if ((sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9')) return deliver(KeyCode::Alt, static_cast<uint8_t>(sym));
+  if ((sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9'))
+    return deliver(KeyCode::Alt, static_cast<uint8_t>(sym));
   return deliver(KeyCode::Other);
 }
 

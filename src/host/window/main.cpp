@@ -70,14 +70,16 @@ int main(int argc, char** argv) {
       program.drive_c = std::string(arg.substr(std::strlen("--drive-c=")));
       drive_c_given = true;
     } else {
-      std::fprintf(stderr, "vesk-window: unknown argument '%s'\n%s", vesk::escape_controls(argv[i]).c_str(), kUsage);
+      std::fprintf(stderr, "vesk-window: unknown argument '%s'\n%s", vesk::escape_controls(argv[i]).c_str(),
+                   kUsage);
       return kUsageStatus;
     }
   }
   if (!env_set("SDL_VIDEODRIVER")) {
     const std::string drivers = display_drivers();
     if (drivers.empty()) {
-      std::fputs("vesk-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+      std::fputs("vesk-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+                 stderr);
       return kNoDisplayStatus;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

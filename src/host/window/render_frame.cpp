@@ -44,9 +44,7 @@ void render_text_cursor(const Console& con, std::vector<uint32_t>& rgb) {
 
 }  // namespace
 
-int frame_height_px(const Console& con) {
-  return con.mode == ScreenMode::Text ? kTextHeightPx : kHeightPx;
-}
+int frame_height_px(const Console& con) { return con.mode == ScreenMode::Text ? kTextHeightPx : kHeightPx; }
 
 void render_frame(const Console& con, bool blink_phase, std::vector<uint32_t>& rgb) {
   rgb.resize(static_cast<size_t>(kWidthPx) * frame_height_px(con));

@@ -44,7 +44,8 @@ void quiet_alsa() {
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
   if (alsa == nullptr) return;
-  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignore_alsa_message);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(ignore_alsa_message);
 }
 
 // Standard error pointed at /dev/null while sound is opened: the sound
@@ -101,7 +102,8 @@ WindowHost::WindowHost() {
   }
   // After the renderer, which sets the window's size hints afresh.
   SDL_SetWindowMinimumSize(window_, kMinWidthPx, kMinHeightPx);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidthPx, kHeightPx);
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidthPx, kHeightPx);
   if (texture_ == nullptr) {
     error_ = SDL_GetError();
     return;
@@ -139,7 +141,7 @@ uint32_t WindowHost::ms_to_blink() const {
 }
 
 void WindowHost::catch_stop_signals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = note_stop_signal;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
@@ -237,7 +239,8 @@ void WindowHost::open_audio() {
     if (audio_ == 0) why = SDL_GetError();
   }
   if (audio_ == 0) {
-    std::fprintf(stderr, "vesk-window: no sound, the beeps are silent (%s)\n", why.empty() ? "no audio device" : why.c_str());
+    std::fprintf(stderr, "vesk-window: no sound, the beeps are silent (%s)\n",
+                 why.empty() ? "no audio device" : why.c_str());
     return;
   }
   SDL_PauseAudioDevice(audio_, 0);
