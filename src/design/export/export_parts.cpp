@@ -205,8 +205,7 @@ ExportPart zener(const DesignState& design, const DesignReport& report, const Ad
   return p;
 }
 
-ExportPart transistor(const DesignState& design, const DesignReport& report, const AdvisedRating& advice,
-                      const TransistorSymbol& s) {
+ExportPart transistor(const DesignReport& report, const AdvisedRating& advice, const TransistorSymbol& s) {
   const TransistorRating& t = *report.q1.rating;
   ExportPart p;
   p.reference = "Q1";
@@ -229,7 +228,6 @@ ExportPart transistor(const DesignState& design, const DesignReport& report, con
   p.spice_primitive = "Q";
   p.spice_model = std::string(s.part);
   p.spice_nodes = std::string(s.spice_nodes);
-  (void)design;
   // Pin numbers in SPICE order are collector, base, emitter.
   std::istringstream order{std::string(s.spice_nodes)};
   std::string c, b, e;
@@ -273,13 +271,23 @@ ExportPart load(const DesignState& design) {
   return p;
 }
 
+// The ".model" lines of vesk's own SPICE netlist: the models the simulator needs.
+std::vector<std::string> spice_models(const std::string& netlist_text) {
+  std::vector<std::string> models;
+  std::istringstream lines(netlist_text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".model ", 0) == 0) models.push_back(line);
+  }
+  return models;
+}
+
 }  // namespace
 
 ExportParts export_parts(const DesignState& design, const ReportEnvelope& envelope) {
   // The netlist's checks (a known transistor of the right kind, usable values)
   // hold for every export.
   const SpiceNetlist netlist = spice_netlist(design);
-  if (netlist.text.empty()) return {{}, netlist.error};
+  if (netlist.text.empty()) return {{}, {}, netlist.error};
   const TransistorSymbol* symbol = nullptr;
   for (const TransistorSymbol& s : kTransistorSymbols) {
     if (s.part == design.transistor) symbol = &s;
@@ -290,10 +298,11 @@ ExportParts export_parts(const DesignState& design, const ReportEnvelope& envelo
   const AdvisedRating* d1 = advised(advice, "D1");
   const AdvisedRating* q1 = advised(advice, "Q1");
   if (symbol == nullptr || report.q1.rating == nullptr || r1 == nullptr || d1 == nullptr || q1 == nullptr) {
-    return {{}, "no KiCad symbol or ratings for transistor \"" + design.transistor + "\""};
+    return {{}, {}, "no KiCad symbol or ratings for transistor \"" + design.transistor + "\""};
   }
   return {{resistor(design, *r1), capacitor(design, report), zener(design, report, *d1),
-           transistor(design, report, *q1, *symbol), supply(design), load(design)},
+           transistor(report, *q1, *symbol), supply(design), load(design)},
+          spice_models(netlist.text),
           ""};
 }
 
@@ -304,15 +313,6 @@ std::string export_title(const DesignState& design) {
          num(std::fabs(static_cast<double>(design.input_voltage))) + " V in, " + sign +
          num(std::fabs(static_cast<double>(design.output_voltage))) + " V out, " + num(design.load_current) +
          " A load";
-}
-
-std::vector<std::string> export_spice_models(const DesignState& design) {
-  std::vector<std::string> models;
-  std::istringstream lines(spice_netlist(design).text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(".model ", 0) == 0) models.push_back(line);
-  }
-  return models;
 }
 
 }  // namespace vesk

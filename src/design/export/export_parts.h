@@ -45,7 +45,10 @@ inline constexpr const char* kNetGround = "GND";
 
 struct ExportParts {
   std::vector<ExportPart> parts;  // R1, C1, D1, Q1, then the simulator's V1 and RL1
-  std::string error;              // why the design cannot be exported; parts empty then
+  // Each line of vesk's own SPICE netlist starting with ".model": the models
+  // the simulator needs.
+  std::vector<std::string> spice_models;
+  std::string error;  // why the design cannot be exported; parts empty then
 };
 
 // The ratings are those the design report advises over `envelope`.
@@ -53,9 +56,5 @@ ExportParts export_parts(const DesignState& design, const ReportEnvelope& envelo
 
 // "vesk emitter-follower regulator, positive: 12 V in, 5 V out, 1 A load".
 std::string export_title(const DesignState& design);
-
-// One line of the netlist text starting with ".model": the models the
-// simulator needs, as vesk's own SPICE netlist writes them.
-std::vector<std::string> export_spice_models(const DesignState& design);
 
 }  // namespace vesk

@@ -230,7 +230,7 @@ ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& enve
          " 0)\n    (effects (font (size 1.27 1.27)) (justify left bottom))\n    (uuid " + ids.next() + ")\n  )\n";
 
   double y = 114.3;
-  for (const std::string& model : export_spice_models(design)) {
+  for (const std::string& model : parts.spice_models) {
     text(out, ids, model, 40.64, y);
     y += 2.54;
   }
