@@ -54,8 +54,6 @@ double next_rating(const std::array<double, N>& ladder, double power_w, double m
 
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
-std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
-
 // The sheet's hFE min at a collector current. Above the sheet's last point it
 // falls as the model's hFE falls; below the first it is held (hFE is higher
 // there on every sheet, so this errs low).

@@ -30,8 +30,6 @@ std::string line(std::string_view label, const std::string& text) {
   return out + text + "\n";
 }
 
-std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
-
 std::string plain(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3g", value);

@@ -12,6 +12,8 @@ namespace vesk {
 
 // Three significant digits with an SI prefix: "330 mW", "1.19 kohm", "15 A".
 std::string format_quantity(double value, std::string_view unit);
+// The short name the report's sentences use.
+inline std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
 // A fraction as a percentage, three digits: "12.5 %".
 std::string format_percent(double fraction);
 // A power rating as sold: "1/8 W", "1/2 W", "2 W".

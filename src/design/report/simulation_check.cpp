@@ -9,8 +9,6 @@
 namespace vesk {
 namespace {
 
-std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
-
 std::string signed_quantity(double value, std::string_view unit) {
   return (value > 0 ? "+" : "") + qty(value, unit);
 }
