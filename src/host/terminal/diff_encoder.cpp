@@ -246,16 +246,20 @@ Encoded encode(const TermState& shadow, const Frame& next, EncodeMode mode) {
   w.set_pen_known(shadow.known);
 
   const bool full = !shadow.known || shadow.shown.rows != next.rows;
-  // What the terminal shows before the rows are drawn: after a full clear,
-  // blanks in the clearing pen (or, without one, cells that match nothing).
-  Frame cleared;
   // Around a smaller screen the terminal is black, like a PC's border.
   const std::optional<Pen> clear_pen = !full                       ? std::nullopt
                                        : mode.border && mode.erase ? std::optional<Pen>(Pen{7, 0, false})
                                                                    : clearing_pen(next, mode);
-  cleared.rows = next.rows;
-  cleared.cells.fill(ScreenCell{clear_pen ? U' ' : U'\0', clear_pen.value_or(Pen{})});
-  const Frame& before = full ? cleared : shadow.shown;
+  // What the terminal shows before the rows are drawn: after a full clear,
+  // blanks in the clearing pen (or, without one, cells that match nothing).
+  // Built for full frames only, so a small update costs no whole screen.
+  std::optional<Frame> cleared;
+  if (full) {
+    cleared.emplace();
+    cleared->rows = next.rows;
+    cleared->cells.fill(ScreenCell{clear_pen ? U' ' : U'\0', clear_pen.value_or(Pen{})});
+  }
+  const Frame& before = full ? *cleared : shadow.shown;
   const int changes = count_changes(before, next);
   const bool big = full || changes > kBigFrameCells;
   if (big) {
