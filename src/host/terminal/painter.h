@@ -37,6 +37,7 @@ class Painter {
   void set_mode(EncodeMode mode) { mode_ = mode; }
   // The colours the terminal shows the text in, for the sixel picture.
   void set_palette(const std::array<uint32_t, 16>& palette);
+  const std::array<uint32_t, 16>& palette() const { return palette_; }
   GraphicsOutput graphics() const { return graphics_; }
 
   // Appends the frame for `con` to the output.

@@ -221,9 +221,10 @@ void TerminalSession::take_answer(const InputEvent& ev) {
       break;
     case InputKind::ColorReport:
       if (auto entry = parse_palette_reply(ev.text)) {
+        std::array<uint32_t, 16> palette = painter_.palette();
         for (int c = 0; c < 16; ++c)
-          if (palette_index(c, setup_.mode.colors) == entry->index) palette_[static_cast<size_t>(c)] = entry->rgb;
-        painter_.set_palette(palette_);
+          if (palette_index(c, setup_.mode.colors) == entry->index) palette[static_cast<size_t>(c)] = entry->rgb;
+        painter_.set_palette(palette);
         invalidate();
       }
       break;

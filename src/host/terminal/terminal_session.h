@@ -113,7 +113,6 @@ class TerminalSession {
   int resize_asked_for_rows_ = 0;
   std::optional<int> cursor_style_;  // the terminal's answer to the cursor style query
   bool alt_scroll_was_on_ = false;
-  std::array<uint32_t, 16> palette_ = pc_palette();
 
   void drain_events();
   void set_size(TermSize size);
