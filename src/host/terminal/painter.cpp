@@ -28,7 +28,7 @@ bool Painter::pixels_fit(GraphicsOutput graphics, TermSize size) {
   return size.width_px >= kWidthPx && size.height_px >= kHeightPx + spare_px;
 }
 
-void Painter::send(const std::string& bytes) {
+void Painter::send(std::string_view bytes) {
   out_ += bytes;
   bytes_written_ += bytes.size();
 }
@@ -135,9 +135,8 @@ Shown Painter::paint(const Console& con, TermSize size) {
     return Shown::Notice;
   }
   notice_shown_.clear();
-  std::string prefix;
   if (kitty_picture_) {
-    prefix = esc::kKittyDeleteAll;
+    send(esc::kKittyDeleteAll);
     kitty_picture_ = false;
   }
   picture_ = PictureShadow{};
@@ -164,7 +163,7 @@ Shown Painter::paint(const Console& con, TermSize size) {
   mode.border = size.rows > frame.rows || size.cols > kCols;
   Encoded enc = encode(shadow_, frame, mode);
   if (frame.cursor_visible && frame.cursor_shape == CursorShape::Block) shape_changed_ = true;
-  send(prefix + enc.bytes);
+  send(enc.bytes);
   shadow_ = std::move(enc.state);
   return shown;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,7 +72,7 @@ class Painter {
   std::string out_;
   size_t bytes_written_ = 0;
 
-  void send(const std::string& bytes);
+  void send(std::string_view bytes);
   void paint_picture(const Console& con, TermSize size);
 };
 
