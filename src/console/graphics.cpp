@@ -199,25 +199,33 @@ void set_pen(Console& con, int x, int y) {
   con.pen_y = y;
 }
 
-void draw_path(Console& con, std::string_view pen_path) {
-  size_t i = 0;
-  while (i < pen_path.size()) {
-    const PenMove* move = nullptr;
-    for (const PenMove& m : kPenMoves) {
-      if (m.letter == pen_path[i]) move = &m;
-    }
-    // A move string the screens never pass: draw what came before and stop.
-    if (move == nullptr) return;
+bool read_pen_move(std::string_view pen_path, size_t& at, int& x, int& y) {
+  if (at >= pen_path.size()) return false;
+  const PenMove* move = nullptr;
+  for (const PenMove& m : kPenMoves) {
+    if (m.letter == pen_path[at]) move = &m;
+  }
+  // A move string the screens never pass: what came before stands.
+  if (move == nullptr) return false;
+  size_t i = at + 1;
+  if (i >= pen_path.size() || pen_path[i] < '0' || pen_path[i] > '9') return false;
+  int count = 0;
+  while (i < pen_path.size() && pen_path[i] >= '0' && pen_path[i] <= '9') {
+    count = count * 10 + (pen_path[i] - '0');
+    if (count > kMaxPenCount) count = kMaxPenCount;
     ++i;
-    if (i >= pen_path.size() || pen_path[i] < '0' || pen_path[i] > '9') return;
-    int count = 0;
-    while (i < pen_path.size() && pen_path[i] >= '0' && pen_path[i] <= '9') {
-      count = count * 10 + (pen_path[i] - '0');
-      if (count > kMaxPenCount) count = kMaxPenCount;
-      ++i;
-    }
-    const int x2 = con.pen_x + move->dx * count;
-    const int y2 = con.pen_y + move->dy * count;
+  }
+  at = i;
+  x += move->dx * count;
+  y += move->dy * count;
+  return true;
+}
+
+void draw_path(Console& con, std::string_view pen_path) {
+  size_t at = 0;
+  int x2 = con.pen_x;
+  int y2 = con.pen_y;
+  while (read_pen_move(pen_path, at, x2, y2)) {
     draw_segment(con, con.pen_x, con.pen_y, x2, y2, con.fg);
     con.pen_x = x2;
     con.pen_y = y2;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -59,21 +58,6 @@ struct Point {
   int y;
 };
 
-Point step(Point p, const char* path) {
-  const int n = std::atoi(path + 1);
-  switch (path[0]) {
-    case 'U': return {p.x, p.y - n};
-    case 'D': return {p.x, p.y + n};
-    case 'L': return {p.x - n, p.y};
-    case 'R': return {p.x + n, p.y};
-    case 'E': return {p.x + n, p.y - n};
-    case 'F': return {p.x + n, p.y + n};
-    case 'G': return {p.x - n, p.y + n};
-    case 'H': return {p.x - n, p.y - n};
-    default: return p;
-  }
-}
-
 struct Outline {
   int x1, y1, x2, y2;
 };
@@ -92,7 +76,11 @@ class ShapeWriter {
         case DrawKind::Pen: line_ = {{op.x, op.y}}; break;
         case DrawKind::Path:
           if (line_.empty()) line_.push_back(pen_);
-          line_.push_back(step(line_.back(), op.path));
+          for (size_t at = 0;;) {
+            Point p = line_.back();
+            if (!read_pen_move(op.path, at, p.x, p.y)) break;
+            line_.push_back(p);
+          }
           break;
       }
     }
