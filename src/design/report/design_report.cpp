@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "design/report/report_format.h"
@@ -133,12 +132,6 @@ OperatingFigures solve(const Law& law, double input_v, double r1_ohm, const Zene
   op.r1_a = (input_v - op.base_v) / r1_ohm;
   op.q1_w = (input_v - op.output_v) * op.collector_a + (op.base_v - op.output_v) * op.base_a;
   return op;
-}
-
-std::string hfe_text(double hfe) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", hfe);
-  return text;
 }
 
 // Solves the corners of the envelope and keeps the extremes.
@@ -440,15 +433,15 @@ void transistor_warnings(DesignReport& r) {
     // The base current is the cause when it takes most of what R1 passes;
     // otherwise the zener's own tolerance and R1's leave too little drop.
     const bool base_starves = q.base_current_a > 0.5 * r.r1.current_a;
-    add_warning(r,
-                {"DROPOUT", Severity::Problem,
-                 name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
-                     qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + hfe_text(q.hfe_min) +
-                     " needing " + qty(q.base_current_a, "A") + " of base current)" +
-                     (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
-                     (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
-                 base_starves ? "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"
-                              : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
+    add_warning(
+        r, {"DROPOUT", Severity::Problem,
+            name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
+                qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + format_plain(q.hfe_min) +
+                " needing " + qty(q.base_current_a, "A") + " of base current)" +
+                (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
+                (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
+            base_starves ? "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"
+                         : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
   }
   if (r.output_v > t.vebo_v) {
     add_warning(r, {"REVERSE_BIAS", Severity::Advice,
@@ -559,7 +552,7 @@ void sheet_notes(DesignReport& r) {
     return qty(p.front().ic_a, "A") + (p.size() > 1 ? " to " + qty(p.back().ic_a, "A") : "");
   };
   if (!t.hfe_confirmed) {
-    r.notes.push_back(name + "hFE min " + hfe_text(t.hfe_min.front().value) + " at " +
+    r.notes.push_back(name + "hFE min " + format_plain(t.hfe_min.front().value) + " at " +
                       qty(t.hfe_min.front().ic_a, "A") + " could not be confirmed from a data sheet");
   }
   if (r.q1.hfe_outside_sheet) {
@@ -572,7 +565,7 @@ void sheet_notes(DesignReport& r) {
   }
   if (t.hfe_max <= 0) {
     r.notes.push_back(name + "no hFE max could be confirmed: the short-circuit maximum uses the model's " +
-                      hfe_text(t.bf));
+                      format_plain(t.bf));
   }
   if (t.vbe_on_max.empty()) {
     r.notes.push_back(name + "no Vbe(on) max could be confirmed: the worst case uses the model's Vbe");

@@ -30,12 +30,6 @@ std::string line(std::string_view label, const std::string& text) {
   return out + text + "\n";
 }
 
-std::string plain(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
-  return text;
-}
-
 std::string rating_advice(double rating_w, double margin) {
   if (rating_w == 0) return "more than any standard rating at " + format_percent(margin);
   return "use a " + format_rating_w(rating_w) + " part or larger (at most " + format_percent(margin) +
@@ -52,7 +46,8 @@ std::string envelope_text(const DesignReport& r) {
          qty(e.ambient_c, "C") + ", R1 +-" + format_percent(e.r_tolerance) + ", zener +-" +
          format_percent(kZenerTolerance) + "; resistors and zeners at most " + format_percent(e.power_margin) +
          " of their rating, Vce at most " + format_percent(kVoltageMargin) + " of Vceo, Ic at most " +
-         format_percent(kCurrentMargin) + " of Ic max, junction " + plain(kJunctionMarginC) + " C below Tj max\n";
+         format_percent(kCurrentMargin) + " of Ic max, junction " + format_plain(kJunctionMarginC) +
+         " C below Tj max\n";
 }
 
 std::string transistor_section(const DesignReport& r) {
@@ -70,10 +65,10 @@ std::string transistor_section(const DesignReport& r) {
   out += line("collector", qty(q1.collector_current_a, "A") + "; Ic max " + qty(t.ic_max_a, "A"));
   out += line("Vce", qty(q1.vce_v, "V") + " worst in regulation, " + qty(q1.vce_shorted_v, "V") +
                          " with the output shorted; Vceo " + qty(t.vceo_v, "V"));
-  out += line("hFE min", plain(q1.hfe_min) + " at " + qty(q1.collector_current_a, "A") + " (sheet" +
+  out += line("hFE min", format_plain(q1.hfe_min) + " at " + qty(q1.collector_current_a, "A") + " (sheet" +
                              (q1.hfe_outside_sheet ? ", outside its points" : "") +
                              (t.hfe_confirmed ? "" : ", not confirmed") + "); typical " +
-                             plain(model_hfe(t, q1.collector_current_a)) + " (model)");
+                             format_plain(model_hfe(t, q1.collector_current_a)) + " (model)");
   out += line("base current", qty(q1.base_current_a, "A") + " = I load / (hFE min + 1); R1 supplies " +
                                   qty(r.r1.current_a, "A") + " nominal");
   out += line("Vbe", qty(q1.vbe_typical_v, "V") + " typical (model), " + qty(q1.vbe_max_v, "V") + " worst" +
@@ -90,7 +85,7 @@ std::string thermal_section(const DesignReport& r) {
                               " + P x RthJA " + qty(t.theta_ja_c_per_w, "C/W") +
                               (t.theta_ja_estimated ? " (estimated)" : "") + "; design limit " +
                               qty(th.junction_design_c, "C") + " (Tj max " + qty(t.tj_max_c, "C") + " - " +
-                              plain(kJunctionMarginC) + " C)");
+                              format_plain(kJunctionMarginC) + " C)");
   std::string sink;
   if (!th.needs_heat_sink) {
     sink = "none needed";
@@ -215,6 +210,12 @@ std::string format_quantity(double value, std::string_view unit) {
     text = std::string(digits) + prefix.name;
   }
   return text + std::string(unit);
+}
+
+std::string format_plain(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
 }
 
 std::string format_percent(double fraction) {

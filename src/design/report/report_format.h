@@ -14,6 +14,8 @@ namespace vesk {
 std::string format_quantity(double value, std::string_view unit);
 // The short name the report's sentences use.
 inline std::string qty(double value, std::string_view unit) { return format_quantity(value, unit); }
+// Three significant digits, no unit: "32.5", "1.2e+03".
+std::string format_plain(double value);
 // A fraction as a percentage, three digits: "12.5 %".
 std::string format_percent(double fraction);
 // A power rating as sold: "1/8 W", "1/2 W", "2 W".
