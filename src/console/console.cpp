@@ -176,7 +176,7 @@ void fatal_stop(Console& con, std::string_view message, FailSite site) {
   line_end(con);
   hit_any_key(con);
   line_end(con);
-  throw ProgramExit{255};
+  throw ProgramExit{kFatalStopStatus};
 }
 
 }  // namespace vesk

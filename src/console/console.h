@@ -71,6 +71,9 @@ struct ProgramExit {
   int status;
 };
 
+// The exit status after a fatal stop.
+inline constexpr int kFatalStopStatus = 255;
+
 // Identifies the operation that failed; shown by fatal_stop as a fixed location.
 enum class FailSite : uint8_t {
   MoveCursor,

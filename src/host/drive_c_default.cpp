@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "console/console.h"
 #include "design/resistor_table.h"
 #include "host/outside_text.h"
 
@@ -33,7 +34,6 @@ std::filesystem::path default_drive_c() {
 }
 
 std::string missing_tables_line(std::string_view program, int status, const std::filesystem::path& drive_c) {
-  constexpr int kFatalStopStatus = 255;
   std::error_code ec;
   const std::filesystem::path folder = table_folder(drive_c);
   if (status != kFatalStopStatus || std::filesystem::is_directory(folder, ec)) return "";
