@@ -53,10 +53,9 @@ void HeadlessHost::snapshot(const Console& con, std::string_view event, std::opt
     // Only plain files of our own names are ever replaced: never a folder,
     // and never whatever a symbolic link of that name points at.
     std::string error;
-    const std::vector<uint8_t> png = encode_surface_png(con, &error);
     if (png_dir_fd_ < 0) {
       error = png_dir_error_;
-    } else if (png.empty()) {
+    } else if (const std::vector<uint8_t> png = encode_surface_png(con, &error); png.empty()) {
       error = file.string() + ": " + error;
     } else if (write_file_safely_at(png_dir_fd_, file.filename().string(), file.string(),
                                     {reinterpret_cast<const char*>(png.data()), png.size()}, &error)) {
