@@ -83,12 +83,21 @@ struct Law {
   // held beyond them), and never lies below the model.
   double vbe(double ic_a) const {
     const double typical = model_vbe_v(*t, ic_a);
-    if (!worst || t->vbe_on_max.empty()) return typical;
-    std::vector<SheetPoint> shift;
-    for (const SheetPoint& p : t->vbe_on_max) shift.push_back({p.ic_a, p.value - model_vbe_v(*t, p.ic_a)});
-    return typical + std::max(0.0, sheet_value(shift, ic_a).value);
+    if (vbe_shift.empty()) return typical;
+    return typical + std::max(0.0, sheet_value(vbe_shift, ic_a).value);
   }
+  // The sheet's Vbe(on) max less the model's, at the sheet's points; empty
+  // unless worst. Made once per law: vbe() sits inside the solver's loops.
+  std::vector<SheetPoint> vbe_shift;
 };
+
+Law make_law(const TransistorRating& t, bool worst, bool hfe_max = false) {
+  Law law{&t, worst, hfe_max, {}};
+  if (worst) {
+    for (const SheetPoint& p : t.vbe_on_max) law.vbe_shift.push_back({p.ic_a, p.value - model_vbe_v(t, p.ic_a)});
+  }
+  return law;
+}
 
 constexpr double kNoLoad = std::numeric_limits<double>::infinity();
 
@@ -151,7 +160,7 @@ void transistor_and_output(DesignReport& r, const CornerSet& corners, double loa
     for (double r1 : corners.resistors) {
       for (double k : corners.zener_factors) {
         for (bool worst : corners.worst) {
-          const Law law{&t, worst};
+          const Law law = make_law(t, worst);
           const OperatingFigures op = solve(law, vin, r1, {k * r.d1.voltage_v, zener_ohm}, load_ohm);
           const Corner c{vin, r1, k * r.d1.voltage_v, true, worst};
           if (first || op.q1_w > q.dissipation_w) {
@@ -181,7 +190,7 @@ void zener_currents(DesignReport& r, const CornerSet& corners, double load_ohm, 
     for (double r1 : corners.resistors) {
       for (double k : corners.zener_factors) {
         const ZenerModel model{k * z.voltage_v, zener_ohm};
-        const Law typical{r.q1.rating, false};
+        const Law typical = make_law(*r.q1.rating, false);
         const OperatingFigures idle = solve(typical, vin, r1, model, kNoLoad);
         if (first_max || idle.zener_a > z.current_max_a) {
           z.current_max_a = idle.zener_a;
@@ -189,7 +198,7 @@ void zener_currents(DesignReport& r, const CornerSet& corners, double load_ohm, 
           first_max = false;
         }
         z.dissipation_w = std::max(z.dissipation_w, idle.zener_a * idle.base_v);
-        const Law worst{r.q1.rating, true};
+        const Law worst = make_law(*r.q1.rating, true);
         const OperatingFigures full = solve(worst, vin, r1, model, load_ohm);
         if (first_min || full.zener_a < z.current_min_a) {
           z.current_min_a = full.zener_a;
@@ -260,9 +269,9 @@ void short_circuit(DesignReport& r) {
   const double vz = r.d1.voltage_v;
   const double zz = r.d1.dynamic_ohm;
   const OperatingFigures least =
-      solve({&t, true}, e.input_min_v, r_high, {(1 - kZenerTolerance) * vz, zz}, shorted_ohm);
+      solve(make_law(t, true), e.input_min_v, r_high, {(1 - kZenerTolerance) * vz, zz}, shorted_ohm);
   const OperatingFigures most =
-      solve({&t, false, true}, e.input_max_v, r_low, {(1 + kZenerTolerance) * vz, zz}, shorted_ohm);
+      solve(make_law(t, false, true), e.input_max_v, r_low, {(1 + kZenerTolerance) * vz, zz}, shorted_ohm);
   s.current_min_a = least.collector_a;
   s.current_max_a = most.collector_a;
   s.current_outside_sheet = hfe_min_at(t, s.current_min_a).outside;
@@ -334,8 +343,8 @@ void thermal(DesignReport& r) {
 void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
   OutputFigures& o = r.output;
   const EnvelopeFigures& e = r.envelope;
-  const Law typical{r.q1.rating, false};
-  const Law worst{r.q1.rating, true};
+  const Law typical = make_law(*r.q1.rating, false);
+  const Law worst = make_law(*r.q1.rating, true);
   const ZenerModel nominal_zener{r.d1.voltage_v, zener_ohm};
   const double r1 = r.r1.resistance_ohm;
   o.wanted_v = r.output_v;
@@ -668,7 +677,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   res.worst_w = worst_drop * worst_drop / r_low;
   res.rating_w = next_resistor_rating_w(res.worst_w, e.power_margin);
   const ZenerModel nominal_zener{z.voltage_v, z.dynamic_ohm};
-  const OperatingFigures idle = solve({&t, false}, r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
+  const OperatingFigures idle = solve(make_law(t, false), r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
   z.nominal_dissipation_w = idle.zener_a * idle.base_v;
   zener_currents(r, corners, load_ohm, z.dynamic_ohm);
   z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin);
@@ -682,7 +691,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   q1.base_current_a = r.load_a / (hfe.value + 1);
   q1.vbe_typical_v = model_vbe_v(t, r.load_a);
   q1.vbe_from_sheet = !t.vbe_on_max.empty();
-  q1.vbe_max_v = Law{&t, true}.vbe(r.load_a);
+  q1.vbe_max_v = make_law(t, true).vbe(r.load_a);
   q1.vce_v = e.input_max_v - r.output.min_v;
   q1.over_current = r.load_a > t.ic_max_a;
   q1.over_vceo = q1.vce_v > t.vceo_v;
