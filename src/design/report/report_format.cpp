@@ -23,13 +23,6 @@ double round_to_3_digits(double value) {
   return std::round(value * factor) / factor;
 }
 
-std::string line(std::string_view label, const std::string& text) {
-  std::string out = "  ";
-  out += label;
-  out.append(label.size() < 14 ? 14 - label.size() : 1, ' ');
-  return out + text + "\n";
-}
-
 std::string rating_advice(double rating_w, double margin) {
   if (rating_w == 0) return "more than any standard rating at " + format_percent(margin);
   return "use a " + format_rating_w(rating_w) + " part or larger (at most " + format_percent(margin) +
@@ -58,22 +51,22 @@ std::string transistor_section(const DesignReport& r) {
   out += std::string(" (") + (t.pnp ? "PNP" : "NPN") + ", " + std::string(t.package) +
          "; ratings: " + std::string(t.source) + ")\n";
   if (!r.analysed) return out;
-  out +=
-      line("dissipation", qty(q1.dissipation_w, "W") + " worst case (" + q1.dissipation_corner.text() + "); " +
-                              qty(q1.nominal_dissipation_w, "W") + " = (|Vin| - |Vout|) x I load as typed; Ptot " +
-                              qty(t.ptot_case_w, "W") + " at 25 C case");
-  out += line("collector", qty(q1.collector_current_a, "A") + "; Ic max " + qty(t.ic_max_a, "A"));
-  out += line("Vce", qty(q1.vce_v, "V") + " worst in regulation, " + qty(q1.vce_shorted_v, "V") +
-                         " with the output shorted; Vceo " + qty(t.vceo_v, "V"));
-  out += line("hFE min", format_plain(q1.hfe_min) + " at " + qty(q1.collector_current_a, "A") + " (sheet" +
-                             (q1.hfe_outside_sheet ? ", outside its points" : "") +
-                             (t.hfe_confirmed ? "" : ", not confirmed") + "); typical " +
-                             format_plain(model_hfe(t, q1.collector_current_a)) + " (model)");
-  out += line("base current", qty(q1.base_current_a, "A") + " = I load / (hFE min + 1); R1 supplies " +
-                                  qty(r.r1.current_a, "A") + " nominal");
-  out += line("Vbe", qty(q1.vbe_typical_v, "V") + " typical (model), " + qty(q1.vbe_max_v, "V") + " worst" +
-                         (q1.vbe_from_sheet ? " (sheet's Vbe(on) max)" : " (model: no sheet figure)") + "; VEBO " +
-                         qty(t.vebo_v, "V"));
+  out += report_line("dissipation", qty(q1.dissipation_w, "W") + " worst case (" + q1.dissipation_corner.text() +
+                                        "); " + qty(q1.nominal_dissipation_w, "W") +
+                                        " = (|Vin| - |Vout|) x I load as typed; Ptot " + qty(t.ptot_case_w, "W") +
+                                        " at 25 C case");
+  out += report_line("collector", qty(q1.collector_current_a, "A") + "; Ic max " + qty(t.ic_max_a, "A"));
+  out += report_line("Vce", qty(q1.vce_v, "V") + " worst in regulation, " + qty(q1.vce_shorted_v, "V") +
+                                " with the output shorted; Vceo " + qty(t.vceo_v, "V"));
+  out += report_line("hFE min", format_plain(q1.hfe_min) + " at " + qty(q1.collector_current_a, "A") + " (sheet" +
+                                    (q1.hfe_outside_sheet ? ", outside its points" : "") +
+                                    (t.hfe_confirmed ? "" : ", not confirmed") + "); typical " +
+                                    format_plain(model_hfe(t, q1.collector_current_a)) + " (model)");
+  out += report_line("base current", qty(q1.base_current_a, "A") + " = I load / (hFE min + 1); R1 supplies " +
+                                         qty(r.r1.current_a, "A") + " nominal");
+  out += report_line("Vbe", qty(q1.vbe_typical_v, "V") + " typical (model), " + qty(q1.vbe_max_v, "V") + " worst" +
+                                (q1.vbe_from_sheet ? " (sheet's Vbe(on) max)" : " (model: no sheet figure)") +
+                                "; VEBO " + qty(t.vebo_v, "V"));
   return out;
 }
 
@@ -81,11 +74,11 @@ std::string thermal_section(const DesignReport& r) {
   const ThermalFigures& th = r.thermal;
   const TransistorRating& t = *r.q1.rating;
   std::string out = "Thermal (Q1 at " + qty(th.power_w, "W") + ")\n";
-  out += line("free air", "junction " + qty(th.junction_free_air_c, "C") + " = " + qty(th.ambient_c, "C") +
-                              " + P x RthJA " + qty(t.theta_ja_c_per_w, "C/W") +
-                              (t.theta_ja_estimated ? " (estimated)" : "") + "; design limit " +
-                              qty(th.junction_design_c, "C") + " (Tj max " + qty(t.tj_max_c, "C") + " - " +
-                              format_plain(kJunctionMarginC) + " C)");
+  out += report_line("free air", "junction " + qty(th.junction_free_air_c, "C") + " = " + qty(th.ambient_c, "C") +
+                                     " + P x RthJA " + qty(t.theta_ja_c_per_w, "C/W") +
+                                     (t.theta_ja_estimated ? " (estimated)" : "") + "; design limit " +
+                                     qty(th.junction_design_c, "C") + " (Tj max " + qty(t.tj_max_c, "C") + " - " +
+                                     format_plain(kJunctionMarginC) + " C)");
   std::string sink;
   if (!th.needs_heat_sink) {
     sink = "none needed";
@@ -97,7 +90,7 @@ std::string thermal_section(const DesignReport& r) {
     sink = qty(*th.theta_sa_c_per_w, "C/W") + " or less = (Tj design - Ta) / P - RthJC " +
            qty(t.theta_jc_c_per_w, "C/W") + " - RthCS " + qty(r.envelope.theta_cs_c_per_w, "C/W");
   }
-  out += line("heat sink", sink);
+  out += report_line("heat sink", sink);
   return out;
 }
 
@@ -105,26 +98,27 @@ std::string short_section(const DesignReport& r) {
   const ShortCircuitFigures& s = r.short_circuit;
   const TransistorRating& t = *r.q1.rating;
   std::string out = "Short circuit (output shorted, nothing limits the current)\n";
-  out += line("current", qty(s.current_min_a, "A") + " (hFE min, input min, R1 high) to " +
-                             qty(s.current_max_a, "A") + " (hFE max, input max, R1 low); Ic max " +
-                             qty(t.ic_max_a, "A"));
-  out += line("Q1", qty(s.transistor_w, "W") + " = input max x current max; Ptot " + qty(t.ptot_case_w, "W") +
-                        " at 25 C case");
-  out += line("R1", qty(s.resistor_w, "W") + " = (input max - 0.7 V)^2 / R1 low; advised " +
-                        (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : std::string("no rating")));
+  out += report_line("current", qty(s.current_min_a, "A") + " (hFE min, input min, R1 high) to " +
+                                    qty(s.current_max_a, "A") + " (hFE max, input max, R1 low); Ic max " +
+                                    qty(t.ic_max_a, "A"));
+  out += report_line("Q1", qty(s.transistor_w, "W") + " = input max x current max; Ptot " +
+                               qty(t.ptot_case_w, "W") + " at 25 C case");
+  out += report_line("R1", qty(s.resistor_w, "W") + " = (input max - 0.7 V)^2 / R1 low; advised " +
+                               (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : std::string("no rating")));
   if (s.limit_sense_ohm > 0) {
-    out +=
-        line("limit", "sense resistor " + qty(s.limit_sense_ohm, "ohm") + " (" +
-                          format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead, limit " +
-                          qty(s.limit_current_a, "A") + " = 0.6 V / Rsense (1.2 to 1.5 x the load); a " +
-                          s.limit_transistor + " (base-emitter across it, collector to Q1's base) takes up to " +
-                          qty(s.limit_transistor_a, "A") + " from R1" +
-                          (s.limit_transistor_fits ? "" : ", too much for it") + "; Q1 then dissipates " +
-                          qty(s.limit_q1_w, "W") + " shorted");
+    out += report_line("limit", "sense resistor " + qty(s.limit_sense_ohm, "ohm") + " (" +
+                                    format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead, limit " +
+                                    qty(s.limit_current_a, "A") + " = 0.6 V / Rsense (1.2 to 1.5 x the load); a " +
+                                    s.limit_transistor +
+                                    " (base-emitter across it, collector to Q1's base) takes up to " +
+                                    qty(s.limit_transistor_a, "A") + " from R1" +
+                                    (s.limit_transistor_fits ? "" : ", too much for it") +
+                                    "; Q1 then dissipates " + qty(s.limit_q1_w, "W") + " shorted");
   }
-  out += line("fuse", s.fuse_a > 0 ? qty(s.fuse_a, "A") + " slow-blow (1.25 x the full-load input current)" +
-                                         (s.fuse_blows ? "" : "; the short current may be too small to blow it")
-                                   : std::string("none small enough"));
+  out += report_line("fuse", s.fuse_a > 0
+                                 ? qty(s.fuse_a, "A") + " slow-blow (1.25 x the full-load input current)" +
+                                       (s.fuse_blows ? "" : "; the short current may be too small to blow it")
+                                 : std::string("none small enough"));
   return out;
 }
 
@@ -132,12 +126,13 @@ std::string zener_section(const DesignReport& r) {
   const ZenerFigures& z = r.d1;
   std::string out = "D1 zener " + qty(z.voltage_v, "V") + "\n";
   if (!r.analysed) return out;
-  out += line("current", qty(z.current_max_a, "A") + " max (" + z.current_max_corner.text() + "), " +
-                             qty(z.current_min_a, "A") + " min (" + z.current_min_corner.text() + "); knee " +
-                             qty(z.knee_a, "A"));
-  out += line("dissipation", qty(z.dissipation_w, "W") + " worst case, " + qty(z.nominal_dissipation_w, "W") +
-                                 " at the nominal input with no load; " +
-                                 rating_advice(z.rating_w, r.envelope.power_margin));
+  out += report_line("current", qty(z.current_max_a, "A") + " max (" + z.current_max_corner.text() + "), " +
+                                    qty(z.current_min_a, "A") + " min (" + z.current_min_corner.text() +
+                                    "); knee " + qty(z.knee_a, "A"));
+  out +=
+      report_line("dissipation", qty(z.dissipation_w, "W") + " worst case, " + qty(z.nominal_dissipation_w, "W") +
+                                     " at the nominal input with no load; " +
+                                     rating_advice(z.rating_w, r.envelope.power_margin));
   std::string standard;
   for (size_t i = 0; i < z.choices.size(); ++i) {
     const ZenerChoice& c = z.choices[i];
@@ -145,12 +140,12 @@ std::string zener_section(const DesignReport& r) {
     standard += qty(c.voltage_v, "V") + " gives " + qty(c.output_v, "V") + " (" + qty(c.output_low_v, "V") +
                 " to " + qty(c.output_high_v, "V") + ")";
   }
-  out += line("standard", standard + " at " + qty(r.load_a, "A"));
+  out += report_line("standard", standard + " at " + qty(r.load_a, "A"));
   if (z.recommended >= 0) {
     const ZenerChoice& c = z.choices[static_cast<size_t>(z.recommended)];
-    out += line("buy", (c.part.empty() ? "a " + qty(c.voltage_v, "V") + " zener"
-                                       : c.part + " (" + qty(c.voltage_v, "V") + ")") +
-                           (z.rating_w > 0 ? ", " + format_rating_w(z.rating_w) : std::string()));
+    out += report_line("buy", (c.part.empty() ? "a " + qty(c.voltage_v, "V") + " zener"
+                                              : c.part + " (" + qty(c.voltage_v, "V") + ")") +
+                                  (z.rating_w > 0 ? ", " + format_rating_w(z.rating_w) : std::string()));
   }
   return out;
 }
@@ -158,27 +153,28 @@ std::string zener_section(const DesignReport& r) {
 std::string resistor_section(const DesignReport& r) {
   std::string out = "R1 " + qty(r.r1.resistance_ohm, "ohm") + "\n";
   if (!r.analysed) return out;
-  out += line("current", qty(r.r1.current_a, "A") + " = (|Vin| - Vz) / R1 nominal");
-  out += line("dissipation", qty(r.r1.dissipation_w, "W") + " nominal, " + qty(r.r1.worst_w, "W") +
-                                 " worst (input max, R1 low, Vz low); " +
-                                 rating_advice(r.r1.rating_w, r.envelope.power_margin));
+  out += report_line("current", qty(r.r1.current_a, "A") + " = (|Vin| - Vz) / R1 nominal");
+  out += report_line("dissipation", qty(r.r1.dissipation_w, "W") + " nominal, " + qty(r.r1.worst_w, "W") +
+                                        " worst (input max, R1 low, Vz low); " +
+                                        rating_advice(r.r1.rating_w, r.envelope.power_margin));
   return out;
 }
 
 std::string output_section(const DesignReport& r) {
   const OutputFigures& o = r.output;
   std::string out = "Output\n";
-  out += line("expected", qty(o.nominal.output_v, "V") + " at full load and nominal input (typical); wanted " +
-                              qty(o.wanted_v, "V"));
-  out += line("range", qty(o.min_v, "V") + " (" + o.min_corner.text() + ") to " + qty(o.max_v, "V") + " (" +
-                           o.max_corner.text() + ")");
-  out += line("no load", "about " + qty(o.no_load_v, "V"));
-  out += line("dropout", "regulates down to " + qty(o.dropout_v, "V") + " in (worst case), " +
-                             qty(o.dropout_typical_v, "V") + " typical");
-  out += line("load reg.", format_percent(o.load_regulation) + " from 10 % to full load (typical)");
-  out += line("line reg.", format_percent(o.line_regulation) + " over the input range at full load (typical)");
-  out += line("efficiency", format_percent(o.efficiency) + " nominal, " + format_percent(o.efficiency_high_line) +
-                                " at input max");
+  out += report_line("expected", qty(o.nominal.output_v, "V") +
+                                     " at full load and nominal input (typical); wanted " + qty(o.wanted_v, "V"));
+  out += report_line("range", qty(o.min_v, "V") + " (" + o.min_corner.text() + ") to " + qty(o.max_v, "V") + " (" +
+                                  o.max_corner.text() + ")");
+  out += report_line("no load", "about " + qty(o.no_load_v, "V"));
+  out += report_line("dropout", "regulates down to " + qty(o.dropout_v, "V") + " in (worst case), " +
+                                    qty(o.dropout_typical_v, "V") + " typical");
+  out += report_line("load reg.", format_percent(o.load_regulation) + " from 10 % to full load (typical)");
+  out +=
+      report_line("line reg.", format_percent(o.line_regulation) + " over the input range at full load (typical)");
+  out += report_line("efficiency", format_percent(o.efficiency) + " nominal, " +
+                                       format_percent(o.efficiency_high_line) + " at input max");
   return out;
 }
 }  // namespace
@@ -210,6 +206,13 @@ std::string format_quantity(double value, std::string_view unit) {
     text = std::string(digits) + prefix.name;
   }
   return text + std::string(unit);
+}
+
+std::string report_line(std::string_view label, const std::string& text) {
+  std::string out = "  ";
+  out += label;
+  out.append(label.size() < 14 ? 14 - label.size() : 1, ' ');
+  return out + text + "\n";
 }
 
 std::string format_plain(double value) {

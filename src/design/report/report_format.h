@@ -21,6 +21,9 @@ std::string format_percent(double fraction);
 // A power rating as sold: "1/8 W", "1/2 W", "2 W".
 std::string format_rating_w(double rating_w);
 
+// One indented line of the report: the label in a column of its own, then the text.
+std::string report_line(std::string_view label, const std::string& text);
+
 // The verdict: one line per warning, most serious first, each with its cure.
 std::string verdict_text(const DesignReport& report);
 // The report as lines of plain ASCII text, the verdict first.

@@ -14,11 +14,8 @@ std::string signed_quantity(double value, std::string_view unit) {
 }
 
 std::string row(std::string_view label, double computed, double simulated, std::string_view unit) {
-  std::string out = "  ";
-  out += label;
-  out.append(14 - label.size(), ' ');
-  return out + "computed " + qty(computed, unit) + ", simulated " + qty(simulated, unit) + ", difference " +
-         signed_quantity(simulated - computed, unit) + "\n";
+  return report_line(label, "computed " + qty(computed, unit) + ", simulated " + qty(simulated, unit) +
+                                ", difference " + signed_quantity(simulated - computed, unit));
 }
 
 double q1_power(const OperatingPoint& p) {
