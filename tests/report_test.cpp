@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "design/report/design_report.h"
-#include "design/report/report_format.h"
-#include "design/report/zener_series.h"
+#include "report/design_report.h"
+#include "report/report_format.h"
+#include "report/zener_series.h"
 #include "support/design_fixture.h"
 
 namespace vesk {

@@ -18,10 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "design/report/simulation_check.h"
-#include "design/report/spice_netlist.h"
 #include "host/report/ngspice_run.h"
 #include "host/report/report_options.h"
+#include "report/simulation_check.h"
+#include "report/spice_netlist.h"
 #include "support/design_fixture.h"
 #include "support/scratch.h"
 

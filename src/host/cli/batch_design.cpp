@@ -10,7 +10,7 @@
 #include "app/design_pass.h"
 #include "console/cp437.h"
 #include "console/line_entry.h"
-#include "design/export/kicad_export.h"
+#include "export/kicad_export.h"
 #include "host/cli/batch_host.h"
 #include "host/file_writer.h"
 #include "host/headless/json_text.h"

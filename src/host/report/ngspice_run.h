@@ -1,6 +1,6 @@
 // Running ngspice in batch mode on a netlist file, as a child process started
 // with an argument vector (never through a shell). What its output says is read
-// by design/report/spice_output.h.
+// by report/spice_output.h.
 #pragma once
 
 #include <filesystem>

@@ -11,14 +11,14 @@
 #include <system_error>
 #include <vector>
 
-#include "design/report/design_report.h"
-#include "design/report/report_format.h"
-#include "design/report/simulation_check.h"
-#include "design/report/spice_netlist.h"
-#include "design/report/spice_output.h"
 #include "host/file_writer.h"
 #include "host/outside_text.h"
 #include "host/terminate_signals.h"
+#include "report/design_report.h"
+#include "report/report_format.h"
+#include "report/simulation_check.h"
+#include "report/spice_netlist.h"
+#include "report/spice_output.h"
 
 namespace vesk {
 namespace {

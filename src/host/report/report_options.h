@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "design/design_state.h"
-#include "design/report/design_report.h"
 #include "host/report/ngspice_run.h"
+#include "report/design_report.h"
 
 namespace vesk {
 

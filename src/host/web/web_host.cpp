@@ -8,11 +8,11 @@
 #include <string>
 
 #include "console/graphics.h"
-#include "design/report/spice_netlist.h"
 #include "host/headless/json_text.h"
 #include "host/web/screen_reader_text.h"
 #include "host/web/web_keys.h"
 #include "host/window/render_frame.h"
+#include "report/spice_netlist.h"
 
 namespace {
 

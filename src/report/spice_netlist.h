@@ -9,7 +9,7 @@
 #include <string>
 
 #include "design/design_state.h"
-#include "design/report/design_report.h"
+#include "report/design_report.h"
 
 namespace vesk {
 

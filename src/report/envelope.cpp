@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "design/compute.h"
-#include "design/report/design_report.h"
+#include "report/design_report.h"
 
 namespace vesk {
 

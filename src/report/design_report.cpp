@@ -2,15 +2,15 @@
 // envelope from the device laws (device_model.h): R1 feeds the zener and the
 // base, the emitter drives a resistive load of |Vout| / I. "Worst" corners use
 // the sheet's minimum hFE and maximum Vbe; "typical" ones the SPICE model.
-#include "design/report/design_report.h"
+#include "report/design_report.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "design/report/report_format.h"
-#include "design/report/zener_series.h"
+#include "report/report_format.h"
+#include "report/zener_series.h"
 
 namespace vesk {
 namespace {

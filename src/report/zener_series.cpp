@@ -3,7 +3,7 @@
 // 1N47xxA: Fairchild/Digitron/Multicomp "1N4728A thru 1N4764A" sheets (1 W,
 // derated 6.67 mW/C above TL 50 C, VZ +-5 % for the A suffix), IZT, ZZT and
 // IZK per type.
-#include "design/report/zener_series.h"
+#include "report/zener_series.h"
 
 #include <array>
 #include <cmath>

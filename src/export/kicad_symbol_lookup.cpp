@@ -1,4 +1,4 @@
-#include "design/export/kicad_symbols.h"
+#include "export/kicad_symbols.h"
 
 namespace vesk {
 

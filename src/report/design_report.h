@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "design/report/device_model.h"
-#include "design/report/transistor_ratings.h"
+#include "report/device_model.h"
+#include "report/transistor_ratings.h"
 
 namespace vesk {
 

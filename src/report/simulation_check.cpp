@@ -1,10 +1,10 @@
 // Comparing ngspice's results with the computed figures.
-#include "design/report/simulation_check.h"
+#include "report/simulation_check.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "design/report/report_format.h"
+#include "report/report_format.h"
 
 namespace vesk {
 namespace {

@@ -1,14 +1,14 @@
 // Writing the netlist. Every value comes from the design as a number we format
 // ourselves, so nothing the user typed reaches the file as text.
-#include "design/report/spice_netlist.h"
+#include "report/spice_netlist.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "design/report/device_model.h"
-#include "design/report/spice_output.h"
-#include "design/report/transistor_ratings.h"
+#include "report/device_model.h"
+#include "report/spice_output.h"
+#include "report/transistor_ratings.h"
 
 namespace vesk {
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "design/export/export_parts.h"
-#include "design/export/kicad_export.h"
-#include "design/export/kicad_symbols.h"
-#include "design/export/sexpr_text.h"
+#include "export/export_parts.h"
+#include "export/kicad_export.h"
+#include "export/kicad_symbols.h"
+#include "export/sexpr_text.h"
 
 namespace vesk {
 namespace {

@@ -1,6 +1,6 @@
 // The report's text and JSON forms. Text is plain ASCII so that it survives any
 // terminal and any pipe; JSON carries the same figures in SI units.
-#include "design/report/report_format.h"
+#include "report/report_format.h"
 
 #include <array>
 #include <cmath>

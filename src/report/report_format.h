@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "design/report/design_report.h"
+#include "report/design_report.h"
 
 namespace vesk {
 

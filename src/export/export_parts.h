@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "design/report/design_report.h"
+#include "report/design_report.h"
 
 namespace vesk {
 

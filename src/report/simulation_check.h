@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "design/report/design_report.h"
-#include "design/report/spice_output.h"
+#include "report/design_report.h"
+#include "report/spice_output.h"
 
 namespace vesk {
 

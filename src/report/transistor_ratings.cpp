@@ -5,7 +5,7 @@
 // IKF, capacitances, ohmic resistances) are our own rounded choices: with them
 // the model's hFE stays at or above the sheet's minimum and its Vbe at or below
 // the sheet's Vbe(on) maximum at the sheet's points.
-#include "design/report/transistor_ratings.h"
+#include "report/transistor_ratings.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The print lines' values. An operating point is a set of "name = value"
 // lines; a sweep is a table whose rows start with an index. The echo marks
 // the netlist prints split the output into its parts.
-#include "design/report/spice_output.h"
+#include "report/spice_output.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 // Device laws. In the Gummel-Poon model with only IKF, a collector current Ic
 // needs the ideal forward current IF = Ic + Ic^2 / IKF (qb = 1 + Ic / IKF), so
 // Vbe = VT ln(IF / IS) + Ib RB + Ie RE with Ib = IF / BF.
-#include "design/report/device_model.h"
+#include "report/device_model.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "design/report/zener_series.h"
+#include "report/zener_series.h"
 
 namespace vesk {
 namespace {

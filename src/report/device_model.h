@@ -6,7 +6,7 @@
 #pragma once
 
 #include "design/design_state.h"
-#include "design/report/transistor_ratings.h"
+#include "report/transistor_ratings.h"
 
 namespace vesk {
 

@@ -1,5 +1,5 @@
 // Symbols, footprints and the ratings the exports give each part.
-#include "design/export/export_parts.h"
+#include "export/export_parts.h"
 
 #include <array>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "design/compute.h"
-#include "design/report/design_report.h"
-#include "design/report/report_format.h"
-#include "design/report/spice_netlist.h"
-#include "design/report/transistor_ratings.h"
+#include "report/design_report.h"
+#include "report/report_format.h"
+#include "report/spice_netlist.h"
+#include "report/transistor_ratings.h"
 
 namespace vesk {
 namespace {
