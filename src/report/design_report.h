@@ -15,7 +15,7 @@
 
 namespace vesk {
 
-// How far below a rating the advice keeps a part (documented in the README).
+// How far below a rating the advice keeps a part (documented in docs/report.md).
 inline constexpr double kDefaultPowerMargin = 0.5;  // resistors, zeners: <= 50 % of the rating
 inline constexpr double kVoltageMargin = 0.8;       // Vce <= 80 % of Vceo
 inline constexpr double kCurrentMargin = 0.8;       // Ic <= 80 % of Ic max

@@ -1,4 +1,4 @@
-// The README's picture of the page: a positive design pass in headless
+// The picture of the page in docs/page.md: a positive design pass in headless
 // Chromium, the schematic at twice its size with the save buttons beside it.
 //   node src/host/web/make_screenshot.mjs PAGE OUT.png
 import {pathToFileURL} from 'node:url';
