@@ -76,6 +76,15 @@ TEST(ReportCommand, EnvelopeOptionsReachTheReportAndBadOnesAreRefused) {
   }
 }
 
+// Zero is an ordinary setting: the report says "0", never nan or inf.
+TEST(ReportCommand, ZeroSettingsPrintAsNumbers) {
+  const ProcessResult r = design({"--report", "--ambient", "0", "--theta-cs", "0", "--r-tolerance", "0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ambient 0 C, R1 +-0 %"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("RthCS 0 C/W"), std::string::npos) << r.out;
+  for (const char* word : {"nan", "inf", "n/a"}) EXPECT_EQ(r.out.find(word), std::string::npos) << word << r.out;
+}
+
 TEST(ReportCommand, StrictRefusesADesignThatWarnsAndPassesOneThatDoesNot) {
   // 12 V to 5 V at 1 A starves its zener at low line and is not short-proof.
   const ProcessResult warned = design({"--report", "--strict"});

@@ -389,6 +389,37 @@ TEST(ReportFormat, QuantitiesRoundToThreeDigitsWithAPrefix) {
   EXPECT_EQ(format_rating_w(3), "3 W");
 }
 
+// Figures at the ends of double's range still print as numbers: zero as "0"
+// (minus zero too), the smallest subnormal and values near the largest double
+// with their digits, and only a figure that is no number as "n/a".
+TEST(ReportFormat, ExtremeFiguresPrintAsNumbers) {
+  struct Case {
+    double value;
+    const char* unit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "C", "0 C"},
+      {-0.0, "C", "0 C"},
+      {-0.0, "V", "0 V"},
+      {0.0, "C/W", "0 C/W"},
+      {4.9406564584124654e-324, "V", "4.94e-312 pV"},  // 4.94e-324 V = 4.94e-312 pV
+      {1e-320, "C", "1e-320 C"},
+      {1.7976931348623157e308, "V", "1.8e+302 MV"},  // 1.80e308 V would not fit a double
+      {-1.7976931348623157e308, "W", "-1.8e+302 MW"},
+      {1e300, "C", "1e+300 C"},
+      {123456789012345.0, "C", "123000000000000 C"},
+      {std::nan(""), "V", "n/a V"},
+      {HUGE_VAL, "C", "n/a C"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_quantity(c.value, c.unit), c.text) << c.value << " " << c.unit;
+  EXPECT_EQ(format_plain(-0.0), "0");
+  EXPECT_EQ(format_plain(std::nan("")), "n/a");
+  EXPECT_EQ(format_percent(-0.0), "0 %");
+  EXPECT_EQ(format_percent(HUGE_VAL), "n/a %");
+  EXPECT_EQ(format_percent(1.7976931348623157e308), "n/a %");  // times 100 is past the largest double
+}
+
 TEST(ReportFormat, JsonCarriesTheReviewAndKeepsTheOldFields) {
   const nlohmann::json j = report_json(make_design_report(design_of("N", -24, -12, 1, 226, "2N6107")));
   for (const char* f : {"part", "dissipation_w", "collector_current_a", "vce_v", "vce_shorted_v", "type",

@@ -17,11 +17,20 @@ struct Prefix {
 constexpr std::array<Prefix, 7> kPrefixes{
     {{1e6, "M"}, {1e3, "k"}, {1, ""}, {1e-3, "m"}, {1e-6, "u"}, {1e-9, "n"}, {1e-12, "p"}}};
 
+// Zero, a subnormal and a value near the largest double all come back as
+// numbers: the scaling is done in long double, and a value that cannot be
+// rounded within double's range is kept as it is. Minus zero reads as zero.
 double round_to_3_digits(double value) {
-  const double magnitude = std::floor(std::log10(std::fabs(value)));
-  const double factor = std::pow(10.0, 2 - magnitude);
-  return std::round(value * factor) / factor;
+  if (value == 0) return 0;
+  if (!std::isfinite(value)) return value;
+  const long double magnitude = std::floor(std::log10(std::fabs(static_cast<long double>(value))));
+  const long double factor = std::pow(10.0L, 2 - magnitude);
+  const double rounded = static_cast<double>(std::round(value * factor) / factor);
+  return std::isfinite(rounded) && rounded != 0 ? rounded : value;
 }
+
+// A figure that is no number at all reads as "n/a" wherever a number stands.
+constexpr const char* kNoFigure = "n/a";
 
 std::string rating_advice(double rating_w, double margin) {
   if (rating_w == 0) return "more than any standard rating at " + format_percent(margin);
@@ -182,13 +191,15 @@ std::string output_section(const DesignReport& r) {
 std::string format_quantity(double value, std::string_view unit) {
   std::string text;
   if (!std::isfinite(value)) {
-    text = "n/a";
+    text = std::string(kNoFigure) + " ";
   } else if (unit == "C" || unit == "C/W") {
     // Temperatures and thermal resistances read best without prefixes, and
-    // from 1000 on as whole numbers rather than "2.02e+03".
+    // from 1000 on as whole numbers rather than "2.02e+03" (up to where the
+    // digits would no longer fit).
     const double rounded = round_to_3_digits(value);
+    const bool whole = std::fabs(rounded) >= 1000 && std::fabs(rounded) < 1e15;
     char digits[32];
-    std::snprintf(digits, sizeof digits, std::fabs(rounded) >= 1000 ? "%.0f " : "%.3g ", rounded);
+    std::snprintf(digits, sizeof digits, whole ? "%.0f " : "%.3g ", rounded);
     text = digits;
   } else if (value == 0) {
     text = "0 ";
@@ -216,14 +227,17 @@ std::string report_line(std::string_view label, const std::string& text) {
 }
 
 std::string format_plain(double value) {
+  if (!std::isfinite(value)) return kNoFigure;
   char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
+  std::snprintf(text, sizeof text, "%.3g", value == 0 ? 0.0 : value);
   return text;
 }
 
 std::string format_percent(double fraction) {
+  const double percent = fraction * 100;
+  if (!std::isfinite(percent)) return std::string(kNoFigure) + " %";
   char text[32];
-  std::snprintf(text, sizeof text, "%.3g %%", fraction * 100);
+  std::snprintf(text, sizeof text, "%.3g %%", percent == 0 ? 0.0 : percent);
   return text;
 }
 
