@@ -11,19 +11,35 @@ scripts/deps.sh
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
 
 jobs=$(nproc)
+
+# Runs ctest with its arguments in a temporary folder of its own (as open to
+# all as /tmp), which the tests and the programs they run must leave empty, and
+# fails when anything under the real home changed meanwhile (the tests give
+# themselves a home of their own).
+no_trace_ctest() {
+  local tmp marker changed
+  tmp=$(mktemp -d)
+  chmod 1777 "$tmp"
+  marker=$(mktemp -p build)
+  TMPDIR=$tmp TEST_TMPDIR=$tmp ctest "$@"
+  if [ -n "$(ls -A "$tmp")" ]; then
+    echo "the tests left files in the temporary folder:" >&2
+    ls -A "$tmp" >&2
+    exit 1
+  fi
+  rmdir "$tmp"
+  changed=$(find "$HOME" -xdev -path "$PWD" -prune -o -newer "$marker" -print 2>/dev/null || true)
+  rm -f "$marker"
+  if [ -n "$changed" ]; then
+    echo "the tests wrote into the home folder $HOME:" >&2
+    echo "$changed" >&2
+    exit 1
+  fi
+}
+
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
-# In a temporary folder of their own (as open to all as /tmp), which the tests
-# and the programs they run must leave empty.
-tmp=$(mktemp -d)
-chmod 1777 "$tmp"
-TMPDIR=$tmp TEST_TMPDIR=$tmp ctest --preset dev -j "$jobs"
-if [ -n "$(ls -A "$tmp")" ]; then
-  echo "the tests left files in the temporary folder:" >&2
-  ls -A "$tmp" >&2
-  exit 1
-fi
-rmdir "$tmp"
+no_trace_ctest --preset dev -j "$jobs"
 
 # The default generator (Unix Makefiles) without presets, as Debian's tooling
 # and most users build: a fresh folder each time, so a step that relies on
@@ -31,11 +47,11 @@ rmdir "$tmp"
 rm -rf build/make
 cmake -S . -B build/make
 cmake --build build/make -j "$jobs"
-ctest --test-dir build/make -j "$jobs" --output-on-failure
+no_trace_ctest --test-dir build/make -j "$jobs" --output-on-failure
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+no_trace_ctest --preset asan -j "$jobs"
 
 # The Debian package of an optimised build, checked by lintian.
 scripts/package.sh
