@@ -258,8 +258,11 @@ TEST_F(TerminalFaults, EveryEndingSignalRestoresTheTerminal) {
 // The reset a crash writes is the one a normal end writes, with the cursor style
 // (insert mode changed it) and the kitty pictures: pinned byte for byte.
 TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {
-  const std::string kitty_reset = "\x1b[?2026l\x1b[0m\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0 q\x1b[?25h\x1b[?1049l";
-  const std::string cells_reset = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+  // The pty answers nothing: the modes the program changed go off again.
+  const std::string kitty_reset =
+      "\x1b[?2026l\x1b[0m\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0 q\x1b[?1007l\x1b[?2004l\x1b[?1036l\x1b[?25h\x1b[?1049l";
+  const std::string cells_reset =
+      "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?1007l\x1b[?2004l\x1b[?1036l\x1b[?25h\x1b[?1049l";
   struct Case {
     const char* graphics;
     int sig;

@@ -165,34 +165,73 @@ TEST(TerminalFit, EveryScreenAtEverySize) {
 }
 
 // Too narrow for any screen: the notice, in characters, and in pixels as well
-// when the screen would be a picture.
+// when the screen would be a picture: the text area's pixels (the cells times
+// the cell size, not the window's border) against the picture and, for sixel,
+// the row it keeps spare below.
 TEST(TerminalFit, NoticeSaysWhatIsNeededInItsTerms) {
   const Console text = console_after("");
   const Console graphics = console_after("{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}");
   struct Case {
+    const char* what;
     const Console* con;
     GraphicsOutput output;
     TermSize size;
+    PixelLimit limit;
     const char* needs;
     const char* has;
   } cases[] = {
       // clang-format off
-      {&text, GraphicsOutput::Cells, {25, 79, 0, 0}, "needs a terminal 80 characters wide.", "It has 79 x 25:"},
-      {&graphics, GraphicsOutput::Cells, {40, 60, 0, 0}, "needs a terminal 80 characters wide.", "It has 60 x 40:"},
-      {&graphics, GraphicsOutput::Sixel, {40, 70, 420, 520}, "80 characters wide (or 640 x 480 pixels).",
-       "It has 70 x 40 characters, 420 x 520 pixels:"},
-      {&text, GraphicsOutput::Cells, {1, 80, 0, 0}, "needs a terminal 80 characters wide.", nullptr},
+      {"text screen", &text, GraphicsOutput::Cells, {25, 79, 0, 0}, {},
+       "needs a terminal 80 characters wide.", "It has 79 x 25 characters: please enlarge it."},
+      {"cells", &graphics, GraphicsOutput::Cells, {40, 60, 0, 0}, {},
+       "needs a terminal 80 characters wide.", "It has 60 x 40 characters: please enlarge it."},
+      // xterm -ti vt340, cells of 10 x 20 and a 2-pixel border: 480 + 20 pixels high are needed.
+      {"sixel, xterm", &graphics, GraphicsOutput::Sixel, {24, 79, 794, 484}, {},
+       "80 characters wide, or 640 x 500 pixels.", "It has 79 x 24 characters, 790 x 480 pixels:"},
+      {"kitty, cells of 10 x 19", &graphics, GraphicsOutput::Kitty, {24, 79, 790, 456}, {},
+       "80 characters wide, or 640 x 480 pixels.", "It has 79 x 24 characters, 790 x 456 pixels:"},
+      {"sixel, the terminal's limit too small for any picture", &graphics, GraphicsOutput::Sixel,
+       {40, 79, 790, 800}, {600, 400}, "needs a terminal 80 characters wide.", "It has 79 x 40 characters:"},
+      {"pixels unknown", &graphics, GraphicsOutput::Sixel, {40, 70, 0, 0}, {},
+       "needs a terminal 80 characters wide.", "It has 70 x 40 characters:"},
+      {"one row", &text, GraphicsOutput::Cells, {1, 80, 0, 0}, {}, "needs a terminal 80 characters wide.", nullptr},
       // clang-format on
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Painter painter(EncodeMode{}, false);
     painter.set_graphics(c.output);
+    painter.set_graphics_limit(c.limit);
     EXPECT_EQ(painter.paint(*c.con, c.size), Shown::Notice);
     const std::string out = painter.take_output();
     EXPECT_NE(out.find(c.needs), std::string::npos) << out;
     if (c.has != nullptr) {
+      EXPECT_NE(out.find("Keys typed now are ignored. Ctrl+C ends the program."), std::string::npos) << out;
       EXPECT_NE(out.find(c.has), std::string::npos) << out;
     }
+  }
+}
+
+// A narrow terminal gets the notice wrapped at spaces: every line fits, and
+// the lines put together are the whole text.
+TEST(TerminalFit, NoticeWrapsToTheWidth) {
+  const std::string whole =
+      "This screen needs a terminal 80 characters wide, or 640 x 500 pixels. It has 30 x 8 characters, "
+      "300 x 160 pixels: please enlarge it. The screen comes back as soon as it fits. Keys typed now are "
+      "ignored. Ctrl+C ends the program.";
+  for (int cols : {30, 12, 79}) {
+    SCOPED_TRACE(cols);
+    const std::vector<std::string> lines =
+        notice_lines(80, TermSize{8, cols, 0, 0}, PixelNeed{640, 500, 300, 160});
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<size_t>(cols)) << line;
+      EXPECT_FALSE(line.starts_with(' ') || line.ends_with(' ')) << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    std::string with_size = whole;
+    with_size.replace(with_size.find("30 x 8"), 6, std::to_string(cols) + " x 8");
+    EXPECT_EQ(joined, with_size);
   }
 }
 

@@ -244,10 +244,15 @@ TEST(TerminalGraphics, PixelsOnlyWhereThePictureFits) {
     bool fits;
   } cases[] = {
       {GraphicsOutput::Cells, {40, 100, 1000, 800}, false},
-      // Kitty scales the picture over the text screens' 80 x 25 cells, whatever their pixels.
-      {GraphicsOutput::Kitty, {25, 80, 320, 200}, true},
-      {GraphicsOutput::Kitty, {24, 80, 640, 480}, false},
-      {GraphicsOutput::Kitty, {40, 79, 1264, 1280}, false},
+      // Kitty shows the picture at a whole scale where the pixels are known (it
+      // needs no spare row), and over the text screens' 80 x 25 cells where not.
+      {GraphicsOutput::Kitty, {25, 80, 320, 200}, false},
+      {GraphicsOutput::Kitty, {24, 80, 640, 480}, true},
+      {GraphicsOutput::Kitty, {25, 80, 800, 475}, false},  // 10 x 19 cells
+      {GraphicsOutput::Kitty, {26, 80, 800, 494}, true},
+      {GraphicsOutput::Kitty, {40, 79, 1264, 1280}, true},
+      {GraphicsOutput::Kitty, {25, 80, 0, 0}, true},
+      {GraphicsOutput::Kitty, {24, 80, 0, 0}, false},
       // Sixel pixels are counted when the terminal says how many it has.
       {GraphicsOutput::Sixel, {30, 80, 639, 600}, false},
       {GraphicsOutput::Sixel, {30, 80, 640, 480}, false},  // no spare row (16 pixels)

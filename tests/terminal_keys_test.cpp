@@ -181,5 +181,129 @@ TEST(TerminalKeys, RunawayStringIsDroppedAndDecodingGoesOn) {
   EXPECT_EQ(events.back().key, key(KeyCode::Enter));
 }
 
+// An answer the program waits for, cut in two at every byte with a gap far
+// longer than the Esc wait (a slow link): one answer, never keys. The same cut
+// with no answer awaited is typing, as it must be for Esc to work at all.
+TEST(TerminalKeys, AwaitedAnswersSplitAtEveryByte) {
+  struct Reply {
+    std::string_view bytes;
+    InputKind kind;
+    std::string_view text;
+  } replies[] = {
+      {"\x1b[?62;4;22c", InputKind::DeviceAttributes, "62;4;22"},
+      {"\x1b[6;16;8t", InputKind::CellSize, "6;16;8"},
+      {"\x1b[?1007;1$y", InputKind::ModeReport, "1007;1"},
+      {"\x1b[?2;0;1000;1000S", InputKind::GraphicsLimit, "2;0;1000;1000"},
+      {"\x1bP1$r2 q\x1b\\", InputKind::Setting, "1$r2 q"},
+      {"\x1b]4;4;rgb:0000/0000/eeee\x1b\\", InputKind::ColorReport, "4;4;rgb:0000/0000/eeee"},
+  };
+  constexpr int kGapMs = 200;
+  for (const Reply& r : replies) {
+    for (size_t cut = 1; cut < r.bytes.size(); ++cut) {
+      SCOPED_TRACE(std::string(r.bytes.substr(1, cut - 1)) + " | " + std::string(r.bytes.substr(cut)));
+      KeyDecoder d;
+      d.await_reply(kReplyQuietMs);
+      for (char c : r.bytes.substr(0, cut)) d.feed(static_cast<uint8_t>(c));
+      EXPECT_GE(d.ms_until_timeout(), kGapMs);
+      d.elapse(kGapMs);
+      for (char c : r.bytes.substr(cut)) d.feed(static_cast<uint8_t>(c));
+      const auto events = drain(d);
+      ASSERT_EQ(events.size(), 1u);
+      EXPECT_EQ(events[0].kind, r.kind);
+      EXPECT_EQ(events[0].text, r.text);
+    }
+  }
+  // Not awaited, or awaited no longer: the cut-off start is keys.
+  for (bool awaited_before : {false, true}) {
+    KeyDecoder d;
+    if (awaited_before) {
+      d.await_reply(kReplyQuietMs);
+      for (char c : std::string_view("\x1b[?62;22c")) d.feed(static_cast<uint8_t>(c));
+      drain(d);  // the device attributes end the wait
+    }
+    for (char c : std::string_view("\x1b[6;1")) d.feed(static_cast<uint8_t>(c));
+    EXPECT_EQ(d.ms_until_timeout(), kEscQuietMs);
+    d.elapse(kEscQuietMs);
+    for (char c : std::string_view("6;8t")) d.feed(static_cast<uint8_t>(c));
+    const auto events = drain(d);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].key, key(KeyCode::Other));
+  }
+}
+
+// While an answer is awaited Esc waits for it to come, up to the deadline;
+// a key sequence that merely starts like an answer is still that key.
+TEST(TerminalKeys, KeysWhileAnAnswerIsAwaited) {
+  KeyDecoder d;
+  d.await_reply(300);
+  d.feed(0x1b);
+  EXPECT_EQ(d.ms_until_timeout(), 300);
+  d.elapse(300);
+  auto events = drain(d);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].key, key(KeyCode::Esc));
+  d.await_reply(300);
+  for (char c : std::string_view("\x1b[6~\x1b[1;5D")) d.feed(static_cast<uint8_t>(c));
+  events = drain(d);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].key, key(KeyCode::PgDn));
+  EXPECT_EQ(events[1].key, key(KeyCode::CtrlLeft));
+}
+
+// A bracketed paste types its first line's characters only: no Enter, no
+// control keys, nothing after the first line end; typing after it is normal.
+TEST(TerminalKeys, PasteFillsTheAnswerOnly) {
+  struct Case {
+    std::string_view bytes;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"\x1b[200~12\r5\r1\r5\r\x1b[201~", {char_key('1'), char_key('2')}},
+      {"\x1b[200~12\n\x1b[201~\r", {char_key('1'), char_key('2'), key(KeyCode::Enter)}},
+      {"\x1b[200~1\t2\x03\x1a\x0c\x1b[A3\x1b[201~", {char_key('1'), char_key('2'), char_key('3')}},
+      {"\x1b[200~\x1b[201~7", {char_key('7')}},
+      {"9\x1b[200~\r\r8\x1b[201~\x1b[D", {char_key('9'), key(KeyCode::Left)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes.substr(1)));
+    KeyDecoder d;
+    for (char ch : c.bytes) d.feed(static_cast<uint8_t>(ch));
+    std::vector<Key> keys;
+    for (const InputEvent& e : drain(d)) {
+      EXPECT_EQ(e.kind, InputKind::Key);
+      keys.push_back(e.key);
+    }
+    EXPECT_EQ(keys, c.keys);
+  }
+  // A paste whose end never came is over once the input has been quiet a while.
+  KeyDecoder d;
+  for (char ch : std::string_view("\x1b[200~ab")) d.feed(static_cast<uint8_t>(ch));
+  d.elapse(kReplyQuietMs);
+  d.feed('\r');
+  const auto events = drain(d);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].key, key(KeyCode::Enter));
+}
+
+// In a Latin-1 locale a typed letter is one byte, its code point; in UTF-8 the
+// same byte starts a character. Both reach the program as code page 437.
+TEST(TerminalKeys, Latin1TypingFollowsTheLocale) {
+  struct Case {
+    uint8_t byte;
+    Key key;
+  } cases[] = {
+      {0xE9, char_key(0x82)},  // é
+      {0xBD, char_key(0xAB)},  // ½
+      {0xFC, char_key(0x81)},  // ü
+      {0x85, key(KeyCode::Other)},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d(InputEncoding::Latin1);
+    d.feed(c.byte);
+    const auto events = drain(d);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, c.key) << int(c.byte);
+  }
+}
+
 }  // namespace
 }  // namespace vesk::term

@@ -278,17 +278,11 @@ TEST_F(PainterFrames, PatchesOnlyWhereTheCellSizeIsKnown) {
     EXPECT_LT(frame.size(), 300u);
     term.feed(frame);
     EXPECT_EQ(term.error, "");
-    if (output == GraphicsOutput::Kitty) {
-      // Over the text screens' 80 x 25 cells of 8 x 16, three rows down (31 - 25 = 6, halved).
-      EXPECT_EQ(wrong_pixels(term, con.pixels, true, 0, 3 * 16, 640, 400), 0);
-      // Kitty places it by cells: a window of odd pixels changes nothing.
-      con.pixel(153, 150) = 14;
-      EXPECT_FALSE(whole(paint(painter, con, TermSize{31, 80, 650, 500})));
-    } else {
-      EXPECT_EQ(wrong_pixels(term, con.pixels, false), 0);
-      con.pixel(153, 150) = 14;
-      EXPECT_TRUE(whole(paint(painter, con, TermSize{31, 80, 650, 500})));
-    }
+    // At its own size in the top left corner (30 of the 31 rows: centring leaves none above).
+    EXPECT_EQ(wrong_pixels(term, con.pixels, output == GraphicsOutput::Kitty), 0);
+    // A window of odd pixels says nothing of the cells: the picture goes whole.
+    con.pixel(153, 150) = 14;
+    EXPECT_TRUE(whole(paint(painter, con, TermSize{31, 80, 650, 500})));
   }
 }
 
@@ -332,6 +326,30 @@ TEST_F(PainterFrames, SixelAtTheLargestWholeScaleThatFits) {
   }
 }
 
+// Kitty keeps the picture's shape too: with cells of 10 x 19 (kitty's at 12
+// points), 160 x 52 cells (1600 x 988) hold twice the picture, 128 x 51 (50.5)
+// cells, 16 columns in and no row above (52 - 51 = 1, halved). Too low for 1x
+// (80 x 25 of them is 800 x 475) it is shown in cells.
+TEST_F(PainterFrames, KittyAtAWholeScaleCentred) {
+  Painter painter(EncodeMode{}, false);
+  painter.set_graphics(GraphicsOutput::Kitty);
+  testing::PixelTerminal term(52, 160, 10, 19);
+  const TermSize size{52, 160, 1600, 988};
+  Console con;
+  set_mode(con, ScreenMode::Graphics);
+  paint_rect(con.pixels, {100, 100, 200, 100}, 2);
+  term.feed(paint(painter, con, size));
+  EXPECT_EQ(wrong_pixels(term, con.pixels, true, 160, 0, 1280, 960), 0);
+  con.pixel(150, 150) = 14;
+  con.pixel(639, 479) = 14;
+  const std::string patch = paint(painter, con, size);
+  EXPECT_LT(patch.size(), 1500u);
+  term.feed(patch);
+  EXPECT_EQ(term.error, "");
+  EXPECT_EQ(wrong_pixels(term, con.pixels, true, 160, 0, 1280, 960), 0);
+  EXPECT_FALSE(Painter::pixels_fit(GraphicsOutput::Kitty, TermSize{25, 80, 800, 475}));
+}
+
 TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
   // xterm's window size counts its 2-pixel border: 110 x 40 cells of 6 x 13.
   const TermSize xterm{40, 110, 664, 524};
@@ -367,6 +385,49 @@ TEST_F(PainterFrames, CellSizeFromTheWindowOrTheTerminalsAnswer) {
     EXPECT_EQ(whole(frame), step.whole);
     term.feed(frame);
     EXPECT_EQ(wrong_pixels(term, con.pixels, false, step.left_px, step.top_px), 0);
+  }
+}
+
+// Whatever size the terminal claims, the picture stays within a few megapixels:
+// a 4K screen gets four times the picture (2560 x 1920, 4.9 megapixels), and
+// sizes no screen has (the window's pixels, or the cells times the cell size
+// answered, over 16384 a side) count as unsaid, so the picture goes at its own size.
+TEST(TerminalPicture, PictureSizeIsBoundedWhateverTheTerminalSays) {
+  Console con;
+  set_mode(con, ScreenMode::Graphics);
+  paint_rect(con.pixels, {100, 100, 200, 100}, 2);
+  struct Case {
+    const char* what;
+    TermSize size;
+    CellSizePx answer;
+    const char* raster;
+  } cases[] = {
+      {"a 4K screen", {135, 480, 3840, 2160}, {}, "\"1;1;2560;1920"},
+      {"a 4K screen, cells answered", {135, 480, 3840, 2160}, {8, 16}, "\"1;1;2560;1920"},
+      {"32000 x 32000 pixels", {2000, 4000, 32000, 32000}, {}, "\"1;1;640;480"},
+      {"65528 x 65528 pixels", {8191, 8191, 65528, 65528}, {}, "\"1;1;640;480"},
+      {"65535 x 65535 cells of 256 x 256", {65535, 65535, 0, 0}, {256, 256}, "\"1;1;640;480"},
+      {"65535 x 65535 cells, no pixels", {65535, 65535, 0, 0}, {}, "\"1;1;640;480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (GraphicsOutput output : {GraphicsOutput::Sixel, GraphicsOutput::Kitty}) {
+      Painter painter(EncodeMode{}, false);
+      painter.set_graphics(output);
+      painter.set_cell_size(c.answer);
+      ASSERT_EQ(painter.paint(con, c.size), Shown::Whole);
+      const std::string out = painter.take_output();
+      // Not more than the biggest picture's pixels in bytes, whichever protocol.
+      EXPECT_LT(out.size(), 2560u * 1920u);
+      if (output == GraphicsOutput::Sixel) {
+        EXPECT_NE(out.find(c.raster), std::string::npos) << out.substr(0, 120);
+      } else {
+        const auto pic = testing::decode_kitty(out);
+        ASSERT_TRUE(pic.ok);
+        const std::string raster(c.raster);
+        EXPECT_EQ(std::to_string(pic.width_px) + ";" + std::to_string(pic.height_px), raster.substr(5));
+      }
+    }
   }
 }
 

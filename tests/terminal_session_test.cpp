@@ -274,6 +274,8 @@ TEST(TerminalSession, TerminateSignalEndsWithItsStatus) {
 
 // What the way out adds to the reset, from what the session learnt and did.
 TEST(TerminalSession, WayOutUndoesWhatChanged) {
+  // Unanswered, the modes the program changed are turned off: their usual state.
+  const std::string kModesOff = "\x1b[?1007l\x1b[?2004l\x1b[?1036l";
   const Console insert = console_after("{Enter}1{Enter}12{Ins}");
   ASSERT_TRUE(insert.insert_mode);
   const Console typing = console_after("{Enter}1{Enter}12");
@@ -287,21 +289,23 @@ TEST(TerminalSession, WayOutUndoesWhatChanged) {
     std::string extras;
   } cases[] = {
       // clang-format off
-      {"nothing learnt, no insert mode", GraphicsOutput::Cells, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0}, ""},
+      {"nothing learnt, no insert mode", GraphicsOutput::Cells, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0},
+       kModesOff},
       {"insert mode, style unknown", GraphicsOutput::Cells, "", &insert, {25, 80, 0, 0}, {25, 80, 0, 0},
-       "\x1b[0 q"},
+       "\x1b[0 q" + kModesOff},
       {"insert mode, style answered", GraphicsOutput::Cells, "\x1bP1$r2 q\x1b\\", &insert, {25, 80, 0, 0},
-       {25, 80, 0, 0}, "\x1b[2 q"},
+       {25, 80, 0, 0}, "\x1b[2 q" + kModesOff},
       {"alternate scroll was on", GraphicsOutput::Cells, "\x1b[?1007;1$y", &typing, {25, 80, 0, 0},
-       {25, 80, 0, 0}, "\x1b[?1007h"},
+       {25, 80, 0, 0}, "\x1b[?1007h\x1b[?2004l\x1b[?1036l"},
       {"alternate scroll was off", GraphicsOutput::Cells, "\x1b[?1007;2$y", &typing, {25, 80, 0, 0},
-       {25, 80, 0, 0}, ""},
+       {25, 80, 0, 0}, kModesOff},
       {"kitty pictures possible", GraphicsOutput::Kitty, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0},
-       "\x1b_Ga=d,d=A,q=2\x1b\\"},
-      {"probed", std::nullopt, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0}, "\x1b_Ga=d,d=A,q=2\x1b\\"},
+       "\x1b_Ga=d,d=A,q=2\x1b\\" + kModesOff},
+      {"probed", std::nullopt, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0},
+       "\x1b_Ga=d,d=A,q=2\x1b\\" + kModesOff},
       {"window grown on request", GraphicsOutput::Cells, "", &typing, {24, 80, 0, 0}, {25, 80, 0, 0},
-       "\x1b[8;24;80t"},
-      {"window not grown", GraphicsOutput::Cells, "", &typing, {24, 80, 0, 0}, {24, 80, 0, 0}, ""},
+       kModesOff + "\x1b[8;24;80t"},
+      {"window not grown", GraphicsOutput::Cells, "", &typing, {24, 80, 0, 0}, {24, 80, 0, 0}, kModesOff},
       // clang-format on
   };
   for (const Case& c : cases) {
@@ -393,7 +397,7 @@ TEST(TerminalSession, PaletteReplies) {
 
 // Every way out writes this, byte for byte (the crash handler too).
 TEST(TerminalReset, PinnedBytes) {
-  EXPECT_EQ(enter_sequence(), "\x1b[?1049h\x1b[?25l\x1b[?1007l");
+  EXPECT_EQ(enter_sequence(), "\x1b[?1049h\x1b[?25l");
   EXPECT_EQ(exit_reset(""), "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l");
   EXPECT_EQ(exit_reset("\x1b_Ga=d,d=A,q=2\x1b\\\x1b[2 q"),
             "\x1b[?2026l\x1b[0m\x1b_Ga=d,d=A,q=2\x1b\\\x1b[2 q\x1b[?25h\x1b[?1049l");
@@ -407,6 +411,98 @@ TEST(TerminalSession, CursorStyleReplies) {
                {"0$r", std::nullopt},   {"1$r q", std::nullopt}, {"1$r7 q", std::nullopt},
                {"1$r2m", std::nullopt}, {"1$rx q", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse_cursor_style_reply(c.text), c.style) << c.text;
+}
+
+// Each mode the program changes is asked about before it is changed (a
+// terminal answers in order, so the answer is what it was before), and the way
+// out puts back what was found. Where alternate scroll is unknown to the
+// terminal (kitty answers 0) the wheel's reports come on, to be dropped.
+TEST(TerminalSession, ModesAskedFirstAndPutBackAsFound) {
+  struct Case {
+    const char* what;
+    std::string answers;
+    bool mouse;  // the wheel's reports turned on
+    std::string extras;
+  } cases[] = {
+      {"xterm with alternate scroll on", "\x1b[?1007;1$y\x1b[?2004;2$y\x1b[?1036;2$y\x1b[?1000;2$y\x1b[?1006;2$y",
+       false, "\x1b[?1007h\x1b[?2004l\x1b[?1036l"},
+      {"xterm with Alt sending ESC already, paste marking on", "\x1b[?1007;2$y\x1b[?2004;1$y\x1b[?1036;1$y", false,
+       "\x1b[?1007l\x1b[?2004h\x1b[?1036h"},
+      {"permanently set and reset", "\x1b[?1007;3$y\x1b[?2004;4$y\x1b[?1036;4$y", false,
+       "\x1b[?1007h\x1b[?2004l\x1b[?1036l"},
+      {"kitty: alternate scroll unknown", "\x1b[?1007;0$y\x1b[?2004;2$y\x1b[?1036;0$y\x1b[?1000;2$y\x1b[?1006;2$y",
+       true, "\x1b[?2004l\x1b[?1000l\x1b[?1006l"},
+      {"kitty with mouse reports on before", "\x1b[?1007;0$y\x1b[?1000;1$y\x1b[?1006;1$y", true,
+       "\x1b[?2004l\x1b[?1036l\x1b[?1000h\x1b[?1006h"},
+      {"no answers (tmux)", "", false, "\x1b[?1007l\x1b[?2004l\x1b[?1036l"},
+      {"answers that are no answers", "\x1b[?1007;9$y\x1b[?2004$y\x1b[?99;1$y", false,
+       "\x1b[?1007l\x1b[?2004l\x1b[?1036l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionSetup setup = setup_at({25, 80, 0, 0});
+    setup.graphics.forced = GraphicsOutput::Cells;
+    TerminalSession s(setup);
+    const std::string start = s.start();
+    for (std::string_view mode : {"1007", "2004", "1036", "1000", "1006"}) {
+      const size_t query = start.find("\x1b[?" + std::string(mode) + "$p");
+      ASSERT_NE(query, std::string::npos) << mode;
+      const size_t change = start.find_first_of("hl", start.find("\x1b[?" + std::string(mode), query + 1));
+      if (mode == "1000" || mode == "1006") {
+        EXPECT_EQ(start.find("\x1b[?" + std::string(mode) + "h"), std::string::npos) << "mouse before the answer";
+      } else {
+        EXPECT_NE(change, std::string::npos) << mode << " is never set";
+      }
+    }
+    EXPECT_TRUE(has(start, "\x1b[?1007l\x1b[?2004h\x1b[?1036h"));
+    s.input(c.answers);
+    s.want_key();
+    const std::string out = s.next(menu()).out;
+    EXPECT_EQ(has(out, "\x1b[?1000h\x1b[?1006h"), c.mouse);
+    EXPECT_EQ(s.reset_extras(), c.extras);
+    // Ctrl+Z and fg: the same modes again, with no new questions.
+    s.resumed({25, 80, 0, 0});
+    s.want_key();
+    const std::string again = s.next(menu()).out;
+    EXPECT_TRUE(has(again, "\x1b[?1007l\x1b[?2004h\x1b[?1036h"));
+    EXPECT_EQ(has(again, "\x1b[?1000h\x1b[?1006h"), c.mouse);
+    EXPECT_FALSE(has(again, "$p"));
+  }
+}
+
+// The sixel picture never exceeds the graphics limit the terminal states:
+// the largest whole scale within it and the text area, cells below 1x.
+TEST(TerminalSession, SixelPictureWithinTheTerminalsLimit) {
+  // xterm -ti vt340 at 128 x 49 cells of 10 x 20 (1280 x 980, a 2-pixel border).
+  constexpr TermSize big{49, 128, 1284, 984};
+  struct Case {
+    const char* what;
+    std::string answer;
+    const char* raster;  // the whole picture's size, or nullptr for cells
+  } cases[] = {
+      {"no answer", "", "\"1;1;1280;960"},
+      {"xterm's default 1000 x 1000", "\x1b[?2;0;1000;1000S", "\"1;1;640;480"},
+      {"a raised limit", "\x1b[?2;0;2000;2000S", "\"1;1;1280;960"},
+      {"limit below 1x", "\x1b[?2;0;600;400S", nullptr},
+      {"a refusal is no limit", "\x1b[?2;3;0;0S", "\"1;1;1280;960"},
+      {"figures no screen has", "\x1b[?2;0;99999;99999S", "\"1;1;1280;960"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionSetup setup = setup_at(big);
+    setup.graphics.forced = GraphicsOutput::Sixel;
+    TerminalSession s(setup);
+    EXPECT_TRUE(has(s.start(), "\x1b[?2;1S"));
+    s.input("\x1b[6;20;10t" + c.answer);
+    s.want_key();
+    const std::string out = s.next(schematic()).out;
+    if (c.raster != nullptr) {
+      EXPECT_TRUE(has(out, c.raster)) << out.substr(0, 200);
+    } else {
+      EXPECT_FALSE(has(out, kSixelStart));
+      EXPECT_TRUE(has(out, "Press"));
+    }
+  }
 }
 
 }  // namespace

@@ -33,9 +33,20 @@ inline constexpr std::string_view kSgrResetOpen = "\x1b[0";
 inline constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 inline constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 
+// DEC private modes the program changes while it runs (and puts back as found).
 // Alternate scroll: the wheel sends arrow keys on the alternate screen.
-inline constexpr std::string_view kAltScrollOff = "\x1b[?1007l";
-inline constexpr std::string_view kAltScrollOn = "\x1b[?1007h";
+inline constexpr int kAltScrollMode = 1007;
+// Bracketed paste: pasted text comes between CSI 200 ~ and CSI 201 ~.
+inline constexpr int kBracketedPasteMode = 2004;
+// Alt (Meta) held with a key sends ESC before it, instead of an eight-bit character.
+inline constexpr int kMetaSendsEscMode = 1036;
+// Mouse button reports, in the SGR form: the wheel reports (dropped) instead of arrow keys.
+inline constexpr int kMouseButtonsMode = 1000;
+inline constexpr int kMouseSgrMode = 1006;
+
+inline std::string mode_set(int mode, bool on) { return "\x1b[?" + std::to_string(mode) + (on ? 'h' : 'l'); }
+// Asks whether a mode is set (DECRQM), answered "CSI ? mode ; N $ y".
+inline std::string mode_query(int mode) { return "\x1b[?" + std::to_string(mode) + "$p"; }
 
 // Cursor shapes (DECSCUSR): the program's two, and the terminal's default.
 inline constexpr std::string_view kCursorBlock = "\x1b[1 q";
@@ -58,10 +69,11 @@ inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 // The cursor style (DECRQSS of DECSCUSR), answered "DCS 1 $ r N SP q ST".
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
-// Whether alternate scroll is on (DECRQM), answered "CSI ? 1007 ; N $ y".
-inline constexpr std::string_view kAltScrollQuery = "\x1b[?1007$p";
 // The colour of palette entry n (OSC 4), answered "OSC 4 ; n ; rgb:RRRR/GGGG/BBBB ST".
 inline std::string palette_query(int n) { return "\x1b]4;" + std::to_string(n) + ";?" + std::string(kSt); }
+// The largest sixel picture the terminal shows (XTSMGRAPHICS, read the sixel
+// geometry), answered "CSI ? 2 ; 0 ; width ; height S".
+inline constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;1S";
 // The graphics queries sent at start-up: a kitty query for a 1 x 1 picture, the
 // cell size, and the device attributes last, which every terminal answers, so
 // its answer marks the end of any other.

@@ -49,6 +49,24 @@ std::optional<CellSizePx> parse_cell_size_reply(std::string_view params) {
   return CellSizePx{v[2], v[1]};
 }
 
+std::optional<PixelLimit> parse_graphics_limit_reply(std::string_view params) {
+  int v[4] = {0, 0, 0, 0};
+  int n = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++n > 3) return std::nullopt;
+    } else if (c >= '0' && c <= '9' && v[n] <= kMaxScreenSidePx) {
+      v[n] = v[n] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  // Item 2 is the sixel geometry; status 0 means the figures follow.
+  if (n != 3 || v[0] != 2 || v[1] != 0) return std::nullopt;
+  if (v[2] <= 0 || v[3] <= 0 || v[2] > kMaxScreenSidePx || v[3] > kMaxScreenSidePx) return std::nullopt;
+  return PixelLimit{v[2], v[3]};
+}
+
 GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed,
                                const GraphicsProbe& probe) {
   if (forced) return *forced;

@@ -34,6 +34,23 @@ struct CellSizePx {
 // The answer to esc::kCellSizeQuery: its parameters "6;height;width".
 std::optional<CellSizePx> parse_cell_size_reply(std::string_view params);
 
+// The largest picture the terminal says it shows, in pixels (its answer to
+// esc::kGraphicsLimitQuery); 0 when it does not say.
+struct PixelLimit {
+  int width = 0;
+  int height = 0;
+};
+
+// The answer's parameters "2;0;width;height"; nullopt for a refusal, or figures no screen has.
+std::optional<PixelLimit> parse_graphics_limit_reply(std::string_view params);
+
+// No screen is wider or taller than this: a window size or a cell size that
+// says more is taken as no answer at all.
+inline constexpr int kMaxScreenSidePx = 16384;
+// The largest picture ever sent, whatever the terminal says: 4.9 megapixels
+// (the picture at four times its size), a bound on the memory and time a frame takes.
+inline constexpr int kMaxPicturePixels = 5'000'000;
+
 GraphicsOutput choose_graphics(std::optional<GraphicsOutput> forced, bool multiplexed, const GraphicsProbe& probe);
 
 }  // namespace vesk::term

@@ -20,6 +20,9 @@ inline constexpr int kEscQuietMs = 40;
 // Device replies (APC, DCS, OSC strings) are never typed, so they may take longer.
 inline constexpr int kReplyQuietMs = 1000;
 
+// How the terminal sends characters beyond ASCII: as the locale says.
+enum class InputEncoding : uint8_t { Utf8, Latin1 };
+
 enum class InputKind : uint8_t {
   Key,
   Suspend,           // Ctrl+Z, which arrives as a byte because signals are off
@@ -29,6 +32,7 @@ enum class InputKind : uint8_t {
   KittyGraphics,     // APC G ... ST; text holds what follows the G
   Setting,           // DCS ... ST (the answer to DECRQSS); text holds what follows the P
   ModeReport,        // CSI ? mode ; value $ y (the answer to DECRQM); text holds "mode;value"
+  GraphicsLimit,     // CSI ? 2 ; status ; width ; height S (the answer to XTSMGRAPHICS); text holds the parameters
   ColorReport,       // OSC ... ST (the answer to a palette query); text holds what follows the ]
 };
 
@@ -40,19 +44,33 @@ struct InputEvent {
 
 class KeyDecoder {
  public:
+  explicit KeyDecoder(InputEncoding encoding = InputEncoding::Utf8) : encoding_(encoding) {}
   void feed(uint8_t byte);
   void elapse(int ms);
+  // A question went to the terminal: for `ms` milliseconds, or until the device
+  // attributes (always asked last) come back, a sequence that begins as one of
+  // its answers waits for the rest however slowly it comes.
+  void await_reply(int ms);
+  bool reply_awaited() const { return reply_left_ms_ > 0; }
   // Milliseconds until an unfinished sequence is given up on; -1 when none waits.
   int ms_until_timeout() const;
   std::optional<InputEvent> next();
   bool has_event() const { return !events_.empty(); }
 
  private:
+  InputEncoding encoding_;
   std::string buf_;
   int quiet_ms_ = 0;
+  int reply_left_ms_ = 0;
+  // Inside a bracketed paste: only its first line's characters are typed.
+  bool pasting_ = false;
+  bool paste_line_ended_ = false;
+  int paste_quiet_ms_ = 0;
   std::deque<InputEvent> events_;
 
-  void emit_key(Key k) { events_.push_back(InputEvent{InputKind::Key, k, {}}); }
+  void emit_key(Key k);
+  void emit(InputEvent ev);
+  bool may_be_reply() const;
   void start(uint8_t byte);
   void continue_escape(uint8_t byte);
   void continue_utf8(uint8_t byte);

@@ -5,6 +5,7 @@
 // the too-small notice. Owns both shadows. Pure: the caller writes the bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,18 @@ enum class Shown : uint8_t {
   Notice,  // the terminal is too narrow or too low: the notice instead
 };
 
+// The terminal's cell in pixels: its answer where the window can hold it, else
+// the window's pixels where they make whole cells; {} when neither says.
+CellSizePx text_cell(TermSize size, CellSizePx answer);
+
+// Where and how large the graphics screen's picture goes on this terminal:
+// scale 0 when it does not fit (the cells are shown instead).
+PictureMode picture_geometry(GraphicsOutput output, TermSize size, CellSizePx answer, PixelLimit limit);
+
+// What a picture needs and what the terminal's text area has, in pixels; nullopt
+// where pixels are no way to show the screen here, or their figures are unknown.
+std::optional<PixelNeed> pixel_need(GraphicsOutput output, TermSize size, CellSizePx answer, PixelLimit limit);
+
 class Painter {
  public:
   // cp437_font: the terminal's font has no other characters (the Linux console).
@@ -35,6 +48,8 @@ class Painter {
   void set_graphics(GraphicsOutput output) { graphics_ = output; }
   // The terminal's answer to the cell-size query; {} when it is not known (yet).
   void set_cell_size(CellSizePx cell) { cell_ = cell; }
+  // The terminal's answer to the graphics limit query; {} when it does not say.
+  void set_graphics_limit(PixelLimit limit) { limit_ = limit; }
   void set_mode(EncodeMode mode) { mode_ = mode; }
   // The colours the terminal shows the text in, for the sixel picture.
   void set_palette(const std::array<uint32_t, 16>& palette);
@@ -53,7 +68,7 @@ class Painter {
   bool cursor_shape_changed() const { return shape_changed_; }
 
   // Whether the graphics screen can be shown as a picture on a terminal this big.
-  static bool pixels_fit(GraphicsOutput graphics, TermSize size);
+  static bool pixels_fit(GraphicsOutput graphics, TermSize size, CellSizePx cell = {}, PixelLimit limit = {});
 
  private:
   EncodeMode mode_;
@@ -61,6 +76,7 @@ class Painter {
   Charset charset_;
   GraphicsOutput graphics_ = GraphicsOutput::Cells;
   CellSizePx cell_;
+  PixelLimit limit_;
   std::array<uint32_t, 16> palette_ = pc_palette();
   TermState shadow_;
   PictureShadow picture_;  // its pixels are empty when no picture is on the screen

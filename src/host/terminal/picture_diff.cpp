@@ -46,7 +46,11 @@ PictureUpdate whole_picture(const PictureShadow& shown, const std::vector<uint8_
   if (mode.output == GraphicsOutput::Kitty) {
     // The new base goes under the old patches first, so nothing flashes when
     // they are taken away.
-    u.bytes += encode_kitty_placed(next, kWidthPx, kHeightPx, placement(mode.place_cols, mode.place_rows));
+    if (mode.scale > 1) {
+      u.bytes += encode_kitty(scaled_surface(next, mode.scale), kWidthPx * mode.scale, kHeightPx * mode.scale);
+    } else {
+      u.bytes += encode_kitty_placed(next, kWidthPx, kHeightPx, placement(mode.place_cols, mode.place_rows));
+    }
     for (const KittyPatch& p : shown.patches) u.bytes += kitty_delete(p.id);
   } else {
     if (mode.scale > 1) {
@@ -166,19 +170,22 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
   const bool sync = rects.size() > 1;
   if (sync) u.bytes += esc::kSyncBegin;
   const int k = mode.scale;
-  const std::vector<uint8_t> big = !kitty && k > 1 ? scaled_surface(next, k) : std::vector<uint8_t>();
+  const std::vector<uint8_t> big = k > 1 ? scaled_surface(next, k) : std::vector<uint8_t>();
   for (const PixelRect& r : rects) {
-    if (!kitty && k > 1) {
+    if (k > 1) {
       // As sent, in the terminal's pixels: its cells are cell_*_px * k of them.
-      const PixelRect s = sixel_safe_rect(PixelRect{r.x * k, r.y * k, r.w * k, r.h * k},
-                                          mode.cell_height_px * k / mode.unit_rows, kHeightPx * k);
+      PixelRect s{r.x * k, r.y * k, r.w * k, r.h * k};
+      if (!kitty) s = sixel_safe_rect(s, mode.cell_height_px * k / mode.unit_rows, kHeightPx * k);
       u.bytes += esc::cursor_to(mode.top + s.y * mode.unit_rows / (mode.cell_height_px * k) + 1,
                                 mode.left + s.x * mode.unit_cols / (mode.cell_width_px * k) + 1);
-      u.bytes += encode_sixel_rect(big, kWidthPx * k, s, mode.palette);
-      continue;
+      if (!kitty) {
+        u.bytes += encode_sixel_rect(big, kWidthPx * k, s, mode.palette);
+        continue;
+      }
+    } else {
+      u.bytes += esc::cursor_to(mode.top + r.y / mode.cell_height_px * mode.unit_rows + 1,
+                                mode.left + r.x / mode.cell_width_px * mode.unit_cols + 1);
     }
-    u.bytes += esc::cursor_to(mode.top + r.y / mode.cell_height_px * mode.unit_rows + 1,
-                              mode.left + r.x / mode.cell_width_px * mode.unit_cols + 1);
     if (!kitty) {
       u.bytes += encode_sixel_rect(next, kWidthPx, r, mode.palette);
       continue;
@@ -188,7 +195,12 @@ PictureUpdate encode_picture(const PictureShadow& shown, const std::vector<uint8
     const std::string place = mode.place_cols > 0 ? placement(r.w / mode.cell_width_px * mode.unit_cols,
                                                               r.h / mode.cell_height_px * mode.unit_rows)
                                                   : std::string();
-    u.bytes += encode_kitty_rect(next, kWidthPx, r, id, id - kKittyFirstPatchId + 1, place);
+    if (k > 1) {
+      u.bytes += encode_kitty_rect(big, kWidthPx * k, PixelRect{r.x * k, r.y * k, r.w * k, r.h * k}, id,
+                                   id - kKittyFirstPatchId + 1);
+    } else {
+      u.bytes += encode_kitty_rect(next, kWidthPx, r, id, id - kKittyFirstPatchId + 1, place);
+    }
     // Patches the new one hides completely are no longer needed; they go only
     // once it is up, so the older picture never shows through.
     std::erase_if(st.patches, [&](const KittyPatch& p) {

@@ -15,9 +15,7 @@
 
 namespace vesk::term {
 
-std::string enter_sequence() {
-  return std::string(esc::kAltScreenOn) + std::string(esc::kCursorHide) + std::string(esc::kAltScrollOff);
-}
+std::string enter_sequence() { return std::string(esc::kAltScreenOn) + std::string(esc::kCursorHide); }
 
 // Colours, an unfinished sync and the session's own modes first, while still on
 // the alternate screen where its pictures are; then the cursor and the main screen.

@@ -1,5 +1,5 @@
 // The guard that puts the terminal into the state the program needs (raw keys,
-// no signal keys, alternate screen, hidden cursor, no wheel-as-arrows) and puts
+// no signal keys, alternate screen, hidden cursor; the session sets the modes) and puts
 // it back when it goes away. Every way out (a normal end, a signal, Ctrl+Z, a
 // crash) writes the same reset.
 #pragma once

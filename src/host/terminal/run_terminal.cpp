@@ -65,7 +65,10 @@ int run_terminal(const FrontEndOptions& options) {
   setup.graphics.auto_means_cells = inside_multiplexer(term_name, env("TMUX"), env("STY")) || term_name == "linux";
   setup.cp437_font = term_name == "linux";
   std::setlocale(LC_CTYPE, "");
-  setup.charset = parse_charset_option(options.charset).value_or(charset_from_codeset(nl_langinfo(CODESET)));
+  const std::string_view codeset = nl_langinfo(CODESET);
+  setup.charset = parse_charset_option(options.charset).value_or(charset_from_codeset(codeset));
+  // Outside a UTF-8 locale the terminal sends one byte a character: Latin-1's.
+  setup.input = charset_from_codeset(codeset) == Charset::Utf8 ? InputEncoding::Utf8 : InputEncoding::Latin1;
   setup.stop_possible = stop_possible();
   setup.size = terminal_size(STDOUT_FILENO);
 

@@ -21,6 +21,24 @@ EncodeMode first_mode(EncodeMode mode) {
   return mode;
 }
 
+// The modes changed while the program runs, each asked about first: no wheel
+// as arrow keys, pasted text marked, Alt sending ESC. The mouse modes come on
+// only where the terminal ignores alternate scroll (see take_mode_report).
+struct ModeUse {
+  int mode;
+  bool on;
+};
+constexpr std::array<ModeUse, 5> kModes{{{esc::kAltScrollMode, false},
+                                         {esc::kBracketedPasteMode, true},
+                                         {esc::kMetaSendsEscMode, true},
+                                         {esc::kMouseButtonsMode, true},
+                                         {esc::kMouseSgrMode, true}}};
+constexpr size_t kFirstMouseMode = 3;
+
+// DECRQM's answers.
+constexpr int kModeUnknown = 0;
+bool mode_was_set(int answer) { return answer == 1 || answer == 3; }
+
 int min_wait(int a, int b) {
   if (a < 0) return b;
   if (b < 0) return a;
@@ -74,9 +92,6 @@ std::optional<int> parse_cursor_style_reply(std::string_view text) {
   return style <= 6 ? std::optional<int>(style) : std::nullopt;
 }
 
-TerminalSession::TerminalSession(const SessionSetup& setup)
-    : setup_(setup), painter_(first_mode(setup.mode), setup.cp437_font, setup.charset), size_(setup.size) {}
-
 void TerminalSession::set_size(TermSize size) {
   const bool was = notice_now();
   size_ = size;
@@ -87,13 +102,29 @@ void TerminalSession::set_size(TermSize size) {
   }
 }
 
-std::string TerminalSession::start() const {
+TerminalSession::TerminalSession(const SessionSetup& setup)
+    : setup_(setup),
+      painter_(first_mode(setup.mode), setup.cp437_font, setup.charset),
+      decoder_(setup.input),
+      size_(setup.size) {}
+
+std::string TerminalSession::modes_on() const {
+  std::string out;
+  for (size_t i = 0; i < kModes.size(); ++i)
+    if (i < kFirstMouseMode || mouse_on_) out += esc::mode_set(kModes[i].mode, kModes[i].on);
+  return out;
+}
+
+// Each mode is asked about before it is changed: a terminal answers in order,
+// so the answer tells what it was before the program came.
+std::string TerminalSession::start() {
   std::string out;
   // Terminals that print what they do not understand (the Linux console) get no questions.
   if (setup_.mode.cursor_shapes) {
     out += esc::kCursorStyleQuery;
-    out += esc::kAltScrollQuery;
+    for (const ModeUse& m : kModes) out += esc::mode_query(m.mode);
   }
+  out += modes_on();
   // Where the text's colours are palette entries, a sixel picture takes the
   // terminal's colours for them, so that nothing changes colour between screens.
   const bool sixel_possible = setup_.graphics.probes() || setup_.graphics.forced == GraphicsOutput::Sixel;
@@ -106,12 +137,16 @@ std::string TerminalSession::start() const {
       out += esc::palette_query(n);
     }
   }
-  // The device attributes come last, so their answer ends the graphics wait.
+  if (sixel_possible) out += esc::kGraphicsLimitQuery;
+  // The device attributes come last, so their answer ends the graphics wait
+  // and the wait for any answer.
   if (setup_.graphics.probes()) {
     out += esc::kGraphicsQuery;
-  } else if (setup_.graphics.asks_cell_size()) {
-    out += esc::kCellSizeQuery;
+  } else {
+    if (setup_.graphics.asks_cell_size()) out += esc::kCellSizeQuery;
+    if (setup_.mode.cursor_shapes) out += esc::kDeviceAttributesQuery;
   }
+  if (setup_.mode.cursor_shapes || setup_.graphics.probes()) decoder_.await_reply(kReplyQuietMs);
   return out;
 }
 
@@ -150,7 +185,7 @@ void TerminalSession::signals(const SignalFlags& flags, TermSize size) {
 }
 
 void TerminalSession::resumed(TermSize size) {
-  pending_ += enter_sequence();
+  pending_ += enter_sequence() + modes_on();
   set_size(size);
   requery_cell_size();
   invalidate();
@@ -173,6 +208,25 @@ void TerminalSession::requery_cell_size() {
   if (!setup_.graphics.asks_cell_size()) return;
   painter_.set_cell_size({});
   pending_ += esc::kCellSizeQuery;
+  pending_ += esc::kDeviceAttributesQuery;
+  decoder_.await_reply(kReplyQuietMs);
+}
+
+// "mode;answer". Kitty answers 0 for alternate scroll and sends arrow keys for
+// the wheel whatever it is told: there the wheel reports come on instead, to be dropped.
+void TerminalSession::take_mode_report(std::string_view text) {
+  const size_t semi = text.find(';');
+  if (semi == std::string_view::npos || semi + 2 != text.size()) return;
+  const char answer = text.back();
+  if (answer < '0' || answer > '4') return;
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    if (text.substr(0, semi) != std::to_string(kModes[i].mode)) continue;
+    modes_found_[i] = answer - '0';
+    if (kModes[i].mode == esc::kAltScrollMode && modes_found_[i] == kModeUnknown && !mouse_on_) {
+      mouse_on_ = true;
+      for (size_t m = kFirstMouseMode; m < kModes.size(); ++m) pending_ += esc::mode_set(kModes[m].mode, true);
+    }
+  }
 }
 
 void TerminalSession::drain_events() {
@@ -228,8 +282,12 @@ void TerminalSession::take_answer(const InputEvent& ev) {
         invalidate();
       }
       break;
-    case InputKind::ModeReport:
-      if (ev.text == "1007;1" || ev.text == "1007;3") alt_scroll_was_on_ = true;
+    case InputKind::ModeReport: take_mode_report(ev.text); break;
+    case InputKind::GraphicsLimit:
+      if (auto limit = parse_graphics_limit_reply(ev.text)) {
+        painter_.set_graphics_limit(*limit);
+        invalidate();
+      }
       break;
     default: break;
   }
@@ -300,7 +358,13 @@ std::string TerminalSession::reset_extras() const {
   } else if (setup_.mode.cursor_shapes && painter_.cursor_shape_changed()) {
     s += esc::kCursorShapeDefault;
   }
-  if (alt_scroll_was_on_) s += esc::kAltScrollOn;
+  // Each mode as it was found; one the terminal did not answer for is turned
+  // off, its usual state, and one it does not know is left alone.
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    if (i >= kFirstMouseMode && !mouse_on_) continue;
+    if (modes_found_[i] == kModeUnknown) continue;
+    s += esc::mode_set(kModes[i].mode, mode_was_set(modes_found_[i]));
+  }
   if (asked_from_ && (asked_from_->rows != size_.rows || asked_from_->cols != size_.cols))
     s += esc::resize_window(asked_from_->rows, asked_from_->cols);
   return s;

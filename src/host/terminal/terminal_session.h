@@ -5,6 +5,7 @@
 // (terminal_host) is the small loop around it that polls, reads and writes.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ struct SessionSetup {
   EncodeMode mode;
   bool cp437_font = false;  // the Linux console
   Charset charset = Charset::Utf8;
+  InputEncoding input = InputEncoding::Utf8;  // how typed characters beyond ASCII come
   TermSize size;
   bool stop_possible = true;  // job control: Ctrl+Z stops the program
 };
@@ -62,8 +64,8 @@ class TerminalSession {
  public:
   explicit TerminalSession(const SessionSetup& setup);
 
-  // The queries sent once the terminal is taken.
-  std::string start() const;
+  // The queries sent once the terminal is taken, and the modes set after them.
+  std::string start();
 
   // What the program waits for: a key, or a pause of `ms` milliseconds.
   void want_key();
@@ -112,13 +114,18 @@ class TerminalSession {
   std::optional<TermSize> asked_from_;  // the size before the first resize request
   int resize_asked_for_rows_ = 0;
   std::optional<int> cursor_style_;  // the terminal's answer to the cursor style query
-  bool alt_scroll_was_on_ = false;
+  // The terminal's answers to the mode queries (DECRQM: 0 unknown to it, 1 or 3
+  // set, 2 or 4 reset), by mode; -1 until it answers.
+  std::array<int, 5> modes_found_{-1, -1, -1, -1, -1};
+  bool mouse_on_ = false;  // wheel reports on, where the terminal ignores alternate scroll
 
   void drain_events();
   void set_size(TermSize size);
   void take_answer(const InputEvent& ev);
   void invalidate();
   void requery_cell_size();
+  std::string modes_on() const;
+  void take_mode_report(std::string_view text);
   bool waiting_for_probe(const Console& con) const;
   void paint(const Console& con);
   int wait_ms() const;
