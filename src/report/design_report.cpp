@@ -53,95 +53,10 @@ double next_rating(const std::array<double, N>& ladder, double power_w, double m
 
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
-// The sheet's hFE min at a collector current. Above the sheet's last point it
-// falls as the model's hFE falls; below the first it is held (hFE is higher
-// there on every sheet, so this errs low).
-SheetValue hfe_min_at(const TransistorRating& t, double ic_a) {
-  SheetValue v = sheet_value(t.hfe_min, ic_a);
-  const SheetPoint& last = t.hfe_min.back();
-  if (ic_a > last.ic_a) v.value = last.value * model_hfe(t, ic_a) / model_hfe(t, last.ic_a);
-  return v;
-}
-
-// How a corner's transistor behaves: the sheet's worst case (hFE min, Vbe
-// max), the model, or the sheet's hFE max with the model's Vbe.
-struct Law {
-  const TransistorRating* t;
-  bool worst;
-  bool hfe_max = false;
-  double hfe(double ic_a) const {
-    if (hfe_max) {
-      // hFE max follows the model's fall at high current, anchored at the
-      // sheet's figure; without one, the model's own hFE.
-      const double scale = t->hfe_max > 0 ? t->hfe_max / model_hfe(*t, t->hfe_max_at_a) : 1;
-      return scale * model_hfe(*t, ic_a);
-    }
-    return worst ? hfe_min_at(*t, ic_a).value : model_hfe(*t, ic_a);
-  }
-  // The worst Vbe follows the model's curve shifted up to pass through the
-  // sheet's Vbe(on) max figures (the shift interpolated on log Ic between them,
-  // held beyond them), and never lies below the model.
-  double vbe(double ic_a) const {
-    const double typical = model_vbe_v(*t, ic_a);
-    if (vbe_shift.empty()) return typical;
-    return typical + std::max(0.0, sheet_value(vbe_shift, ic_a).value);
-  }
-  // The sheet's Vbe(on) max less the model's, at the sheet's points; empty
-  // unless worst. Made once per law: vbe() sits inside the solver's loops.
-  std::vector<SheetPoint> vbe_shift;
-};
-
-Law make_law(const TransistorRating& t, bool worst, bool hfe_max = false) {
-  Law law{&t, worst, hfe_max, {}};
-  if (worst) {
-    for (const SheetPoint& p : t.vbe_on_max) law.vbe_shift.push_back({p.ic_a, p.value - model_vbe_v(t, p.ic_a)});
-  }
-  return law;
-}
-
-constexpr double kNoLoad = std::numeric_limits<double>::infinity();
-
-// Emitter current into load_ohm with the base at base_v.
-double emitter_current(const Law& law, double base_v, double load_ohm, double& vbe_v) {
-  vbe_v = 0;
-  if (!std::isfinite(load_ohm) || base_v <= 0) return 0;
-  double lo = std::log(1e-18);
-  double hi = std::log(std::max(base_v / load_ohm, 1e-18));
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    const double ie = std::exp(mid);
-    const double h = law.hfe(ie);
-    (ie * load_ohm + law.vbe(ie * h / (h + 1)) < base_v ? lo : hi) = mid;
-  }
-  const double ie = std::exp(0.5 * (lo + hi));
-  const double h = law.hfe(ie);
-  vbe_v = law.vbe(ie * h / (h + 1));
-  return ie;
-}
-
-OperatingFigures solve(const Law& law, double input_v, double r1_ohm, const ZenerModel& zener, double load_ohm) {
-  double lo = 0;
-  double hi = input_v;
-  for (int i = 0; i < 200; ++i) {
-    const double base_v = 0.5 * (lo + hi);
-    double vbe_v = 0;
-    const double ie = emitter_current(law, base_v, load_ohm, vbe_v);
-    const double ib = ie / (law.hfe(ie) + 1);
-    const double f = (input_v - base_v) / r1_ohm - zener.current_at(base_v) - ib;
-    (f > 0 ? lo : hi) = base_v;
-  }
-  OperatingFigures op;
-  op.base_v = 0.5 * (lo + hi);
-  double vbe_v = 0;
-  op.load_a = emitter_current(law, op.base_v, load_ohm, vbe_v);
-  op.output_v = op.load_a > 0 ? op.base_v - vbe_v : op.base_v;
-  op.base_a = op.load_a / (law.hfe(op.load_a) + 1);
-  op.collector_a = op.load_a - op.base_a;
-  op.zener_a = zener.current_at(op.base_v);
-  op.r1_a = (input_v - op.base_v) / r1_ohm;
-  op.q1_w = (input_v - op.output_v) * op.collector_a + (op.base_v - op.output_v) * op.base_a;
-  return op;
-}
+// A corner replaces the one kept only when it is worse by more than rounding,
+// so that of equal corners (a starved zener makes its voltage irrelevant) the
+// first in order is named, whatever the last bits of the solution.
+bool above(double value, double kept) { return value > kept + 1e-9 * std::fabs(kept); }
 
 // Solves the corners of the envelope and keeps the extremes.
 struct CornerSet {
@@ -161,17 +76,18 @@ void transistor_and_output(DesignReport& r, const CornerSet& corners, double loa
       for (double k : corners.zener_factors) {
         for (bool worst : corners.worst) {
           const Law law = make_law(t, worst);
-          const OperatingFigures op = solve(law, vin, r1, {k * r.d1.voltage_v, zener_ohm}, load_ohm);
+          const OperatingFigures op =
+              solve_operating_point(law, vin, r1, {k * r.d1.voltage_v, zener_ohm}, load_ohm);
           const Corner c{vin, r1, k * r.d1.voltage_v, true, worst};
-          if (first || op.q1_w > q.dissipation_w) {
+          if (first || above(op.q1_w, q.dissipation_w)) {
             q.dissipation_w = op.q1_w;
             q.dissipation_corner = c;
           }
-          if (first || op.output_v < o.min_v) {
+          if (first || above(o.min_v, op.output_v)) {
             o.min_v = op.output_v;
             o.min_corner = c;
           }
-          if (first || op.output_v > o.max_v) {
+          if (first || above(op.output_v, o.max_v)) {
             o.max_v = op.output_v;
             o.max_corner = c;
           }
@@ -191,16 +107,16 @@ void zener_currents(DesignReport& r, const CornerSet& corners, double load_ohm, 
       for (double k : corners.zener_factors) {
         const ZenerModel model{k * z.voltage_v, zener_ohm};
         const Law typical = make_law(*r.q1.rating, false);
-        const OperatingFigures idle = solve(typical, vin, r1, model, kNoLoad);
-        if (first_max || idle.zener_a > z.current_max_a) {
+        const OperatingFigures idle = solve_operating_point(typical, vin, r1, model, kNoLoad);
+        if (first_max || above(idle.zener_a, z.current_max_a)) {
           z.current_max_a = idle.zener_a;
           z.current_max_corner = {vin, r1, model.voltage_v, false, false};
           first_max = false;
         }
         z.dissipation_w = std::max(z.dissipation_w, idle.zener_a * idle.base_v);
         const Law worst = make_law(*r.q1.rating, true);
-        const OperatingFigures full = solve(worst, vin, r1, model, load_ohm);
-        if (first_min || full.zener_a < z.current_min_a) {
+        const OperatingFigures full = solve_operating_point(worst, vin, r1, model, load_ohm);
+        if (first_min || above(z.current_min_a, full.zener_a)) {
           z.current_min_a = full.zener_a;
           z.current_min_corner = {vin, r1, model.voltage_v, true, true};
           first_min = false;
@@ -268,10 +184,10 @@ void short_circuit(DesignReport& r) {
   const double shorted_ohm = std::min(kShortedLoadOhm, r.output_v / r.load_a / 100);
   const double vz = r.d1.voltage_v;
   const double zz = r.d1.dynamic_ohm;
-  const OperatingFigures least =
-      solve(make_law(t, true), e.input_min_v, r_high, {(1 - kZenerTolerance) * vz, zz}, shorted_ohm);
-  const OperatingFigures most =
-      solve(make_law(t, false, true), e.input_max_v, r_low, {(1 + kZenerTolerance) * vz, zz}, shorted_ohm);
+  const OperatingFigures least = solve_operating_point(make_law(t, true), e.input_min_v, r_high,
+                                                       {(1 - kZenerTolerance) * vz, zz}, shorted_ohm);
+  const OperatingFigures most = solve_operating_point(make_law(t, false, true), e.input_max_v, r_low,
+                                                      {(1 + kZenerTolerance) * vz, zz}, shorted_ohm);
   s.current_min_a = least.collector_a;
   s.current_max_a = most.collector_a;
   s.current_outside_sheet = hfe_min_at(t, s.current_min_a).outside;
@@ -348,12 +264,13 @@ void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
   const ZenerModel nominal_zener{r.d1.voltage_v, zener_ohm};
   const double r1 = r.r1.resistance_ohm;
   o.wanted_v = r.output_v;
-  o.nominal = solve(typical, e.input_nominal_v, r1, nominal_zener, load_ohm);
-  o.no_load_v = solve(typical, e.input_nominal_v, r1, nominal_zener, kNoLoad).output_v;
-  const OperatingFigures light = solve(typical, e.input_nominal_v, r1, nominal_zener, load_ohm * kLightLoadFactor);
+  o.nominal = solve_operating_point(typical, e.input_nominal_v, r1, nominal_zener, load_ohm);
+  o.no_load_v = solve_operating_point(typical, e.input_nominal_v, r1, nominal_zener, kNoLoad).output_v;
+  const OperatingFigures light =
+      solve_operating_point(typical, e.input_nominal_v, r1, nominal_zener, load_ohm * kLightLoadFactor);
   o.load_regulation = (light.output_v - o.nominal.output_v) / o.nominal.output_v;
-  const OperatingFigures low = solve(typical, e.input_min_v, r1, nominal_zener, load_ohm);
-  const OperatingFigures high = solve(typical, e.input_max_v, r1, nominal_zener, load_ohm);
+  const OperatingFigures low = solve_operating_point(typical, e.input_min_v, r1, nominal_zener, load_ohm);
+  const OperatingFigures high = solve_operating_point(typical, e.input_max_v, r1, nominal_zener, load_ohm);
   o.line_regulation = (high.output_v - low.output_v) / o.nominal.output_v;
   auto efficiency = [](const OperatingFigures& op, double input_v) {
     const double in_w = input_v * (op.collector_a + op.r1_a);
@@ -677,7 +594,8 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   res.worst_w = worst_drop * worst_drop / r_low;
   res.rating_w = next_resistor_rating_w(res.worst_w, e.power_margin);
   const ZenerModel nominal_zener{z.voltage_v, z.dynamic_ohm};
-  const OperatingFigures idle = solve(make_law(t, false), r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
+  const OperatingFigures idle =
+      solve_operating_point(make_law(t, false), r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
   z.nominal_dissipation_w = idle.zener_a * idle.base_v;
   zener_currents(r, corners, load_ohm, z.dynamic_ohm);
   z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin);

@@ -11,6 +11,7 @@
 
 #include "design/design_state.h"
 #include "report/device_model.h"
+#include "report/operating_point.h"
 #include "report/transistor_ratings.h"
 
 namespace vesk {
@@ -57,18 +58,6 @@ struct EnvelopeFigures {
   double power_margin = 0;
   double theta_cs_c_per_w = 0;
   bool short_protected = false;
-};
-
-// The operating point of the circuit at one corner, solved from the device laws.
-struct OperatingFigures {
-  double output_v = 0;
-  double base_v = 0;
-  double load_a = 0;  // emitter current
-  double collector_a = 0;
-  double base_a = 0;
-  double zener_a = 0;
-  double r1_a = 0;
-  double q1_w = 0;  // Vce x Ic + Vbe x Ib
 };
 
 struct TransistorFigures {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/root_finding.h"
 #include "report/zener_series.h"
 
 namespace vesk {
@@ -32,16 +33,20 @@ double ZenerModel::voltage_at(double current_a) const {
   return breakdown_v() + kThermalVoltageV * std::log(current_a / kZenerCurrentA) + series_ohm() * current_a;
 }
 
-double ZenerModel::current_at(double v) const {
-  // voltage_at rises with the current: bisect on log I.
-  double lo = std::log(1e-18);
-  double hi = std::log(1e3);
-  if (voltage_at(std::exp(lo)) >= v) return 0;
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (voltage_at(std::exp(mid)) < v ? lo : hi) = mid;
-  }
-  return std::exp(0.5 * (lo + hi));
+namespace {
+// The current I with r x I + VT ln(I / 50 mA) = v: with I = VT w / r this is
+// w + ln w = v / VT + ln(r x 50 mA / VT), Wright's omega. Below 1e-18 A: none.
+double exponential_with_series(double v, double r_ohm) {
+  const double w = wright_omega(v / kThermalVoltageV + std::log(r_ohm * kZenerCurrentA / kThermalVoltageV));
+  const double current_a = kThermalVoltageV * w / r_ohm;
+  return current_a < 1e-18 ? 0 : current_a;
+}
+}  // namespace
+
+double ZenerModel::current_at(double v) const { return exponential_with_series(v - breakdown_v(), series_ohm()); }
+
+double ZenerModel::current_through(double source_v, double feed_ohm) const {
+  return exponential_with_series(source_v - breakdown_v(), series_ohm() + feed_ohm);
 }
 
 double zener_dynamic_ohm(double voltage_v) {

@@ -31,6 +31,8 @@ struct ZenerModel {
   double breakdown_v() const;  // BV, so that V(50 mA) = voltage_v
   double voltage_at(double current_a) const;
   double current_at(double voltage_v) const;  // the inverse; 0 for none
+  // The current it passes fed from source_v through feed_ohm.
+  double current_through(double source_v, double feed_ohm) const;
 };
 
 // The dynamic resistance a zener of that voltage shows at the design's 50 mA:

@@ -1,0 +1,53 @@
+// The design review's cost: one whole report (every corner solved, then the
+// text and the JSON), for a positive power design and a small negative one.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "report/design_report.h"
+#include "report/report_format.h"
+
+namespace vesk::bench {
+namespace {
+
+// A finished design as the engine leaves it: zener 0.7 V above the output,
+// R1 for 50 mA, the standard value and the transistor given.
+DesignState finished(const char* polarity, float input_v, float output_v, float load_a, float standard_ohm,
+                     const char* transistor) {
+  DesignState d;
+  d.polarity = polarity;
+  d.input_voltage = input_v;
+  d.output_voltage = output_v;
+  d.load_current = load_a;
+  d.tolerance_percent = 5;
+  d.zener_voltage = std::fabs(output_v) + 0.7f;
+  d.series_resistance = (std::fabs(input_v) - d.zener_voltage) / 0.05f;
+  d.standard_resistance = standard_ohm;
+  d.transistor = transistor;
+  return d;
+}
+
+void report_of(benchmark::State& state, const DesignState& design) {
+  size_t chars = 0;
+  for (auto _ : state) {
+    const DesignReport r = make_design_report(design);
+    const std::string text = report_text(r);
+    const std::string json = report_json(r).dump();
+    chars += text.size() + json.size();
+    benchmark::DoNotOptimize(chars);
+  }
+}
+
+void BM_DesignReportPositive(benchmark::State& state) {
+  report_of(state, finished("P", 20, 12, 1, 150, "2N3055"));
+}
+BENCHMARK(BM_DesignReportPositive)->Unit(benchmark::kMicrosecond);
+
+void BM_DesignReportNegative(benchmark::State& state) {
+  report_of(state, finished("N", -15, -5, 0.02f, 180, "2N5087"));
+}
+BENCHMARK(BM_DesignReportNegative)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vesk::bench
