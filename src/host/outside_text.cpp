@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/cp437.h"
+
 namespace vesk {
 namespace {
 
@@ -11,44 +13,27 @@ void append_escape(std::string& out, const char* form, unsigned value) {
   out += buffer;
 }
 
-// How many continuation bytes a UTF-8 lead byte announces; -1 for a byte that
-// cannot lead.
-int continuation_bytes(unsigned char c) {
-  if (c >= 0xC2 && c <= 0xDF) return 1;
-  if (c >= 0xE0 && c <= 0xEF) return 2;
-  if (c >= 0xF0 && c <= 0xF4) return 3;
-  return -1;
-}
-
 }  // namespace
 
 std::string escape_controls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  int continuing = 0;  // continuation bytes still expected
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80 && c <= 0xBF && continuing > 0) {
-      out += static_cast<char>(c);
-      --continuing;
-      continue;
-    }
-    continuing = 0;
-    if (c == '\\') {
+  while (!text.empty()) {
+    const Utf8Char ch = read_utf8(text);
+    if (ch.status != Utf8Status::Whole) {
+      // Broken or cut off: each byte escaped, so no terminal can take it
+      // together with what follows as a control.
+      for (size_t i = 0; i < ch.used; ++i) append_escape(out, "\\x%02x", static_cast<unsigned char>(text[i]));
+    } else if (ch.cp == '\\') {
       out += "\\\\";
-    } else if (c < 0x20 || c == 0x7F) {
-      append_escape(out, "\\x%02x", c);
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80) {
-      append_escape(out, "\\u%04x", static_cast<unsigned char>(text[++i]));
-    } else if (continuation_bytes(c) > 0) {
-      out += static_cast<char>(c);
-      continuing = continuation_bytes(c);
+    } else if (ch.cp < 0x20 || ch.cp == 0x7F) {
+      append_escape(out, "\\x%02x", static_cast<unsigned>(ch.cp));
+    } else if (ch.cp >= 0x80 && ch.cp <= 0x9F) {
+      append_escape(out, "\\u%04x", static_cast<unsigned>(ch.cp));
     } else {
-      append_escape(out, "\\x%02x", c);
+      out.append(text.substr(0, ch.used));
     }
+    text.remove_prefix(ch.used);
   }
   return out;
 }

@@ -9,9 +9,10 @@
 
 namespace vesk {
 
-// C0 controls and DEL as \xNN, C1 controls (U+0080-U+009F) as \u00NN, bytes
-// that cannot start or continue a UTF-8 character as \xNN, and the backslash
-// as \\ so that an escape is never ambiguous. Everything else is kept.
+// C0 controls and DEL as \xNN, C1 controls (U+0080-U+009F) as \u00NN, each
+// byte of what read_utf8 finds broken or cut off (overlong forms such as an
+// overlong C1, surrogates) as \xNN, and the backslash as \\ so that an escape
+// is never ambiguous. Every whole character else is kept.
 std::string escape_controls(std::string_view text);
 
 }  // namespace vesk
