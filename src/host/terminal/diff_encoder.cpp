@@ -18,10 +18,6 @@ namespace {
 
 size_t utf8_length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
 
-std::string csi(int n, char final) { return std::string(esc::kCsi) + std::to_string(n) + final; }
-// CSI with its count left out when it is 1.
-std::string csi_n(int n, char final) { return n == 1 ? std::string(esc::kCsi) + final : csi(n, final); }
-
 // The shortest bytes that take the cursor from (from_row, from_col) to (row, col).
 // from_row 0: not known (absolute moves only); from_col 0 with a row: pending
 // wrap after column 80 on that row, where a carriage return still goes to its
@@ -32,19 +28,19 @@ std::string shortest_move(int from_row, int from_col, int row, int col) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
   if (from_row == 0) return best;
-  const std::string across = col == 1 ? "\r" : "\r" + csi_n(col - 1, 'C');
+  const std::string across = col == 1 ? "\r" : "\r" + esc::cursor_right(col - 1);
   if (row == from_row) {
     consider(across);
-    if (from_col > 0 && col > from_col) consider(csi_n(col - from_col, 'C'));
-    if (from_col > 0 && col < from_col) consider(csi_n(from_col - col, 'D'));
-    consider(csi(col, 'G'));
+    if (from_col > 0 && col > from_col) consider(esc::cursor_right(col - from_col));
+    if (from_col > 0 && col < from_col) consider(esc::cursor_left(from_col - col));
+    consider(esc::cursor_column(col));
     return best;
   }
   // A line feed from a row above the frame's last never scrolls.
   if (row == from_row + 1) consider("\r\n" + across.substr(1));
-  const std::string down = row > from_row ? csi_n(row - from_row, 'B') : csi_n(from_row - row, 'A');
+  const std::string down = row > from_row ? esc::cursor_down(row - from_row) : esc::cursor_up(from_row - row);
   if (from_col == col) consider(down);
-  if (from_col == col) consider(csi(row, 'd'));
+  if (from_col == col) consider(esc::cursor_row(row));
   return best;
 }
 
@@ -86,12 +82,12 @@ class Writer {
   // (ECH), or to the end of the row (EL).
   void erase(Pen pen, int n) {
     set_pen(pen);
-    out += csi_n(n, 'X');
+    out += esc::erase_chars(n);
   }
   bool border_right() const { return mode_.border; }
   void erase_to_end(Pen pen) {
     set_pen(pen);
-    out += std::string(esc::kCsi) + 'K';
+    out += esc::kEraseLineRight;
   }
 
   // Every frame ends with ASCII as the character set.
@@ -168,7 +164,8 @@ void draw_row(Writer& w, const Frame& next, const Frame& shown, int row) {
     int after = run_end + 1;
     while (after <= end && !changed(after)) ++after;
     const int n = run_end - col + 1;
-    const size_t by_erase = csi_n(n, 'X').size() + (after <= end ? shortest_move(row, col, row, after).size() : 0);
+    const size_t by_erase =
+        esc::erase_chars(n).size() + (after <= end ? shortest_move(row, col, row, after).size() : 0);
     return by_erase < static_cast<size_t>(n) ? std::pair{n, after} : std::pair{0, 0};
   };
 

@@ -20,8 +20,8 @@ inline constexpr std::string_view kCursorHide = "\x1b[?25l";
 inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kHome = "\x1b[H";
 inline constexpr std::string_view kClearScreen = "\x1b[2J";
-inline constexpr std::string_view kCursorRightOne = "\x1b[C";
-inline constexpr std::string_view kCursorLeftOne = "\x1b[D";
+// Erase from the cursor to the end of the row (EL), in the current background.
+inline constexpr std::string_view kEraseLineRight = "\x1b[K";
 // Attributes off: the terminal's own colours.
 inline constexpr std::string_view kSgrReset = "\x1b[0m";
 // Attributes off and a black background, for clearing around a picture.
@@ -87,13 +87,21 @@ inline std::string cursor_to(int row, int col) {
   return s + 'H';
 }
 
-inline std::string cursor_right(int n) {
-  return n == 1 ? std::string(kCursorRightOne) : std::string(kCsi) + std::to_string(n) + 'C';
+// CSI n final, with n left out when it is 1, the default of relative moves and erases.
+inline std::string csi_count(int n, char final) {
+  return n == 1 ? std::string(kCsi) + final : std::string(kCsi) + std::to_string(n) + final;
 }
 
-inline std::string cursor_left(int n) {
-  return n == 1 ? std::string(kCursorLeftOne) : std::string(kCsi) + std::to_string(n) + 'D';
-}
+// Relative moves by n cells (CUU, CUD, CUF, CUB), stopping at the screen's edge.
+inline std::string cursor_up(int n) { return csi_count(n, 'A'); }
+inline std::string cursor_down(int n) { return csi_count(n, 'B'); }
+inline std::string cursor_right(int n) { return csi_count(n, 'C'); }
+inline std::string cursor_left(int n) { return csi_count(n, 'D'); }
+// Absolute moves within the row (CHA) or the column (VPA), counted from 1.
+inline std::string cursor_column(int col) { return std::string(kCsi) + std::to_string(col) + 'G'; }
+inline std::string cursor_row(int row) { return std::string(kCsi) + std::to_string(row) + 'd'; }
+// Erase n cells from the cursor on (ECH), which stays where it is.
+inline std::string erase_chars(int n) { return csi_count(n, 'X'); }
 
 inline std::string cursor_style(int style) { return std::string(kCsi) + std::to_string(style) + " q"; }
 
