@@ -131,7 +131,7 @@ TEST(ReportCommand, SpiceWritesTheNamedFileAndPrintsNothingMore) {
 
 TEST(ReportCommand, SimulateSetsNgspiceBesideTheCalculation) {
   ScratchDir dir;
-  if (run_ngspice(dir / "none.cir", 10000).status == SpiceRunStatus::NotInstalled) {
+  if (run_ngspice("* empty\n.end\n", 10000).status == SpiceRunStatus::NotInstalled) {
     GTEST_SKIP() << "ngspice is not installed (Debian package ngspice)";
   }
   const ProcessResult r = design({"--simulate"});

@@ -3,6 +3,8 @@
 // and the simulated output lands near the wanted one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -47,7 +49,7 @@ bool has_line(const std::string& text, const std::string& line) {
 
 bool ngspice_present() {
   Scratch scratch;
-  const SpiceRun run = run_ngspice(scratch.write("none.cir", "* empty\n.end\n"), 10000);
+  const SpiceRun run = run_ngspice("* empty\n.end\n", 10000);
   return run.status != SpiceRunStatus::NotInstalled;
 }
 
@@ -253,32 +255,37 @@ TEST(NgspiceOutput, ASimulationThatDisagreesWarns) {
 
 TEST(NgspiceProcess, AMissingProgramIsReportedAsNotInstalled) {
   Scratch scratch;
-  const SpiceRun run = run_ngspice(scratch.write("a.cir", "* a\n.end\n"), 5000, "vesk-test-no-such-ngspice");
+  const SpiceRun run = run_ngspice("* a\n.end\n", 5000, "vesk-test-no-such-ngspice");
   EXPECT_EQ(run.status, SpiceRunStatus::NotInstalled);
   EXPECT_NE(run.error.find("not installed"), std::string::npos);
 }
 
-TEST(NgspiceProcess, ArgumentsReachTheProgramAsTheyAreWithNoShell) {
+// The simulator gets its arguments with no shell between, runs in an empty
+// folder of its own that is also its HOME and holds the netlist (text that a
+// shell would act on included), and reads numbers with a decimal point.
+TEST(NgspiceProcess, TheSimulatorRunsOnItsOwnCopyInAPrivateFolder) {
   Scratch scratch;
   const fs::path echo = scratch.script("echo-args",
                                        "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"; "
-                                       "echo \"home=$(ls -A \"$HOME\" | wc -l) $(stat -c %a \"$HOME\")\"; "
-                                       "[ \"$(pwd)\" = \"$HOME\" ] && echo 'runs in HOME'; echo \"$HOME\" >&2");
+                                       "echo \"home=$(ls -A \"$HOME\") $(stat -c %a \"$HOME\") $(stat -c %a \"$3\")\"; "
+                                       "[ \"$(pwd)\" = \"$HOME\" ] && [ \"$3\" = \"$HOME/circuit.cir\" ] && "
+                                       "echo 'runs in HOME'; cat \"$3\"; echo \"$HOME\" >&2");
   // A user's locale must not turn ngspice's decimal points into commas.
   setenv("LC_ALL", "de_DE.UTF-8", 1);
-  const SpiceRun run = run_ngspice("-odd name; $(touch x) `y`.cir", 5000, echo.string());
+  const std::string netlist = "* -odd; $(touch x) `y`\n.end\n";
+  const SpiceRun run = run_ngspice(netlist, 5000, echo.string());
   unsetenv("LC_ALL");
   ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
   EXPECT_EQ(run.exit_status, 0);
-  // No init files; the netlist named absolutely, as the child runs elsewhere:
-  // in an empty folder of its own that is also its HOME.
-  const std::string cwd = fs::current_path().string();
-  const std::string want =
-      "[-n]\n[-b]\n[" + cwd + "/-odd name; $(touch x) `y`.cir]\nLC_ALL=C\nhome=0 700\nruns in HOME\n";
-  ASSERT_EQ(run.output.substr(0, want.size()), want);
-  const std::string home = run.output.substr(want.size(), run.output.size() - want.size() - 1);
-  EXPECT_NE(home, getenv("HOME") != nullptr ? getenv("HOME") : "");
-  EXPECT_FALSE(fs::exists(home)) << "the private folder is removed afterwards";
+  const std::string want_start = "[-n]\n[-b]\n[";
+  ASSERT_EQ(run.output.substr(0, want_start.size()), want_start) << run.output;
+  const std::string want_rest = "/circuit.cir]\nLC_ALL=C\nhome=circuit.cir 700 600\nruns in HOME\n" + netlist;
+  ASSERT_NE(run.output.find(want_rest), std::string::npos) << run.output;
+  const std::string home = run.output.substr(run.output.find(want_rest) + want_rest.size());
+  ASSERT_FALSE(home.empty());
+  const fs::path home_path = home.substr(0, home.size() - 1);
+  EXPECT_NE(home_path.string(), getenv("HOME") != nullptr ? getenv("HOME") : "");
+  EXPECT_FALSE(fs::exists(home_path)) << "the private folder is removed afterwards";
 }
 
 // Whether process `pid` has ended (gone, or a zombie waiting for init),
@@ -313,13 +320,23 @@ TEST(NgspiceProcess, MisbehavingChildrenEndWithTheirWholeGroup) {
        "v(out) = 5\n"},
       {"floods its output", "sleep 1000 & echo $! > \"$PIDFILE\"; exec yes flood", 60000,
        SpiceRunStatus::TooMuchOutput, "flood\nflood\n"},
+      // Leaving the group does not take a descendant out of reach.
+      {"finishes, leaving a child in a session of its own",
+       "setsid sleep 1000 </dev/null >/dev/null 2>&1 & echo $! > \"$PIDFILE\"; sleep 0.1; echo done", 60000,
+       SpiceRunStatus::Finished, "done\n"},
+      {"finishes, leaving a child in a group of its own",
+       "perl -e 'setpgrp(0, 0); sleep 1000' </dev/null >/dev/null 2>&1 & echo $! > \"$PIDFILE\"; sleep 0.1", 60000,
+       SpiceRunStatus::Finished, ""},
+      {"hangs after starting a daemon (two forks, a session of its own)",
+       "setsid sh -c 'sleep 1000 & echo $! > \"$PIDFILE\"' </dev/null >/dev/null 2>&1 & exec sleep 1000", 500,
+       SpiceRunStatus::TimedOut, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
     const fs::path pid_file = scratch.dir() / "left.pid";
     setenv("PIDFILE", pid_file.c_str(), 1);
-    const SpiceRun run = run_ngspice("a.cir", c.timeout_ms, scratch.script("child", c.body).string());
+    const SpiceRun run = run_ngspice("* a\n.end\n", c.timeout_ms, scratch.script("child", c.body).string());
     unsetenv("PIDFILE");
     EXPECT_EQ(run.status, c.status) << run.error;
     EXPECT_EQ(run.output.substr(0, std::string(c.output_starts).size()), c.output_starts);
@@ -330,10 +347,51 @@ TEST(NgspiceProcess, MisbehavingChildrenEndWithTheirWholeGroup) {
   }
 }
 
+// The simulator inherits nothing of vesk's own: only the three standard
+// descriptors (a descriptor left open without close-on-exec included), every
+// signal at its default and none blocked, and none of the simulator's own
+// settings (SPICE_SCRIPTS could name a folder holding a planted spinit).
+TEST(NgspiceProcess, TheSimulatorStartsCleanWhateverVeskInherited) {
+  Scratch scratch;
+  const fs::path probe =
+      scratch.script("probe",
+                     "env | grep -c '^SPICE_\\|^NGSPICE_'; grep -E '^Sig(Blk|Ign)' /proc/$$/status; "
+                     "exec ls /proc/self/fd");
+  const int leaked = open("/dev/null", O_RDONLY);  // no O_CLOEXEC: as a careless parent leaves one
+  ASSERT_GE(leaked, 3);
+  const int leaked_high = fcntl(leaked, F_DUPFD, 200);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old_xfsz {};
+  struct sigaction old_pipe {};
+  sigaction(SIGXFSZ, &ignore, &old_xfsz);
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigset_t usr1;
+  sigset_t old_mask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &old_mask);
+  setenv("SPICE_SCRIPTS", scratch.dir().c_str(), 1);
+  setenv("SPICE_LIB_DIR", scratch.dir().c_str(), 1);
+  setenv("NGSPICE_INPUT_DIR", scratch.dir().c_str(), 1);
+  const SpiceRun run = run_ngspice("* probe\n.end\n", 5000, probe.string());
+  unsetenv("SPICE_SCRIPTS");
+  unsetenv("SPICE_LIB_DIR");
+  unsetenv("NGSPICE_INPUT_DIR");
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGXFSZ, &old_xfsz, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  close(leaked);
+  if (leaked_high >= 0) close(leaked_high);
+  ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
+  // ls itself holds 3, the folder it lists.
+  EXPECT_EQ(run.output, "0\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n0\n1\n2\n3\n");
+}
+
 TEST(NgspiceProcess, AHungChildIsKilledAtTheDeadline) {
   Scratch scratch;
   const fs::path hang = scratch.script("hang", "exec sleep 30");
-  const SpiceRun run = run_ngspice("a.cir", 200, hang.string());
+  const SpiceRun run = run_ngspice("* a\n.end\n", 200, hang.string());
   EXPECT_EQ(run.status, SpiceRunStatus::TimedOut);
   EXPECT_NE(run.error.find("did not finish"), std::string::npos);
 }
@@ -341,7 +399,7 @@ TEST(NgspiceProcess, AHungChildIsKilledAtTheDeadline) {
 TEST(NgspiceProcess, ExitStatusAndOutputOfAFailingChildAreKept) {
   Scratch scratch;
   const fs::path fail = scratch.script("fail", "echo 'Error: bad netlist' >&2; exit 3");
-  const SpiceRun run = run_ngspice("a.cir", 5000, fail.string());
+  const SpiceRun run = run_ngspice("* a\n.end\n", 5000, fail.string());
   ASSERT_EQ(run.status, SpiceRunStatus::Finished);
   EXPECT_EQ(run.exit_status, 3);
   EXPECT_EQ(run.output, "Error: bad netlist\n");
@@ -366,7 +424,7 @@ TEST_P(NgspiceDesigns, SimulationAgreesWithTheCalculation) {
   Scratch scratch;
   const SpiceNetlist netlist = spice_netlist(c.design);
   ASSERT_TRUE(netlist.error.empty()) << netlist.error;
-  const SpiceRun run = run_ngspice(scratch.write("design.cir", netlist.text), kNgspiceTimeoutMs);
+  const SpiceRun run = run_ngspice(netlist.text, kNgspiceTimeoutMs);
   ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
   EXPECT_EQ(run.exit_status, 0) << run.output;
   std::string error;

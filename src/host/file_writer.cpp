@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/terminate_signals.h"
+
 namespace vesk {
 namespace {
 
@@ -40,9 +42,11 @@ void split_path(const std::filesystem::path& path, std::string& dir, std::string
   }
 }
 
-// 0 once every byte is written, or the errno of the failure.
+// 0 once every byte is written, or the errno of the failure (EINTR once a
+// signal that ends the program has come).
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+    if (pending_terminate_signal() != 0) return EINTR;
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
@@ -133,24 +137,31 @@ bool write_file_safely_at(int dir_fd, const std::string& name, const std::string
     }
   }
 
+  // A signal that would end the program waits until the temporary file is
+  // gone or renamed; one that came meanwhile stops the write, leaving the
+  // target as it was, and then ends the program as it would have.
+  const TerminateSignals hold_signals;
   std::string temp_name;
   const int fd = create_temp(dir_fd, temp_name);
   if (fd < 0) {
     set_error(error, shown, "cannot create a file in its folder: " + errno_text(errno));
     return false;
   }
+  const int fault_handle = note_fault_temporary(dir_fd, temp_name.c_str(), false);
   // A replaced file keeps its permission bits (not set-user/group-ID).
   int err = exists && fchmod(fd, target.st_mode & 0777) != 0 ? errno : 0;
   if (err == 0) err = write_all(fd, bytes);
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && pending_terminate_signal() != 0) err = EINTR;
   // The name may have become something else meanwhile: renameat replaces the
   // entry itself, so a link swapped in is replaced, never followed, and a
   // folder swapped in makes the rename fail.
   if (err == 0 && renameat(dir_fd, temp_name.c_str(), dir_fd, name.c_str()) != 0) err = errno;
+  if (err != 0) unlinkat(dir_fd, temp_name.c_str(), 0);
+  forget_fault_temporary(fault_handle);
   if (err != 0) {
-    unlinkat(dir_fd, temp_name.c_str(), 0);
-    set_error(error, shown, errno_text(err));
+    set_error(error, shown, err == EINTR ? "stopped by a signal" : errno_text(err));
     return false;
   }
   return true;

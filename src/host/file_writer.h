@@ -2,7 +2,8 @@
 // exports): the whole content goes to a new temporary file in the target's
 // folder, which is renamed over the target only after a complete write. A
 // failed write leaves the target exactly as it was; nothing is ever removed
-// but our own temporary file. A symbolic link is never followed at the last
+// but our own temporary file, which goes on every way out, a signal that
+// ends the program included. A symbolic link is never followed at the last
 // step of the name, and only plain files are ever replaced.
 #pragma once
 

@@ -1,10 +1,10 @@
-// Running ngspice in batch mode on a netlist file, as a child process started
+// Running ngspice in batch mode on a netlist, as a child process started
 // with an argument vector (never through a shell). What its output says is read
 // by report/spice_output.h.
 #pragma once
 
-#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vesk {
 
@@ -19,10 +19,14 @@ struct SpiceRun {
   std::string error;     // one line when not Finished
 };
 
-// Runs `program -n -b netlist` (no init files, batch mode); program is looked
-// up in PATH. The child and anything it started are killed when it has not
-// finished after timeout_ms, when it prints more than a few MiB, and when a
-// terminate signal is held back by a TerminateSignals (Interrupted).
-SpiceRun run_ngspice(const std::filesystem::path& netlist, int timeout_ms, const std::string& program = "ngspice");
+// Writes `netlist` into a private folder (mode 0700) and runs
+// `program -n -b FILE` on it there (no init files, batch mode); program is
+// looked up in PATH. Only that copy is simulated, so nothing another process
+// does to a file of the same text can change what runs. The child and
+// anything it started, whatever group or session it moved to, are killed when
+// it has finished, when it has not after timeout_ms, when it prints more than a
+// few MiB, and when a terminate signal is held back by a TerminateSignals
+// (Interrupted).
+SpiceRun run_ngspice(std::string_view netlist, int timeout_ms, const std::string& program = "ngspice");
 
 }  // namespace vesk

@@ -2,11 +2,6 @@
 // with the simulation's warnings in its verdict, then the simulated check.
 #include "host/report/report_options.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -38,53 +33,10 @@ std::string first_error_line(const std::string& output) {
   return "no error message in its output";
 }
 
-// A private file for --simulate without --spice, written through the
-// descriptor mkstemps opened (never reopened by name) and removed when this
-// ends, whichever way; an empty path when it could not be made.
-class TempNetlist {
- public:
-  TempNetlist(std::string_view text, std::string& error) {
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) dir = "/tmp";
-    std::string name = (dir / "vesk-XXXXXX.cir").string();
-    const int fd = mkstemps(name.data(), 4);
-    if (fd < 0) {
-      error = std::string("cannot create a temporary netlist: ") + std::strerror(errno);
-      return;
-    }
-    path_ = name;
-    int failure = 0;
-    while (!text.empty() && failure == 0) {
-      const ssize_t n = write(fd, text.data(), text.size());
-      if (n > 0) {
-        text.remove_prefix(static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        failure = n == 0 ? EIO : errno;
-      }
-    }
-    if (close(fd) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
-      error = "cannot write the temporary netlist " + path_.string() + ": " + std::strerror(failure);
-      unlink(path_.c_str());
-      path_.clear();
-    }
-  }
-  ~TempNetlist() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TempNetlist(const TempNetlist&) = delete;
-  TempNetlist& operator=(const TempNetlist&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Runs the simulation on path; the check, or nullopt and one line in problem.
-std::optional<SimulationCheck> simulate(const DesignReport& report, const std::filesystem::path& path,
+// Simulates the netlist; the check, or nullopt and one line in problem.
+std::optional<SimulationCheck> simulate(const DesignReport& report, std::string_view netlist,
                                         const ReportOptions& options, std::string& problem) {
-  const SpiceRun run = run_ngspice(path, options.timeout_ms, options.ngspice);
+  const SpiceRun run = run_ngspice(netlist, options.timeout_ms, options.ngspice);
   if (run.status != SpiceRunStatus::Finished) {
     problem = run.error;
     return std::nullopt;
@@ -104,9 +56,11 @@ std::optional<SimulationCheck> simulate(const DesignReport& report, const std::f
   return make_simulation_check(report, *result);
 }
 
-// Writes the netlist where asked and simulates it; the check, or nullopt with
-// problem set when something failed (problem stays empty when nothing was to
-// be simulated).
+// Simulates the netlist when asked, then writes it where asked; the check,
+// or nullopt with problem set when something failed (problem stays empty
+// when nothing was to be simulated). The simulator runs on a private copy and
+// the named file is written afterwards from the same text, so the file never
+// decides what is simulated.
 std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design, const DesignReport& report,
                                                       const ReportOptions& options, std::string& problem) {
   const SpiceNetlist netlist = spice_netlist(design, options.envelope);
@@ -114,24 +68,18 @@ std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design,
     problem = "no SPICE netlist: " + netlist.error;
     return std::nullopt;
   }
-  // From here a terminate signal waits until the child and the temporary
-  // netlist are gone, then ends the program as it would have.
+  // From here a terminate signal waits until the child and the private
+  // folder are gone, then ends the program as it would have.
   const TerminateSignals hold_signals;
-  std::string error;
-  if (!options.spice_path.empty()) {
+  std::optional<SimulationCheck> check;
+  if (options.simulate) check = simulate(report, netlist.text, options, problem);
+  if (!options.spice_path.empty() && pending_terminate_signal() == 0) {
+    std::string error;
     if (!write_file_safely(options.spice_path, netlist.text, &error)) {
-      problem = error;
-      return std::nullopt;
+      problem = problem.empty() ? error : problem + "; " + error;
     }
-    if (!options.simulate) return std::nullopt;
-    return simulate(report, options.spice_path, options, problem);
   }
-  const TempNetlist temp(netlist.text, error);
-  if (temp.path().empty()) {
-    problem = error;
-    return std::nullopt;
-  }
-  return simulate(report, temp.path(), options, problem);
+  return check;
 }
 
 }  // namespace
