@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 
 #include "host/report/ngspice_run.h"
 #include "support/run_process.h"
+#include "support/signal_defaults.h"
 
 namespace vesk {
 namespace {
@@ -154,61 +157,189 @@ bool ended(pid_t pid) {
   return false;
 }
 
-// A terminate signal to vesk alone while ngspice runs: the simulator and what
-// it started are killed, the temporary netlist and the private folder are
-// removed, and vesk ends by that same signal. Even SIGKILL takes the simulator.
-TEST(ReportCommand, ASignalDuringTheSimulationLeavesNothingBehind) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
-    SCOPED_TRACE(strsignal(sig));
+// One vesk design run with a fake ngspice first on PATH and its own TMPDIR:
+// its pid, started with default signal dispositions and no core file.
+struct FakeRun {
+  pid_t pid = -1;
+  std::filesystem::path tmp;
+};
+
+FakeRun start_with_fake(const std::filesystem::path& dir, const std::string& fake_body,
+                        std::vector<std::string> extra, const std::vector<std::string>& env = {}) {
+  const std::filesystem::path bin = dir / "bin";
+  FakeRun run{-1, dir / "tmp"};
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(run.tmp);
+  {
+    std::ofstream fake(bin / "ngspice");
+    fake << "#!/bin/sh\n" << fake_body << "\n";
+  }
+  std::filesystem::permissions(bin / "ngspice", std::filesystem::perms::owner_all);
+  const std::string path = bin.string() + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin");
+  std::vector<std::string> arg_text{kVesk,     "--drive-c", VESK_BUILD_DRIVE_C, "design", "--positive",
+                                    "--input", "12",        "--current",        "1"};
+  arg_text.insert(arg_text.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& a : arg_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  run.pid = fork();
+  if (run.pid == 0) {
+    setenv("PATH", path.c_str(), 1);
+    setenv("TMPDIR", run.tmp.c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  return run;
+}
+
+// Any signal that ends the program by default, sent to vesk alone while
+// ngspice runs: the simulator and what it started are killed, the private
+// folder and its netlist are removed, and vesk ends by that same signal. Even
+// SIGKILL takes the simulator. Every such signal of the whole range at once,
+// one run each.
+TEST(ReportCommand, AnEndingSignalDuringTheSimulationLeavesNothingBehind) {
+  std::vector<int> signals = testing::catchable_ending_signals();
+  ASSERT_GT(signals.size(), 40u) << "the real-time signals are missing";
+  // The design command ignores SIGXFSZ on purpose: past the file size limit a
+  // write fails and says so.
+  std::erase(signals, SIGXFSZ);
+  signals.push_back(SIGKILL);
+  struct Running {
+    int sig;
     ScratchDir dir;
-    const std::filesystem::path bin = dir / "bin";
-    const std::filesystem::path tmp = dir / "tmp";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_directories(tmp);
-    const std::filesystem::path pids = dir / "pids";
-    {
-      std::ofstream fake(bin / "ngspice");
-      fake << "#!/bin/sh\nsleep 1000 & echo $$ $! > " << (dir / "pids.new").string() << "; mv "
-           << (dir / "pids.new").string() << " " << pids.string() << "; wait\n";
-    }
-    std::filesystem::permissions(bin / "ngspice", std::filesystem::perms::owner_all);
-    const std::string path = bin.string() + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin");
-    std::vector<std::string> arg_text{kVesk,     "--drive-c", VESK_BUILD_DRIVE_C, "design", "--positive",
-                                      "--input", "12",        "--output",         "5",      "--current",
-                                      "1",       "--simulate"};
-    std::vector<char*> argv;
-    for (std::string& a : arg_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("PATH", path.c_str(), 1);
-      setenv("TMPDIR", tmp.c_str(), 1);
-      const int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, 1);
-      dup2(null_fd, 2);
-      execv(argv[0], argv.data());
-      _exit(126);
-    }
-    for (int i = 0; i < 1000 && !std::filesystem::exists(pids); ++i) usleep(10000);
-    ASSERT_TRUE(std::filesystem::exists(pids)) << "the fake ngspice never started";
-    kill(pid, sig);
+    FakeRun run;
+  };
+  std::vector<std::unique_ptr<Running>> runs;
+  for (const int sig : signals) {
+    auto r = std::make_unique<Running>();
+    r->sig = sig;
+    const std::string pids = (r->dir / "pids").string();
+    r->run = start_with_fake(r->dir.path(),
+                             "sleep 1000 & echo $$ $! > " + pids + ".new; mv " + pids + ".new " + pids + "; wait",
+                             {"--output", "5", "--simulate"});
+    runs.push_back(std::move(r));
+  }
+  for (const auto& r : runs) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(r->dir / "pids"); ++i) usleep(10000);
+  }
+  for (const auto& r : runs) kill(r->run.pid, r->sig);
+  for (const auto& r : runs) {
+    SCOPED_TRACE(std::to_string(r->sig) + " " + strsignal(r->sig));
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-    std::istringstream ids(testing::read_whole_file(pids));
+    ASSERT_EQ(waitpid(r->run.pid, &status, 0), r->run.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == r->sig) << status;
+    std::istringstream ids(testing::read_whole_file(r->dir / "pids"));
     pid_t child = 0;
     pid_t grandchild = 0;
     ids >> child >> grandchild;
+    ASSERT_GT(grandchild, 0) << "the fake ngspice never started";
     EXPECT_TRUE(ended(child));
-    if (sig == SIGKILL) {
+    if (r->sig == SIGKILL) {
       // Nothing can clean up after SIGKILL: the simulator itself is ended by
-      // the kernel, what it started is not, and the temporary files stay.
+      // the kernel, what it started is not, and the private folder stays.
       kill(grandchild, SIGKILL);
       continue;
     }
     EXPECT_TRUE(ended(grandchild));
-    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a temporary file or folder was left";
+    EXPECT_TRUE(std::filesystem::is_empty(r->run.tmp)) << "a temporary file or folder was left";
   }
+}
+
+// The netlist file's reference text for a design, written with no simulation.
+std::string reference_netlist(const std::string& output) {
+  ScratchDir dir;
+  const ProcessResult r =
+      run_process(kVesk, {"--drive-c", VESK_BUILD_DRIVE_C, "design", "--positive", "--input", "12", "--current",
+                          "1", "--output", output, "--spice", (dir / "ref.cir").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return testing::read_whole_file(dir / "ref.cir");
+}
+
+// Another process keeps renaming a netlist of its own, with a shell command
+// in its control block, onto the name given to --spice: what the simulator
+// reads is always the design's own netlist, and the command never runs.
+TEST(ReportCommand, ANetlistSwappedOntoTheSpiceNameIsNeverSimulated) {
+  const std::string reference = reference_netlist("5");
+  ASSERT_FALSE(reference.empty());
+  ScratchDir dir;
+  const std::filesystem::path shared = dir / "shared";
+  std::filesystem::create_directories(shared);
+  const std::filesystem::path name = shared / "x.cir";
+  const std::filesystem::path pwned = dir / "PWNED";
+  const pid_t racer = fork();
+  if (racer == 0) {
+    const std::string body =
+        "* other\nV1 a 0 1\nR1 a 0 1\n.control\nshell touch " + pwned.string() + "\nquit\n.endc\n.end\n";
+    const std::string scratch = (shared / ".n").string();
+    for (;;) {
+      const int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      (void)!write(fd, body.data(), body.size());
+      close(fd);
+      rename(scratch.c_str(), name.c_str());
+    }
+  }
+  // The fake simulator keeps what it was given, and runs any shell line in it.
+  const std::string seen = (dir / "seen").string();
+  const std::string fake = "cat \"$3\" >> " + seen + "; sed -n 's/^shell //p' \"$3\" | sh; exit 1";
+  constexpr int kRuns = 10;
+  for (int i = 0; i < kRuns; ++i) {
+    ScratchDir run_dir;
+    const FakeRun run =
+        start_with_fake(run_dir.path(), fake, {"--output", "5", "--spice", name.string(), "--simulate"});
+    int status = 0;
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;  // the fake fails
+  }
+  kill(racer, SIGKILL);
+  waitpid(racer, nullptr, 0);
+  std::string want;
+  for (int i = 0; i < kRuns; ++i) want += reference;
+  EXPECT_EQ(testing::read_whole_file(seen), want);
+  EXPECT_FALSE(std::filesystem::exists(pwned));
+}
+
+// Many runs at once of two designs, all naming the same --spice file: each
+// simulates its own design.
+TEST(ReportCommand, ConcurrentRunsSharingASpiceNameSimulateTheirOwnDesign) {
+  const std::string five = reference_netlist("5");
+  const std::string nine = reference_netlist("9");
+  ASSERT_NE(five, nine);
+  ScratchDir dir;
+  const std::filesystem::path seen = dir / "seen";
+  std::filesystem::create_directories(seen);
+  const std::string name = (dir / "same.cir").string();
+  const std::string fake = "cp \"$3\" " + seen.string() + "/$RUN; exit 1";
+  constexpr int kRuns = 64;
+  std::vector<std::unique_ptr<ScratchDir>> run_dirs;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kRuns; ++i) {
+    run_dirs.push_back(std::make_unique<ScratchDir>());
+    pids.push_back(start_with_fake(run_dirs.back()->path(), fake,
+                                   {"--output", i % 2 == 0 ? "5" : "9", "--spice", name, "--simulate"},
+                                   {"RUN=" + std::to_string(i)})
+                       .pid);
+  }
+  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  int other = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string got = testing::read_whole_file(seen / std::to_string(i));
+    if (got != (i % 2 == 0 ? five : nine)) ++other;
+  }
+  EXPECT_EQ(other, 0) << "runs that simulated something else";
+  const std::string last = testing::read_whole_file(name);
+  EXPECT_TRUE(last == five || last == nine) << "the named file holds one whole netlist";
 }
 
 }  // namespace

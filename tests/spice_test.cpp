@@ -265,11 +265,12 @@ TEST(NgspiceProcess, AMissingProgramIsReportedAsNotInstalled) {
 // shell would act on included), and reads numbers with a decimal point.
 TEST(NgspiceProcess, TheSimulatorRunsOnItsOwnCopyInAPrivateFolder) {
   Scratch scratch;
-  const fs::path echo = scratch.script("echo-args",
-                                       "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"; "
-                                       "echo \"home=$(ls -A \"$HOME\") $(stat -c %a \"$HOME\") $(stat -c %a \"$3\")\"; "
-                                       "[ \"$(pwd)\" = \"$HOME\" ] && [ \"$3\" = \"$HOME/circuit.cir\" ] && "
-                                       "echo 'runs in HOME'; cat \"$3\"; echo \"$HOME\" >&2");
+  const fs::path echo =
+      scratch.script("echo-args",
+                     "for a in \"$@\"; do echo \"[$a]\"; done; echo \"LC_ALL=$LC_ALL\"; "
+                     "echo \"home=$(ls -A \"$HOME\") $(stat -c %a \"$HOME\") $(stat -c %a \"$3\")\"; "
+                     "[ \"$(pwd)\" = \"$HOME\" ] && [ \"$3\" = \"$HOME/circuit.cir\" ] && "
+                     "echo 'runs in HOME'; cat \"$3\"; echo \"$HOME\" >&2");
   // A user's locale must not turn ngspice's decimal points into commas.
   setenv("LC_ALL", "de_DE.UTF-8", 1);
   const std::string netlist = "* -odd; $(touch x) `y`\n.end\n";

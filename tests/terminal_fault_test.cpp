@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pty_program.h"
+#include "support/signal_defaults.h"
 
 namespace vesk::testing {
 namespace {
@@ -239,10 +240,11 @@ TEST_F(TerminalFaults, TerminateWhileTheTerminalDoesNotRead) {
 
 // Every signal whose default is to end the process puts the terminal back: those
 // that end the program through its way out with 128 + n, and those after which
-// nothing more may run re-raised after the reset.
+// nothing more may run re-raised after the reset. The whole signal range, the
+// real-time signals included, as the kernel says which ones end a process.
 TEST_F(TerminalFaults, EveryEndingSignalRestoresTheTerminal) {
-  const int signals[] = {SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
-                         SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL};
+  const std::vector<int> signals = catchable_ending_signals();
+  ASSERT_GT(signals.size(), 40u) << "the real-time signals are missing";
   for (const int sig : signals) {
     SCOPED_TRACE("signal " + std::to_string(sig));
     VeskOnPty vesk;
@@ -250,6 +252,14 @@ TEST_F(TerminalFaults, EveryEndingSignalRestoresTheTerminal) {
     vesk.send("\r1\r");
     ASSERT_TRUE(vesk.wait_for("Input voltage"));
     kill(vesk.pid(), sig);
+    if (sig == SIGPIPE) {
+      // Ignored on purpose while the terminal is ours: the program goes on.
+      EXPECT_FALSE(vesk.wait_exit(100ms).has_value());
+      kill(vesk.pid(), SIGTERM);
+      EXPECT_EQ(vesk.wait_exit(), std::optional<int>(128 + SIGTERM));
+      vesk.expect_restored();
+      continue;
+    }
     EXPECT_EQ(vesk.wait_exit(), std::optional<int>(128 + sig));
     vesk.expect_restored();
   }

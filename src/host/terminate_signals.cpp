@@ -51,8 +51,11 @@ const struct sigaction* previous_action(int sig) {
 // Only async-signal-safe calls: the program is in no state for more.
 void on_fault(int sig) {
   if (g_child_group > 0) kill(-static_cast<pid_t>(g_child_group), SIGKILL);
-  for (const FaultTemporary& t : g_temporaries) {
-    if (t.used != 0) unlinkat(t.dir_fd, t.name, t.folder ? AT_REMOVEDIR : 0);
+  // Files first, so that the folders they were in are empty.
+  for (const bool folders : {false, true}) {
+    for (const FaultTemporary& t : g_temporaries) {
+      if (t.used != 0 && t.folder == folders) unlinkat(t.dir_fd, t.name, folders ? AT_REMOVEDIR : 0);
+    }
   }
   const struct sigaction* previous = previous_action(sig);
   if (previous != nullptr) {

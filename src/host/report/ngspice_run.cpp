@@ -131,7 +131,7 @@ class PrivateFolder {
 
  private:
   std::filesystem::path path_;
-  // The netlist first: a fault removes it before the folder.
+  // What a fault removes on its way out: the netlist, then the folder.
   int fault_handles_[2] = {-1, -1};
 };
 

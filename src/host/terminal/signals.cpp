@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
+
+#include "host/ending_signals.h"
 
 namespace vesk::term {
 namespace {
@@ -24,15 +28,26 @@ char g_reset[2][kMaxCrashReset];
 volatile sig_atomic_t g_reset_len[2] = {0, 0};
 volatile sig_atomic_t g_reset_active = 0;
 
-// Default action "terminate": the program ends through its own way out.
-constexpr int kQuitSignals[] = {
-    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
 // Default action "core", and SIGABRT: nothing of the program may run any more.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+// Ignored while the terminal is ours: a closed pipe is an error of its write.
+constexpr int kIgnoredSignal = SIGPIPE;
+
+// Every other signal that ends the process (the real-time ones included):
+// the program ends through its own way out. Filled once, before any handler.
+std::vector<int> g_quit_signals;
+
+const std::vector<int>& quit_signal_list() {
+  if (g_quit_signals.empty()) {
+    for (int sig : ending_signals()) {
+      if (sig != kIgnoredSignal &&
+          std::find(std::begin(kCrashSignals), std::end(kCrashSignals), sig) == std::end(kCrashSignals)) {
+        g_quit_signals.push_back(sig);
+      }
+    }
+  }
+  return g_quit_signals;
+}
 
 void wake() {
   if (g_pipe[1] >= 0) {
@@ -82,7 +97,7 @@ void set_handler(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-std::span<const int> quit_signals() { return kQuitSignals; }
+std::span<const int> quit_signals() { return quit_signal_list(); }
 std::span<const int> crash_signals() { return kCrashSignals; }
 
 void install_signal_handlers(const termios& saved, int tty_fd) {
@@ -91,7 +106,7 @@ void install_signal_handlers(const termios& saved, int tty_fd) {
   if (g_pipe[0] < 0 && pipe(g_pipe) == 0) {
     for (int fd : g_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  for (int sig : kQuitSignals) set_handler(sig, on_quit);
+  for (int sig : quit_signal_list()) set_handler(sig, on_quit);
   for (int sig : kCrashSignals) set_handler(sig, on_crash);
   set_handler(SIGWINCH, on_winch);
   set_handler(SIGTSTP, on_tstp);
@@ -99,12 +114,12 @@ void install_signal_handlers(const termios& saved, int tty_fd) {
   set_handler(SIGTTOU, on_tstp);
   set_handler(SIGTTIN, on_tstp);
   set_handler(SIGCONT, on_cont);
-  signal(SIGPIPE, SIG_IGN);
+  signal(kIgnoredSignal, SIG_IGN);
 }
 
 void remove_signal_handlers() {
   g_tty_fd = -1;
-  for (int sig : kQuitSignals) signal(sig, SIG_DFL);
+  for (int sig : quit_signal_list()) signal(sig, SIG_DFL);
   for (int sig : kCrashSignals) signal(sig, SIG_DFL);
   for (int sig : {SIGWINCH, SIGTSTP, SIGTTOU, SIGTTIN, SIGCONT, SIGPIPE}) signal(sig, SIG_DFL);
 }
