@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "report/report_format.h"
+#include "report/ripple.h"
 #include "report/zener_series.h"
 
 namespace vesk {
@@ -618,6 +619,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   q1.soa_exceeded = sb.vce_v > 0 && q1.vce_v >= sb.vce_v && r.load_a > sb.ic_a * sb.vce_v / q1.vce_v;
 
   output_behaviour(r, load_ohm, z.dynamic_ohm);
+  ripple_figures(r);
   q1.starves_zener = r.output.dropout_v > e.input_min_v;
   thermal(r);
   q1.over_power = r.thermal.impossible;
@@ -627,6 +629,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   transistor_warnings(r);
   short_warnings(r);
   part_warnings(r);
+  supply_review(r);
   sheet_notes(r);
   return r;
 }
@@ -655,6 +658,7 @@ std::vector<AdvisedRating> advised_ratings(const DesignReport& r) {
     out.push_back({"Q2", s.limit_transistor, 0, 0, "current-limit transistor (advised)"});
   }
   if (s.fuse_a > 0) out.push_back({"F1", qty(s.fuse_a, "A") + " fuse", 0, 0, "alternative to the current limit"});
+  append_supply_ratings(r, out);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "design/design_state.h"
 #include "report/device_model.h"
 #include "report/operating_point.h"
+#include "report/supply.h"
 #include "report/transistor_ratings.h"
 
 namespace vesk {
@@ -37,6 +38,14 @@ struct ReportEnvelope {
   double power_margin = kDefaultPowerMargin;
   double theta_cs_c_per_w = kDefaultThetaCsCPerW;
   bool short_protected = false;  // a current limit or fuse is fitted: a short is advice only
+  // Ripple at the input, peak to peak, and its frequency; the output ripple
+  // wanted. With the mains given, the input ripple is the reservoir's.
+  std::optional<double> ripple_pp_v;
+  double ripple_hz = kDefaultRippleHz;
+  std::optional<double> ripple_out_pp_v;
+  // The supply in front: it sets the input range (trough at low mains and
+  // full load to the no-load peak at high mains) unless the range is given.
+  std::optional<SupplySpec> mains;
 };
 
 // The corner of the envelope that gave a worst case, in words.
@@ -58,6 +67,10 @@ struct EnvelopeFigures {
   double power_margin = 0;
   double theta_cs_c_per_w = 0;
   bool short_protected = false;
+  std::optional<double> ripple_pp_v;  // nominal, at the input
+  double ripple_hz = kDefaultRippleHz;
+  std::optional<double> ripple_out_pp_v;
+  std::optional<SupplyFigures> supply;
 };
 
 struct TransistorFigures {
@@ -189,13 +202,15 @@ struct DesignReport {
   ShortCircuitFigures short_circuit;
   ThermalFigures thermal;
   OutputFigures output;
+  RippleFigures ripple;
   std::vector<ReportWarning> warnings;  // most serious first
   std::vector<std::string> notes;       // figures not confirmed by a sheet, and the like
   bool analysed = false;                // false: the design lacks a part or a value
 };
 
-// The envelope's figures for a design: the input range, the R1 tolerance of
-// its table unless set, and the rest as given.
+// The envelope's figures for a design: the input range (from the supply, or
+// the typed input -10 % / +10 %, widened by half the ripple each way), the R1
+// tolerance of its table unless set, and the rest as given.
 EnvelopeFigures envelope_figures(const DesignState& design, const ReportEnvelope& envelope);
 
 DesignReport make_design_report(const DesignState& design, const ReportEnvelope& envelope = {});

@@ -10,8 +10,26 @@ namespace vesk {
 EnvelopeFigures envelope_figures(const DesignState& design, const ReportEnvelope& envelope) {
   EnvelopeFigures e;
   e.input_nominal_v = std::fabs(static_cast<double>(design.input_voltage));
-  e.input_min_v = envelope.input_min_v.value_or(e.input_nominal_v * (1 - kDefaultInputSpread));
-  e.input_max_v = envelope.input_max_v.value_or(e.input_nominal_v * (1 + kDefaultInputSpread));
+  double low = e.input_nominal_v * (1 - kDefaultInputSpread);
+  double high = e.input_nominal_v * (1 + kDefaultInputSpread);
+  e.ripple_hz = envelope.ripple_hz;
+  e.ripple_pp_v = envelope.ripple_pp_v;
+  e.ripple_out_pp_v = envelope.ripple_out_pp_v;
+  if (envelope.mains) {
+    e.supply = design_supply(design, *envelope.mains);
+    e.ripple_hz = e.supply->ripple_hz;
+    e.ripple_pp_v = e.supply->nominal.ripple_pp_v;
+    low = e.supply->trough_v;
+    high = e.supply->peak_v;
+  } else if (envelope.ripple_pp_v) {
+    low -= *envelope.ripple_pp_v / 2;
+    high += *envelope.ripple_pp_v / 2;
+  }
+  // A range the user gives is the mean input's: the ripple still swings
+  // about it. With the supply the range is taken as it is.
+  const double swing = !envelope.mains ? envelope.ripple_pp_v.value_or(0) / 2 : 0;
+  e.input_min_v = envelope.input_min_v ? *envelope.input_min_v - swing : low;
+  e.input_max_v = envelope.input_max_v ? *envelope.input_max_v + swing : high;
   e.ambient_c = envelope.ambient_c;
   e.r_tolerance = envelope.r_tolerance.value_or(table_tolerance_percent(design.tolerance_percent) / 100.0);
   e.power_margin = envelope.power_margin;

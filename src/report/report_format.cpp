@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "report/supply_format.h"
+
 namespace vesk {
 namespace {
 
@@ -285,7 +287,7 @@ std::string report_text(const DesignReport& r) {
   }
   out += zener_section(r);
   out += resistor_section(r);
-  if (r.analysed) out += output_section(r);
+  if (r.analysed) out += output_section(r) + ripple_section(r) + supply_section(r);
   if (!r.notes.empty()) {
     out += "Notes\n";
     for (const std::string& n : r.notes) out += "  " + n + "\n";
@@ -429,6 +431,8 @@ nlohmann::json report_json(const DesignReport& r) {
                      {"efficiency", o.efficiency},
                      {"efficiency_high_line", o.efficiency_high_line}};
   }
+  if (r.analysed) out["ripple"] = ripple_json(r);
+  if (r.envelope.supply) out["supply"] = supply_json(*r.envelope.supply, r.negative);
   out["transistor"] = std::move(transistor);
   out["zener"] = std::move(zener);
   out["resistor"] = std::move(resistor);

@@ -39,23 +39,24 @@ void refuse(const char* option, const std::string& typed, const std::string& mes
 }
 
 // Takes one answer as the entry screen does: the value of the typed line, then
-// the screen's own acceptance. False when the screen would not accept it.
-bool store_answer(Console& con, DesignState& design, const Answer& a) {
+// the screen's own acceptance. False when the screen would not accept it; the
+// refusal is printed unless quiet.
+bool store_answer(Console& con, DesignState& design, const Answer& a, bool quiet = false) {
   const std::string typed = a.text != nullptr ? *a.text : "";
   std::string value;
   if (!take_line_value(typed, value)) {
-    refuse(a.option, typed, "Redo from start");
+    if (!quiet) refuse(a.option, typed, "Redo from start");
     return false;
   }
   const AnswerResult result = accept_answer(con, design, a.question, value);
   switch (result.outcome) {
     case AnswerOutcome::Stored: return true;
     case AnswerOutcome::MenuRequest:
-      refuse(a.option, typed, "An answer beginning with M asks for the MAIN MENU.");
+      if (!quiet) refuse(a.option, typed, "An answer beginning with M asks for the MAIN MENU.");
       return false;
     case AnswerOutcome::Refused: break;
   }
-  refuse(a.option, typed, trim_blanks(result.message));
+  if (!quiet) refuse(a.option, typed, trim_blanks(result.message));
   return false;
 }
 
@@ -140,7 +141,8 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   auto* pos = cmd->add_flag("--positive", o.positive, "positive regulation (menu selection 1)");
   auto* neg = cmd->add_flag("--negative", o.negative, "negative regulation (menu selection 2)");
   pos->excludes(neg);
-  cmd->add_option("--input", o.input, "supply voltage in volts, with its sign (required)")->type_name("V");
+  cmd->add_option("--input", o.input, "supply voltage in volts, with its sign\n(required unless --mains is given)")
+      ->type_name("V");
   cmd->add_option("--output", o.output, "regulated output voltage in volts, with its sign (required)")
       ->type_name("V");
   cmd->add_option("--current", o.current, "maximum load current in amps (required)")->type_name("A");
@@ -181,6 +183,7 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   cmd->add_option("--theta-cs", o.theta_cs,
                   "case-to-heat-sink thermal resistance in C/W\n(default 0.5, insulated mounting)")
       ->type_name("C/W");
+  add_supply_options(*cmd, o.supply);
   cmd->footer(
       "Exports, each writing only the file it names:\n"
       "  vesk design --positive --input 12 --output 5 --current 1 --tolerance 10 --svg regulator.svg\n"
@@ -192,6 +195,8 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "      --ambient 50\n"
       "  vesk design --negative --input -15 --output -5 --current 0.02 --tolerance 5 --report --simulate \\\n"
       "      --short-protected --strict\n"
+      "The whole supply from 230 V mains, the secondary picked for the regulator:\n"
+      "  vesk design --positive --output 5 --current 1 --report --mains 230/50 --ripple-out 0.01\n"
       "\n"
       "Exit status: 0 on success, 2 for a bad command line, a refused value or a file name that cannot be\n"
       "written, 1 when a file or standard output could not be written or the simulation gave no result,\n"
@@ -256,10 +261,11 @@ std::string read_envelope(BatchDesignOptions& o) {
 
 std::string check_design_options(BatchDesignOptions& o) {
   if (!o.positive && !o.negative) return "design needs --positive or --negative";
-  if (!o.input) return "design needs --input";
+  if (!o.input && !o.supply.mains) return "design needs --input (or --mains)";
   if (!o.output) return "design needs --output";
   if (!o.current) return "design needs --current";
   if (std::string envelope = read_envelope(o); !envelope.empty()) return envelope;
+  if (std::string supply = read_supply_options(o.supply, o.report.envelope); !supply.empty()) return supply;
   // Every export named must have a folder to go in before anything is
   // written, so that one bad name leaves none of the others written.
   for (const ExportOption& e : kExports) {
@@ -278,7 +284,86 @@ std::string check_design_options(BatchDesignOptions& o) {
   return "";
 }
 
-int run_batch_design(const BatchDesignOptions& o, const std::filesystem::path& drive_c) {
+namespace {
+
+// A design at a trial input, quietly: nullopt when the screens refuse it.
+std::optional<DesignState> trial_design(const BatchDesignOptions& o, const std::filesystem::path& drive_c,
+                                        const std::string& input) {
+  Program program;
+  program.drive_c = drive_c;
+  Console con;
+  BatchHost host;
+  con.host = &host;
+  begin_unattended_pass(con, program, o.positive ? kPositiveSelection : kNegativeSelection);
+  const Answer answers[] = {
+      {"--input", EntryQuestion::InputVoltage, &input},
+      {"--output", EntryQuestion::OutputVoltage, &*o.output},
+      {"--current", EntryQuestion::LoadCurrent, &*o.current},
+      {"--tolerance", EntryQuestion::Tolerance, o.tolerance ? &*o.tolerance : nullptr},
+  };
+  try {
+    for (const Answer& a : answers) {
+      if (!store_answer(con, program.design, a, true)) return std::nullopt;
+    }
+    host.expect_panel(std::nullopt);
+    finish_design_pass(con, program);
+  } catch (const ProgramExit&) {
+    return std::nullopt;
+  }
+  return program.design;
+}
+
+// With --mains and no --input: the smallest standard secondary whose trough
+// at low mains and full load stays kTroughMarginV above the regulator's
+// dropout, the input being the reservoir's mean at nominal mains and full
+// load (to 0.1 V below). The options with that input and secondary; when
+// none keeps the margin, the one that comes closest (the report then warns).
+std::optional<BatchDesignOptions> with_picked_input(const BatchDesignOptions& o,
+                                                    const std::filesystem::path& drive_c) {
+  std::optional<BatchDesignOptions> best;
+  double best_margin = 0;
+  const double load_a = std::fabs(std::strtod(o.current->c_str(), nullptr));
+  const double output_v = std::fabs(std::strtod(o.output->c_str(), nullptr));
+  for (double secondary : standard_secondaries_v()) {
+    SupplySpec spec = *o.report.envelope.mains;
+    spec.secondary_vrms = secondary;
+    DesignState provisional;
+    provisional.load_current = static_cast<float>(load_a);
+    const SupplyFigures supply = design_supply(provisional, spec);
+    const double mean_v = std::floor(supply.nominal.mean_v * 10) / 10;
+    if (supply.rectifier == nullptr || mean_v <= output_v) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%.1f", o.positive ? "" : "-", mean_v);
+    const std::optional<DesignState> design = trial_design(o, drive_c, text);
+    if (!design) continue;
+    BatchDesignOptions picked = o;
+    picked.input = text;
+    picked.report.envelope.mains = spec;
+    const DesignReport report = make_design_report(*design, picked.report.envelope);
+    if (!report.analysed) continue;
+    const double margin = report.envelope.input_min_v - report.output.dropout_v;
+    if (margin >= kTroughMarginV) return picked;
+    if (!best || margin > best_margin) {
+      best = picked;
+      best_margin = margin;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int run_batch_design(const BatchDesignOptions& options, const std::filesystem::path& drive_c) {
+  std::optional<BatchDesignOptions> picked;
+  if (!options.input) {
+    picked = with_picked_input(options, drive_c);
+    if (!picked) {
+      std::fprintf(stderr,
+                   "vesk design: --mains: no standard secondary gives a design for this output and load\n");
+      return kDesignRefused;
+    }
+  }
+  const BatchDesignOptions& o = picked ? *picked : options;
   Program program;
   program.drive_c = drive_c;
   Console con;

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/cli/supply_options.h"
 #include "host/report/report_options.h"
 
 namespace vesk {
@@ -39,6 +40,7 @@ struct BatchDesignOptions {
   std::optional<std::string> r_tolerance;
   std::optional<std::string> margin;
   std::optional<std::string> theta_cs;
+  SupplyOptionText supply;  // --ripple.., --mains and the supply's options
 };
 
 // Registers the "design" subcommand and its options on `app`.

@@ -1,0 +1,110 @@
+// The supply's parts as data: what each is, what to buy it for, and the net
+// on each of its pins, for the parts list and the schematic.
+#include <cmath>
+
+#include "report/report_format.h"
+#include "report/ripple.h"
+
+namespace vesk {
+namespace {
+
+std::string transformer_value(const SupplyFigures& s) {
+  const bool tap = s.spec.rectifier == Rectifier::CentreTap;
+  return qty(s.spec.mains_v, "V") + " : " + (tap ? "2 x " : "") + qty(s.secondary_vrms, "V") + ", " +
+         format_plain(s.va_rating) + " VA";
+}
+
+std::string transformer_rating(const SupplyFigures& s) {
+  return format_plain(s.va_rating) + " VA (draws " + qty(s.va, "VA") + ", secondary " +
+         qty(s.secondary_rms_a, "A") + " rms), regulation " + format_percent(s.regulation) +
+         (s.regulation_given ? "" : " or better") + ", " + format_plain(s.spec.mains_hz) + " Hz";
+}
+
+std::string rectifier_rating(const SupplyFigures& s) {
+  return "VRRM " + qty(s.vrrm_v, "V") + ", IF(AV) " + qty(s.if_av_a, "A") + ", surge " + qty(s.surge_a, "A") +
+         (s.rectifier != nullptr
+              ? " (part: " + qty(s.rectifier->vrrm_v, "V") + ", " + qty(s.rectifier->if_av_a, "A") + ", IFSM " +
+                    qty(s.rectifier->ifsm_a, "A") + ")"
+              : " (no tabled part)");
+}
+
+std::string capacitor_rating(const SupplyFigures& s) {
+  return (s.capacitor_voltage_v > 0 ? qty(s.capacitor_voltage_v, "V") : std::string("above 450 V")) + " (peak " +
+         qty(s.peak_v, "V") + "), ripple current " + qty(s.capacitor_rms_a, "A") + " rms at " +
+         qty(s.ripple_hz, "Hz") + ", 105 C, +-" + format_percent(kCapacitorTolerance);
+}
+
+// The rectifier's pins: "+" to the supply's positive side.
+std::vector<SupplyPart> rectifier_parts_of(const SupplyFigures& s, bool negative) {
+  const std::string part = s.rectifier != nullptr ? std::string(s.rectifier->part) : "rectifier";
+  const std::string sheet = s.rectifier != nullptr ? std::string(s.rectifier->sheet) : "";
+  const std::string rating = rectifier_rating(s);
+  const std::string high = negative ? kNetSupplyGround : kNetSupplyIn;
+  const std::string low = negative ? kNetSupplyIn : kNetSupplyGround;
+  if (s.rectifier != nullptr && s.rectifier->bridge) {
+    return {{"BR1",
+             "bridge rectifier",
+             part,
+             rating,
+             sheet,
+             {{"~1", kNetAc1}, {"~2", kNetAc2}, {"+", high}, {"-", low}}}};
+  }
+  // Single diodes, anode (A) and cathode (K): each winding end to the high
+  // side, and for a bridge the low side to each winding end.
+  std::vector<SupplyPart> out;
+  out.push_back({"D2", "rectifier diode", part, rating, sheet, {{"A", kNetAc1}, {"K", high}}});
+  out.push_back({"D3", "rectifier diode", part, rating, sheet, {{"A", kNetAc2}, {"K", high}}});
+  if (s.spec.rectifier == Rectifier::Bridge) {
+    out.push_back({"D4", "rectifier diode", part, rating, sheet, {{"A", low}, {"K", kNetAc1}}});
+    out.push_back({"D5", "rectifier diode", part, rating, sheet, {{"A", low}, {"K", kNetAc2}}});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<SupplyPart> supply_parts(const SupplyFigures& s, bool negative) {
+  std::vector<SupplyPart> out;
+  out.push_back(
+      {"F0",
+       "fuse",
+       "T " + qty(s.fuse_a, "A"),
+       "time-lag (T), 250 V, 5 x 20 mm; the primary's rated current is " + qty(s.va_rating / s.spec.mains_v, "A"),
+       "IEC 60127-2 sheet III",
+       {{"1", kNetMainsLive}, {"2", kNetMainsFused}}});
+  std::vector<SupplyPin> t1{{"P1", kNetMainsFused}, {"P2", kNetMainsNeutral}, {"S1", kNetAc1}, {"S2", kNetAc2}};
+  if (s.spec.rectifier == Rectifier::CentreTap) t1.insert(t1.begin() + 3, {"CT", kNetSupplyGround});
+  out.push_back({"T1", "transformer", transformer_value(s), transformer_rating(s), "", t1});
+  for (SupplyPart& p : rectifier_parts_of(s, negative)) out.push_back(std::move(p));
+  const std::string high = negative ? kNetSupplyGround : kNetSupplyIn;
+  const std::string low = negative ? kNetSupplyIn : kNetSupplyGround;
+  out.push_back({"C0",
+                 "capacitor",
+                 qty(s.capacitance_f, "F"),
+                 capacitor_rating(s),
+                 "aluminium electrolytic",
+                 {{"+", high}, {"-", low}}});
+  return out;
+}
+
+void append_supply_ratings(const DesignReport& r, std::vector<AdvisedRating>& out) {
+  if (r.envelope.supply) {
+    const SupplyFigures& s = *r.envelope.supply;
+    for (const SupplyPart& p : supply_parts(s, r.negative)) {
+      const bool diode = p.kind == "bridge rectifier" || p.kind == "rectifier diode";
+      // The rectifier's loss, shared among its single diodes.
+      const int diodes = p.kind == "bridge rectifier" ? 1 : s.spec.rectifier == Rectifier::Bridge ? 4 : 2;
+      const double diode_w = s.nominal.diode_w / diodes;
+      out.push_back({p.reference, p.value, diode ? diode_w : 0, 0, p.kind + ": " + p.rating});
+    }
+  }
+  const SplitR1& split = r.ripple.split_r1;
+  if (split.needed && split.capacitance_f > 0) {
+    out.push_back({"C2", qty(split.capacitance_f, "F"), 0, 0,
+                   "ripple cure: R1 split into two " + qty(split.half_ohm, "ohm") + " halves (" +
+                       format_rating_w(split.half_rating_w) + " each), C2 rated " + qty(split.voltage_v, "V") +
+                       " from their junction to ground"});
+  }
+}
+
+}  // namespace vesk
