@@ -175,10 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"SHORT_CIRCUIT", "SHORT_R1"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}},
         // 46 -> 46.4. 77 V at high line is above the 70 V Vceo; 7 A is the Ic
         // max itself; hFE 2.3 at 7 A takes 2.1 A of base current.
-        // 1N4760A (68 V): 150 x 3.7 / 50 = 11.1 ohm. R1 3.5 W -> 10 W.
+        // 1N4760A (68 V): 150 x 3.7 / 50 = 11.1 ohm. R1 3.5 W -> 10 W. The
+        // zener's +-5 % (3.4 V) is more than half of R1's 2.3 V. A part at
+        // hFE max (150 x (1 + 10/50) / (1 + 4/50) = 167 at 2 A) reaches 67 V
+        // with Vz +5 %, so the range spans the wanted output.
         ReviewCase{"N_2N6107_70V_67V_7A", design_of("N", -70, -67, 7, 46.4f, "2N6107"), {}, 0.01, 11.1, 10,
                    {"Q1_OVER_POWER", "Q1_OVER_VCEO_SHORTED", "SHORT_CIRCUIT", "SHORT_R1", "Q1_CURRENT_MARGIN",
-                    "DROPOUT", "OUTPUT_RANGE"},
+                    "DROPOUT", "D1_TOLERANCE"},
                    {"REVERSE_BIAS"}},
         // 106 -> 100 (10 %). 1N4739A (9.1 V): 5 x 28 / 50 = 2.8 ohm.
         // R1 (16.5 - 9.215)^2 / 90 = 590 mW -> 2 W.
@@ -195,23 +198,28 @@ INSTANTIATE_TEST_SUITE_P(
         // 1182 -> 1180. 0.8 V is below the smallest zener; 66 V across a 60 V
         // part at 15 A, beyond its 2.87 A-at-40 V second breakdown. Shorted,
         // the 0.84 V zener clamps the base, so at most about 1.4 A flows: 91 W,
-        // under Ptot but more than its cooling carries.
+        // under Ptot but on the best sink 40 + 91 x (1.52 + 0.5) = 224 C, above
+        // Tj max: a danger. A part at hFE max takes more than any sink holds.
         // 1N4728A (3.3 V): 10 x 76 / 50 = 15.2 ohm. R1 3.64 W -> 10 W.
         ReviewCase{"P_2N3055_60V_100mV_15A", design_of("P", 60, 0.1f, 15, 1180, "2N3055"), {}, 0.01, 15.2, 10,
-                   {"Q1_OVER_VCEO", "Q1_SOA", "Q1_CURRENT_MARGIN", "SHORT_CIRCUIT", "D1_NO_PART", "OUTPUT_RANGE"},
-                   {"Q1_HEAT_SINK", "NO_LOAD_RISE"}},
+                   {"Q1_OVER_POWER", "Q1_OVER_VCEO", "Q1_SOA", "SHORT_CIRCUIT", "Q1_CURRENT_MARGIN", "D1_NO_PART",
+                    "OUTPUT_RANGE"},
+                   {"NO_LOAD_RISE"}},
         // 60 V to 57 V at 100 uA: the zener's +-5 % (2.9 V) exceeds R1's 2.3 V
         // drop, so at Vz +5 % nothing is left to feed it; at Vz -5 % and 66 V
         // it takes (66 - 54.8) / 46 = 0.21 A, 11.8 W, a 50 W part. 66 V across
         // a 40 V part when shorted. 1N4758A (56 V): 110 x 4.5 / 50 = 9.9 ohm.
         // R1 (66 - 54.815)^2 / 45.94 = 2.72 W -> 10 W.
         ReviewCase{"P_2N3903_60V_57V_100uA", design_of("P", 60, 57, 0.0001f, 46.4f, "2N3903"), {}, 0.01, 9.9,
-                   10, {"Q1_OVER_VCEO_SHORTED", "SHORT_CIRCUIT", "SHORT_R1", "DROPOUT"}, {"REVERSE_BIAS"}},
+                   10, {"Q1_OVER_VCEO_SHORTED", "SHORT_CIRCUIT", "SHORT_R1", "DROPOUT", "D1_TOLERANCE"},
+                   {"REVERSE_BIAS"}},
         // A narrower input range, 11 to 12.5 V (10 % table: 120 ohm). R1
         // (12.5 - 5.415)^2 / 108 = 465 mW -> 1 W, but 1.29 W shorted; at 11 V
-        // the 2N3055's 47.6 mA of base current starves the zener.
+        // the 2N3055's 47.6 mA of base current starves the zener. Shorted, a
+        // hot part at hFE max passes more than its 12.5 V x Isc can leave on
+        // the advised sink without passing Tj max: a danger.
         ReviewCase{"P_2N3055_12V_5V_1A_range", design_of("P", 12, 5, 1, 120, "2N3055", 10), range(11, 12.5), 0.10,
-                   4.5, 1, {"SHORT_R1", "DROPOUT", "SHORT_CIRCUIT"}, {"Q1_HEAT_SINK", "NO_LOAD_RISE"}},
+                   4.5, 1, {"SHORT_CIRCUIT", "SHORT_R1", "DROPOUT"}, {"Q1_HEAT_SINK", "NO_LOAD_RISE"}},
         // A sound design once a current limit or fuse is fitted: 20 mA in a
         // 2N5087 (236 mW, junction 87 C), R1 180 ohm (5 %).
         ReviewCase{"N_2N5087_15V_5V_20mA_protected", design_of("N", -15, -5, 0.02f, 180, "2N5087", 5),
@@ -327,12 +335,14 @@ TEST(ReviewSheets, ZenerSeriesRunInOrderWithoutGaps) {
 }
 
 TEST(ReviewSheets, WhatNoSheetConfirmsIsSaidInTheReport) {
-  // The 2N3054's hFE and free-air figure, and the 2N6107's Vbe(on).
+  // The 2N3054's hFE, Vbe(on) and free-air figure; the 2N6107's Vbe(on) is
+  // the registered 3.0 V at 7 A (MCC 2N6292 sheet), given at that point only.
   const std::string a = report_text(make_design_report(design_of("P", 15, 9, 0.5f, 100, "2N3054", 10)));
   EXPECT_NE(a.find("hFE min 25 at 500 mA could not be confirmed"), std::string::npos) << a;
   EXPECT_NE(a.find("60 C/W is an estimate for the TO-66 package"), std::string::npos) << a;
+  EXPECT_NE(a.find("no Vbe(on) max could be confirmed"), std::string::npos) << a;
   const std::string b = report_text(make_design_report(design_of("N", -24, -12, 1, 226, "2N6107")));
-  EXPECT_NE(b.find("no Vbe(on) max could be confirmed"), std::string::npos) << b;
+  EXPECT_NE(b.find("Vbe(on) max is given only at 7 A"), std::string::npos) << b;
   EXPECT_EQ(b.find("estimate for the TO-220"), std::string::npos) << "RthJA 70 C/W is on the ST sheet";
 }
 
@@ -358,18 +368,31 @@ TEST(ReviewRatings, UnknownPartAndMissingResistanceAreReportedNotDividedBy) {
   EXPECT_TRUE(advised_ratings(r).empty());
 }
 
-TEST(ReviewRatings, AdvisedRatingsAreTheReportsOwn) {
-  const DesignReport r = make_design_report(design_of("P", 20, 12, 1, 147, "2N3055"));
+TEST(ReviewRatings, AdvisedRatingsAreTheReportsOwnAndCarryTheProtection) {
+  auto refs_of = [](const std::vector<AdvisedRating>& a) {
+    std::vector<std::string> refs;
+    for (const AdvisedRating& x : a) refs.push_back(x.reference);
+    return refs;
+  };
+  const DesignState d = design_of("P", 20, 12, 1, 147, "2N3055");
+  const DesignReport r = make_design_report(d);
   const std::vector<AdvisedRating> a = advised_ratings(r);
-  std::vector<std::string> refs;
-  for (const AdvisedRating& x : a) refs.push_back(x.reference);
-  EXPECT_EQ(refs, (std::vector<std::string>{"Q1", "D1", "R1", "RS", "Q2", "F1"}));
+  EXPECT_EQ(refs_of(a), (std::vector<std::string>{"Q1", "D1", "R1"})) << "no protection, no protection parts";
   EXPECT_EQ(a[1].rating_w, r.d1.rating_w);
   EXPECT_EQ(a[2].rating_w, r.r1.rating_w);
   EXPECT_NE(a[0].note.find("C/W"), std::string::npos) << a[0].note;
-  // 1 A: the limit between 1.2 and 1.5 A, 0.6 V / R -> the E24 0.43 ohm.
-  EXPECT_EQ(a[3].part, "430 mohm");
-  EXPECT_EQ(a[4].part, "2N3903");
+  ReportEnvelope limit;
+  limit.protection = Protection::Limit;
+  const std::vector<AdvisedRating> b = advised_ratings(make_design_report(d, limit));
+  ASSERT_EQ(refs_of(b), (std::vector<std::string>{"Q1", "D1", "R1", "RS", "Q2"}));
+  EXPECT_EQ(b[4].part, "BC337") << "a TO-92 part, not one of the pass transistors";
+  ReportEnvelope fuse;
+  fuse.protection = Protection::Fuse;
+  const std::vector<AdvisedRating> c = advised_ratings(make_design_report(d, fuse));
+  ASSERT_EQ(refs_of(c), (std::vector<std::string>{"Q1", "D1", "R1", "F1"}));
+  // High line: 1 A + (22 - 0.95 x 12.7) / (147 x 0.99) = 1.068 A; / 0.75 =
+  // 1.424 A -> the R10 ladder's 1.6 A.
+  EXPECT_EQ(c[3].part, "1.6 A time-lag");
 }
 
 TEST(ReportFormat, QuantitiesRoundToThreeDigitsWithAPrefix) {

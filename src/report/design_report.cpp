@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "report/protection_stage.h"
 #include "report/report_format.h"
 #include "report/ripple.h"
 #include "report/zener_series.h"
@@ -20,25 +21,6 @@ namespace {
 // zener families (500 mW glass, 1 W, then 3 W, 5 W, 10 W and 50 W stud parts).
 constexpr std::array<double, 11> kResistorRatingsW{0.125, 0.25, 0.5, 1, 2, 3, 5, 10, 25, 50, 100};
 constexpr std::array<double, 6> kZenerRatingsW{0.5, 1, 3, 5, 10, 50};
-// Fuse currents of the IEC 60127 R10 ladder.
-// clang-format off
-constexpr std::array<double, 27> kFuseA{0.05, 0.063, 0.08, 0.1, 0.125, 0.16, 0.2, 0.25, 0.315,
-                                        0.4,  0.5,   0.63, 0.8, 1,     1.25, 1.6, 2,    2.5,
-                                        3.15, 4,     5,    6.3, 8,     10,   12.5, 16,  20};
-// clang-format on
-// E24 mantissas, for the sense resistor.
-constexpr std::array<double, 24> kE24{1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4, 2.7, 3.0,
-                                      3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1};
-
-// The current-limit stage: a small transistor turns on at about 0.6 V across
-// the sense resistor; the limit is set between these multiples of the load.
-constexpr double kLimitVbeV = 0.6;
-constexpr double kLimitLow = 1.2;
-constexpr double kLimitHigh = 1.5;
-// A fuse is rated this far above the full-load input current, and blows
-// reliably on a short only if the short current is at least twice its rating.
-constexpr double kFuseHeadroom = 1.25;
-constexpr double kFuseBlowFactor = 2.0;
 // With the output shorted the base sits about one base-emitter drop above it.
 constexpr double kShortedBaseV = 0.7;
 // The no-load output counts as a rise worth a warning beyond this.
@@ -60,11 +42,18 @@ bool usable(double value) { return std::isfinite(value) && value > 0; }
 bool above(double value, double kept) { return value > kept + 1e-9 * std::fabs(kept); }
 
 // Solves the corners of the envelope and keeps the extremes.
+// Each gain at its junction: the sheet's minimum cold (its Vbe highest), the
+// model at its own 27 C, the sheet's maximum (with the Early effect's rise at
+// the corner's Vce) at 27 C too, as the sheet gives it.
+struct GainCorner {
+  Gain gain;
+  double junction_c;
+};
 struct CornerSet {
   std::vector<double> inputs;
   std::vector<double> resistors;
   std::vector<double> zener_factors;
-  std::vector<bool> worst;
+  std::vector<GainCorner> gains;
 };
 
 void transistor_and_output(DesignReport& r, const CornerSet& corners, double load_ohm, double zener_ohm) {
@@ -75,11 +64,11 @@ void transistor_and_output(DesignReport& r, const CornerSet& corners, double loa
   for (double vin : corners.inputs) {
     for (double r1 : corners.resistors) {
       for (double k : corners.zener_factors) {
-        for (bool worst : corners.worst) {
-          const Law law = make_law(t, worst);
+        for (const GainCorner& g : corners.gains) {
+          const Law law = make_law(t, g.gain, g.junction_c, vin);
           const OperatingFigures op =
               solve_operating_point(law, vin, r1, {k * r.d1.voltage_v, zener_ohm}, load_ohm);
-          const Corner c{vin, r1, k * r.d1.voltage_v, true, worst};
+          const Corner c{vin, r1, k * r.d1.voltage_v, true, g.gain == Gain::SheetMin, g.gain, g.junction_c};
           if (first || above(op.q1_w, q.dissipation_w)) {
             q.dissipation_w = op.q1_w;
             q.dissipation_corner = c;
@@ -107,19 +96,19 @@ void zener_currents(DesignReport& r, const CornerSet& corners, double load_ohm, 
     for (double r1 : corners.resistors) {
       for (double k : corners.zener_factors) {
         const ZenerModel model{k * z.voltage_v, zener_ohm};
-        const Law typical = make_law(*r.q1.rating, false);
+        const Law typical = make_law(*r.q1.rating, Gain::Typical);
         const OperatingFigures idle = solve_operating_point(typical, vin, r1, model, kNoLoad);
         if (first_max || above(idle.zener_a, z.current_max_a)) {
           z.current_max_a = idle.zener_a;
-          z.current_max_corner = {vin, r1, model.voltage_v, false, false};
+          z.current_max_corner = {vin, r1, model.voltage_v, false, false, Gain::Typical, kModelTemperatureC};
           first_max = false;
         }
         z.dissipation_w = std::max(z.dissipation_w, idle.zener_a * idle.base_v);
-        const Law worst = make_law(*r.q1.rating, true);
+        const Law worst = make_law(*r.q1.rating, Gain::SheetMin, r.envelope.cold_ambient_c);
         const OperatingFigures full = solve_operating_point(worst, vin, r1, model, load_ohm);
         if (first_min || above(z.current_min_a, full.zener_a)) {
           z.current_min_a = full.zener_a;
-          z.current_min_corner = {vin, r1, model.voltage_v, true, true};
+          z.current_min_corner = {vin, r1, model.voltage_v, true, true, Gain::SheetMin, r.envelope.cold_ambient_c};
           first_min = false;
         }
       }
@@ -160,19 +149,6 @@ void zener_choices(DesignReport& r) {
   }
 }
 
-double nearest_e24_between(double low, double high) {
-  const double target = std::sqrt(low * high);
-  double best = 0;
-  for (int decade = -4; decade <= 3; ++decade) {
-    for (double m : kE24) {
-      const double v = m * std::pow(10.0, decade);
-      if (v < low * (1 - 1e-9) || v > high * (1 + 1e-9)) continue;
-      if (best == 0 || std::fabs(std::log(v / target)) < std::fabs(std::log(best / target))) best = v;
-    }
-  }
-  return best;
-}
-
 void short_circuit(DesignReport& r) {
   ShortCircuitFigures& s = r.short_circuit;
   const TransistorRating& t = *r.q1.rating;
@@ -185,10 +161,13 @@ void short_circuit(DesignReport& r) {
   const double shorted_ohm = std::min(kShortedLoadOhm, r.output_v / r.load_a / 100);
   const double vz = r.d1.voltage_v;
   const double zz = r.d1.dynamic_ohm;
-  const OperatingFigures least = solve_operating_point(make_law(t, true), e.input_min_v, r_high,
-                                                       {(1 - kZenerTolerance) * vz, zz}, shorted_ohm);
-  const OperatingFigures most = solve_operating_point(make_law(t, false, true), e.input_max_v, r_low,
-                                                      {(1 + kZenerTolerance) * vz, zz}, shorted_ohm);
+  // Most: hot, with the Early effect's gain at Vce = input max.
+  const OperatingFigures least =
+      solve_operating_point(make_law(t, Gain::SheetMin, e.cold_ambient_c), e.input_min_v, r_high,
+                            {(1 - kZenerTolerance) * vz, zz}, shorted_ohm);
+  const OperatingFigures most =
+      solve_operating_point(make_law(t, Gain::SheetMax, r.thermal.junction_design_c, e.input_max_v), e.input_max_v,
+                            r_low, {(1 + kZenerTolerance) * vz, zz}, shorted_ohm);
   s.current_min_a = least.collector_a;
   s.current_max_a = most.collector_a;
   s.current_outside_sheet = hfe_min_at(t, s.current_min_a).outside;
@@ -201,38 +180,6 @@ void short_circuit(DesignReport& r) {
   s.soa_exceeded =
       sb.vce_v > 0 && e.input_max_v >= sb.vce_v && s.current_max_a > sb.ic_a * sb.vce_v / e.input_max_v;
   s.resistor_over_rating = r.r1.rating_w == 0 || s.resistor_w > r.r1.rating_w;
-
-  // Cure: the limit between 1.2 and 1.5 x the load.
-  s.limit_sense_ohm =
-      nearest_e24_between(kLimitVbeV / (kLimitHigh * r.load_a), kLimitVbeV / (kLimitLow * r.load_a));
-  if (s.limit_sense_ohm > 0) {
-    s.limit_current_a = kLimitVbeV / s.limit_sense_ohm;
-    s.limit_sense_w = kLimitVbeV * s.limit_current_a;
-    s.limit_sense_rating_w = next_resistor_rating_w(s.limit_sense_w, e.power_margin);
-    s.limit_q1_w = e.input_max_v * s.limit_current_a;
-  }
-  // In a short the limit transistor takes all of R1's current: the smallest
-  // tabled part of the polarity that carries it within its current margin.
-  s.limit_transistor_a = std::max(0.0, e.input_max_v - kShortedBaseV - kLimitVbeV) / r_low;
-  const std::array<const char*, 3> positive{"2N3903", "2N3054", "2N3055"};
-  const std::array<const char*, 3> negative{"2N5087", "2N6107", "2N6107"};
-  s.limit_transistor = r.negative ? negative.front() : positive.front();
-  for (const char* part : r.negative ? negative : positive) {
-    const TransistorRating* candidate = find_transistor_rating(part);
-    if (candidate != nullptr && s.limit_transistor_a <= kCurrentMargin * candidate->ic_max_a) {
-      s.limit_transistor = part;
-      s.limit_transistor_fits = true;
-      break;
-    }
-  }
-  const double input_current = r.load_a + r.r1.current_a;
-  for (double f : kFuseA) {
-    if (f >= kFuseHeadroom * input_current) {
-      s.fuse_a = f;
-      break;
-    }
-  }
-  s.fuse_blows = s.fuse_a > 0 && s.current_min_a >= kFuseBlowFactor * s.fuse_a;
 }
 
 void thermal(DesignReport& r) {
@@ -260,8 +207,8 @@ void thermal(DesignReport& r) {
 void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
   OutputFigures& o = r.output;
   const EnvelopeFigures& e = r.envelope;
-  const Law typical = make_law(*r.q1.rating, false);
-  const Law worst = make_law(*r.q1.rating, true);
+  const Law typical = make_law(*r.q1.rating, Gain::Typical);
+  const Law worst = make_law(*r.q1.rating, Gain::SheetMin, e.cold_ambient_c);
   const ZenerModel nominal_zener{r.d1.voltage_v, zener_ohm};
   const double r1 = r.r1.resistance_ohm;
   o.wanted_v = r.output_v;
@@ -315,6 +262,51 @@ void check_rating(DesignReport& r, const RatingCheck& c) {
   }
 }
 
+// The base current is the cause when it takes most of what R1 passes.
+bool base_starved(const DesignReport& r) { return r.q1.base_current_a > 0.5 * r.r1.current_a; }
+
+// A driver ahead of Q1 (a Darlington pair) when the base current is the
+// cause: its gain, the base current left for R1, and the zener and input it
+// needs with a second Vbe in the chain.
+std::string darlington_cure(const DesignReport& r) {
+  const TransistorRating& driver = sense_transistor_rating(r.q1.rating->pnp);
+  const double driver_a = r.q1.base_current_a;
+  const double driver_hfe = hfe_min_at(driver, driver_a).value;
+  const double base_a = driver_a / (driver_hfe + 1);
+  const double zener_v = r.output_v + r.q1.vbe_max_v + make_law(driver, Gain::SheetMin).vbe(driver_a);
+  const double r_high = r.r1.resistance_ohm * (1 + r.envelope.r_tolerance);
+  const double input_v = zener_v * (1 + kZenerTolerance) + r_high * (kZenerKneeCurrentA + base_a);
+  return "a driver transistor ahead of Q1 (a Darlington pair with a " + std::string(driver.part) + ": hFE min " +
+         format_plain(r.q1.hfe_min) + " x " + format_plain(driver_hfe) + ", so " + qty(base_a, "A") +
+         " of base current against R1's " + qty(r.r1.current_a, "A") +
+         "); with its second Vbe the zener becomes " + qty(zener_v, "V") + " and the input must stay above " +
+         qty(input_v, "V");
+}
+
+std::string output_range_cure(const DesignReport& r) {
+  const ZenerFigures& z = r.d1;
+  if (base_starved(r)) return darlington_cure(r);
+  if (z.below_smallest) return "a shunt voltage reference or forward-biased diodes in place of the zener";
+  return z.recommended >= 0 ? "the " + qty(z.choices[static_cast<size_t>(z.recommended)].voltage_v, "V") +
+                                  " zener the report recommends"
+                            : "a different zener voltage";
+}
+
+// The zener's own tolerance against the drop R1 has to work with: when it
+// takes half of it, R1's current (and the zener's power) swings widely.
+void zener_tolerance_warning(DesignReport& r) {
+  const ZenerFigures& z = r.d1;
+  const double spread_v = kZenerTolerance * z.voltage_v;
+  const double drop_v = r.input_v - z.voltage_v;
+  if (spread_v < 0.5 * drop_v) return;
+  add_warning(r, {"D1_TOLERANCE", Severity::Problem,
+                  "D1: its +-" + format_percent(kZenerTolerance) + " tolerance (+-" + qty(spread_v, "V") +
+                      ") is more than half the " + qty(drop_v, "V") + " across R1: R1's current runs from " +
+                      qty(z.current_min_a, "A") + " to " + qty(z.current_max_a, "A") + " and D1 takes up to " +
+                      qty(z.dissipation_w, "W") + " for a " + qty(r.output_v * r.load_a, "W") + " load",
+                  "a higher input (more drop across R1), or a zener of 1 or 2 % tolerance"});
+}
+
 void transistor_warnings(DesignReport& r) {
   const TransistorFigures& q = r.q1;
   const TransistorRating& t = *q.rating;
@@ -327,13 +319,20 @@ void transistor_warnings(DesignReport& r) {
                                 : "; a " + std::string(t.package) + " part cannot be heat-sunk";
     add_warning(r, {"Q1_OVER_POWER", Severity::Danger,
                     name + "dissipates up to " + qty(q.dissipation_w, "W") + " (" + q.dissipation_corner.text() +
-                        "): in free air its junction reaches " + qty(th.junction_free_air_c, "C") + why,
+                        "): in free air its junction would " + junction_words(th.junction_free_air_c, t) + why,
                     "a pass transistor of higher power rating on a heat sink, several in parallel with "
                     "emitter resistors, or a lower input voltage"});
+  } else if (th.needs_heat_sink && *th.theta_sa_c_per_w < kPracticalThetaSaCPerW) {
+    add_warning(r, {"Q1_HEAT_SINK", Severity::Problem,
+                    name + "dissipates up to " + qty(q.dissipation_w, "W") + " (" + q.dissipation_corner.text() +
+                        "): it needs a heat sink of " + qty(*th.theta_sa_c_per_w, "C/W") + ", below the " +
+                        qty(kPracticalThetaSaCPerW, "C/W") + " one device on an insulating washer can be given",
+                    "two or more pass transistors sharing the current through emitter resistors, each on its "
+                    "own sink, or a lower input voltage"});
   } else if (th.needs_heat_sink) {
     add_warning(r, {"Q1_HEAT_SINK", Severity::Advice,
-                    name + "dissipates up to " + qty(q.dissipation_w, "W") +
-                        ": in free air its junction would reach " + qty(th.junction_free_air_c, "C"),
+                    name + "dissipates up to " + qty(q.dissipation_w, "W") + ": in free air its junction would " +
+                        junction_words(th.junction_free_air_c, t),
                     "a heat sink of " + qty(*th.theta_sa_c_per_w, "C/W") + " or less, insulated mounting"});
   }
   check_rating(r, {"Q1_OVER_CURRENT", "Q1_CURRENT_MARGIN", name + "collector current", q.collector_current_a, "A",
@@ -359,16 +358,16 @@ void transistor_warnings(DesignReport& r) {
     const bool even_nominal = r.output.dropout_v > e.input_nominal_v;
     // The base current is the cause when it takes most of what R1 passes;
     // otherwise the zener's own tolerance and R1's leave too little drop.
-    const bool base_starves = q.base_current_a > 0.5 * r.r1.current_a;
+    const bool base_starves = base_starved(r);
     add_warning(
-        r, {"DROPOUT", Severity::Problem,
-            name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
-                qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + format_plain(q.hfe_min) +
-                " needing " + qty(q.base_current_a, "A") + " of base current)" +
-                (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
-                (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
-            base_starves ? "a transistor with more gain (a Darlington pair), a smaller R1, or a higher input"
-                         : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
+        r,
+        {"DROPOUT", Severity::Problem,
+         name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
+             qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + format_plain(q.hfe_min) +
+             " needing " + qty(q.base_current_a, "A") + " of base current)" +
+             (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
+             (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
+         base_starves ? darlington_cure(r) : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
   }
   if (r.output_v > t.vebo_v) {
     add_warning(r, {"REVERSE_BIAS", Severity::Advice,
@@ -381,56 +380,6 @@ void transistor_warnings(DesignReport& r) {
   }
 }
 
-void short_warnings(DesignReport& r) {
-  const ShortCircuitFigures& s = r.short_circuit;
-  const TransistorRating& t = *r.q1.rating;
-  std::string cure;
-  if (s.limit_sense_ohm > 0) {
-    cure = "a current limit: " + qty(s.limit_sense_ohm, "ohm") + " sense resistor (" +
-           format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead and a " + s.limit_transistor +
-           " with its base-emitter across it and its collector at Q1's base, limiting at " +
-           qty(s.limit_current_a, "A");
-    if (!s.limit_transistor_fits) cure += " (but R1's short current overloads the " + s.limit_transistor + ")";
-    cure += "; or a " + qty(s.fuse_a, "A") + " fuse" +
-            (s.fuse_blows ? "" : " (the short current may be too small to blow it quickly)");
-  }
-  // What Q1's cooling carries: the worst case it is sized for, or free air.
-  const ThermalFigures& th = r.thermal;
-  const double carried_w =
-      th.needs_heat_sink ? th.power_w : (th.junction_design_c - th.ambient_c) / t.theta_ja_c_per_w;
-  const bool destroyed = s.over_power || s.over_current || s.soa_exceeded;
-  if (destroyed || s.transistor_w > carried_w) {
-    std::string what = "Q1 " + r.transistor + ": a shorted output passes up to " + qty(s.current_max_a, "A") +
-                       " and puts " + qty(s.transistor_w, "W") + " into it";
-    std::vector<std::string> over;
-    if (s.over_power) over.push_back("Ptot " + qty(t.ptot_case_w, "W"));
-    if (s.over_current) over.push_back("Ic max " + qty(t.ic_max_a, "A"));
-    if (s.soa_exceeded) over.push_back("the second-breakdown limit");
-    if (destroyed) {
-      what += " (above its ";
-      for (size_t i = 0; i < over.size(); ++i) what += (i ? ", " : "") + over[i];
-      what += ")";
-    } else {
-      what += ", more than the " + qty(carried_w, "W") + " its cooling carries";
-    }
-    add_warning(r, {"SHORT_CIRCUIT",
-                    r.envelope.short_protected ? Severity::Advice
-                    : destroyed                ? Severity::Danger
-                                               : Severity::Problem,
-                    what + ": nothing limits the current", cure});
-  }
-  if (s.resistor_over_rating) {
-    add_warning(
-        r, {"SHORT_R1", r.envelope.short_protected ? Severity::Advice : Severity::Danger,
-            "R1: a shorted output puts " + qty(s.resistor_w, "W") + " into it, above its advised " +
-                (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : "rating"),
-            "a fuse of " + qty(s.fuse_a, "A") + ", or R1 rated " +
-                (next_resistor_rating_w(s.resistor_w) > 0 ? format_rating_w(next_resistor_rating_w(s.resistor_w))
-                                                          : "above 100 W") +
-                " for a lasting short"});
-  }
-}
-
 void part_warnings(DesignReport& r) {
   const ZenerFigures& z = r.d1;
   if (z.rating_w == 0) {
@@ -440,10 +389,12 @@ void part_warnings(DesignReport& r) {
                     "a larger R1 or a lower input voltage"});
   }
   if (z.below_smallest) {
-    add_warning(r, {"D1_NO_PART", Severity::Problem,
-                    "D1: no zener is made at " + qty(z.voltage_v, "V") + "; the smallest, 2.4 V, gives " +
-                        qty(z.choices.empty() ? 0 : z.choices.front().output_v, "V") + " out",
-                    "a shunt voltage reference or forward-biased diodes in place of the zener"});
+    add_warning(
+        r, {"D1_NO_PART", Severity::Problem,
+            "D1: no zener is made below 2.4 V (this design wants " + qty(z.voltage_v, "V") +
+                "); the smallest, 2.4 V, gives " + qty(z.choices.empty() ? 0 : z.choices.front().output_v, "V") +
+                " out for the wanted " + qty(r.output_v, "V"),
+            "a shunt voltage reference or forward-biased diodes in place of the zener"});
   }
   if (r.r1.rating_w == 0) {
     add_warning(r, {"R1_OVER_POWER", Severity::Danger,
@@ -452,15 +403,19 @@ void part_warnings(DesignReport& r) {
                     "a lower input voltage"});
   }
   const OutputFigures& o = r.output;
-  if (o.wanted_v < o.min_v || o.wanted_v > o.max_v) {
-    add_warning(r,
-                {"OUTPUT_RANGE", Severity::Problem,
-                 "Output: " + qty(o.min_v, "V") + " to " + qty(o.max_v, "V") +
-                     " at full load over the envelope, which misses the wanted " + qty(o.wanted_v, "V"),
-                 z.recommended >= 0 ? "the " + qty(z.choices[static_cast<size_t>(z.recommended)].voltage_v, "V") +
-                                          " zener the report recommends"
-                                    : "a different zener voltage"});
+  // With a sense resistor fitted the range is the one it leaves.
+  const ProtectionFigures& p = r.protection;
+  const bool sensed = p.kind == Protection::Limit || p.kind == Protection::Foldback;
+  const double min_v = sensed ? p.output_min_v : o.min_v;
+  const double max_v = sensed ? p.output_max_v : o.max_v;
+  if (o.wanted_v < min_v || o.wanted_v > max_v) {
+    add_warning(r, {"OUTPUT_RANGE", Severity::Problem,
+                    "Output: " + qty(min_v, "V") + " to " + qty(max_v, "V") + " at full load over the envelope" +
+                        (sensed ? " with RS in place" : "") + ", which misses the wanted " + qty(o.wanted_v, "V") +
+                        (base_starved(r) ? ": R1 cannot supply the base current" : ""),
+                    output_range_cure(r)});
   }
+  zener_tolerance_warning(r);
   if (o.no_load_v > o.wanted_v * (1 + kNoLoadRise)) {
     add_warning(
         r,
@@ -521,7 +476,11 @@ int severity_rank(Severity s) { return static_cast<int>(s); }
 
 std::string Corner::text() const {
   return "input " + qty(input_v, "V") + ", R1 " + qty(r1_ohm, "ohm") + ", zener " + qty(zener_v, "V") + ", " +
-         (full_load ? "full load" : "no load") + (hfe_min ? ", hFE min" : ", typical hFE");
+         (full_load ? "full load" : "no load") +
+         (gain == Gain::SheetMin   ? ", hFE min"
+          : gain == Gain::SheetMax ? ", hFE max"
+                                   : ", typical hFE") +
+         (junction_c != kModelTemperatureC ? ", junction " + qty(junction_c, "C") : "");
 }
 
 void add_warning(DesignReport& report, ReportWarning warning) {
@@ -584,8 +543,12 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   z.dynamic_ohm = zener_dynamic_ohm(z.voltage_v);
   const double r_low = res.resistance_ohm * (1 - e.r_tolerance);
   const double r_high = res.resistance_ohm * (1 + e.r_tolerance);
-  const CornerSet corners{
-      {e.input_min_v, e.input_max_v}, {r_low, r_high}, {1 - kZenerTolerance, 1 + kZenerTolerance}, {true, false}};
+  const CornerSet corners{{e.input_min_v, e.input_max_v},
+                          {r_low, r_high},
+                          {1 - kZenerTolerance, 1 + kZenerTolerance},
+                          {{Gain::SheetMin, e.cold_ambient_c},
+                           {Gain::Typical, kModelTemperatureC},
+                           {Gain::SheetMax, kModelTemperatureC}}};
 
   // R1 and the zener: nominal as typed, worst at high line, R1 low, Vz low.
   const double drop = r.input_v - z.voltage_v;
@@ -596,7 +559,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   res.rating_w = next_resistor_rating_w(res.worst_w, e.power_margin);
   const ZenerModel nominal_zener{z.voltage_v, z.dynamic_ohm};
   const OperatingFigures idle =
-      solve_operating_point(make_law(t, false), r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
+      solve_operating_point(make_law(t, Gain::Typical), r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
   z.nominal_dissipation_w = idle.zener_a * idle.base_v;
   zener_currents(r, corners, load_ohm, z.dynamic_ohm);
   z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin);
@@ -610,7 +573,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   q1.base_current_a = r.load_a / (hfe.value + 1);
   q1.vbe_typical_v = model_vbe_v(t, r.load_a);
   q1.vbe_from_sheet = !t.vbe_on_max.empty();
-  q1.vbe_max_v = make_law(t, true).vbe(r.load_a);
+  q1.vbe_max_v = make_law(t, Gain::SheetMin).vbe(r.load_a);
   q1.vce_v = e.input_max_v - r.output.min_v;
   q1.over_current = r.load_a > t.ic_max_a;
   q1.over_vceo = q1.vce_v > t.vceo_v;
@@ -625,6 +588,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   q1.over_power = r.thermal.impossible;
   q1.needs_heat_sink = r.thermal.needs_heat_sink && !r.thermal.impossible;
   short_circuit(r);
+  protection_stage(r);
 
   transistor_warnings(r);
   short_warnings(r);
@@ -651,13 +615,10 @@ std::vector<AdvisedRating> advised_ratings(const DesignReport& r) {
   }
   out.push_back({"D1", zener_part, z.dissipation_w, z.rating_w, ""});
   out.push_back({"R1", qty(r.r1.resistance_ohm, "ohm"), r.r1.worst_w, r.r1.rating_w, ""});
-  const ShortCircuitFigures& s = r.short_circuit;
-  if (s.limit_sense_ohm > 0) {
-    out.push_back({"RS", qty(s.limit_sense_ohm, "ohm"), s.limit_sense_w, s.limit_sense_rating_w,
-                   "current-limit sense resistor (advised), limit " + qty(s.limit_current_a, "A")});
-    out.push_back({"Q2", s.limit_transistor, 0, 0, "current-limit transistor (advised)"});
+  // The parts the chosen protection adds, as the schematic draws them.
+  for (const ProtectionPart& p : r.protection.parts) {
+    out.push_back({p.reference, p.part, p.dissipation_w, p.rating_w, p.note});
   }
-  if (s.fuse_a > 0) out.push_back({"F1", qty(s.fuse_a, "A") + " fuse", 0, 0, "alternative to the current limit"});
   append_supply_ratings(r, out);
   return out;
 }

@@ -12,6 +12,7 @@
 #include "design/design_state.h"
 #include "report/device_model.h"
 #include "report/operating_point.h"
+#include "report/protection.h"
 #include "report/supply.h"
 #include "report/transistor_ratings.h"
 
@@ -23,6 +24,12 @@ inline constexpr double kVoltageMargin = 0.8;       // Vce <= 80 % of Vceo
 inline constexpr double kCurrentMargin = 0.8;       // Ic <= 80 % of Ic max
 inline constexpr double kJunctionMarginC = 25;      // design junction 25 C below Tj max
 inline constexpr double kDefaultAmbientC = 40;
+// The cold end of the ambient range: a cold start in an unheated enclosure.
+inline constexpr double kColdAmbientC = -20;
+// The least heat-sink thermal resistance that can be built for one device on an
+// insulating washer (a large extruded sink with forced air): below it the
+// advised sink is a problem, not advice.
+inline constexpr double kPracticalThetaSaCPerW = 0.5;
 inline constexpr double kDefaultInputSpread = 0.1;   // typed input -10 % / +10 %
 inline constexpr double kDefaultThetaCsCPerW = 0.5;  // insulated mounting, greased
 inline constexpr double kZenerTolerance = 0.05;      // the A and B suffix parts
@@ -37,7 +44,8 @@ struct ReportEnvelope {
   std::optional<double> r_tolerance;  // fraction; unset: from the design's table
   double power_margin = kDefaultPowerMargin;
   double theta_cs_c_per_w = kDefaultThetaCsCPerW;
-  bool short_protected = false;  // a current limit or fuse is fitted: a short is advice only
+  bool short_protected = false;              // an external current limit the user vouches for (--short-protected)
+  Protection protection = Protection::None;  // --protect; None with short_protected: External
   // Ripple at the input, peak to peak, and its frequency; the output ripple
   // wanted. With the mains given, the input ripple is the reservoir's.
   std::optional<double> ripple_pp_v;
@@ -54,7 +62,9 @@ struct Corner {
   double r1_ohm = 0;
   double zener_v = 0;
   bool full_load = true;
-  bool hfe_min = true;  // sheet minimum hFE and maximum Vbe; else the typical model
+  bool hfe_min = true;  // sheet minimum hFE and maximum Vbe; else gain says which
+  Gain gain = Gain::SheetMin;
+  double junction_c = kModelTemperatureC;  // Q1's junction the corner's law is taken at
   std::string text() const;
 };
 
@@ -66,7 +76,9 @@ struct EnvelopeFigures {
   double r_tolerance = 0;  // fraction
   double power_margin = 0;
   double theta_cs_c_per_w = 0;
-  bool short_protected = false;
+  bool short_protected = false;  // protection is External
+  Protection protection = Protection::None;
+  double cold_ambient_c = kColdAmbientC;
   std::optional<double> ripple_pp_v;  // nominal, at the input
   double ripple_hz = kDefaultRippleHz;
   std::optional<double> ripple_out_pp_v;
@@ -98,7 +110,7 @@ struct TransistorFigures {
 
 struct ShortCircuitFigures {
   double current_min_a = 0;  // hFE min, input min, R1 high, zener low
-  double current_max_a = 0;  // hFE max, input max, R1 low, zener high
+  double current_max_a = 0;  // hFE max (with the Early effect at Vce = input max), input max, R1 low, zener high
   bool current_outside_sheet = false;
   double transistor_w = 0;  // input max x current max
   double resistor_w = 0;    // (input max - 0.7 V)^2 / R1 low
@@ -106,9 +118,10 @@ struct ShortCircuitFigures {
   bool over_power = false;  // above Ptot at 25 C case
   bool soa_exceeded = false;
   bool resistor_over_rating = false;
-  // The cure: a current-limit stage for 1.2 to 1.5 x the load, or a fuse.
+  // The current-limit stage and fuse of ProtectionFigures, repeated here for
+  // the JSON's older fields.
   double limit_sense_ohm = 0;
-  double limit_current_a = 0;  // 0.6 V / sense
+  double limit_current_a = 0;  // the limited short's output current, max
   double limit_sense_w = 0;    // at the limit
   double limit_sense_rating_w = 0;
   double limit_q1_w = 0;  // input max x limit current, output shorted
@@ -200,6 +213,7 @@ struct DesignReport {
   ZenerFigures d1;
   ResistorFigures r1;
   ShortCircuitFigures short_circuit;
+  ProtectionFigures protection;
   ThermalFigures thermal;
   OutputFigures output;
   RippleFigures ripple;

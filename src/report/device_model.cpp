@@ -23,6 +23,15 @@ double model_vbe_v(const TransistorRating& t, double ic_a) {
   return kThermalVoltageV * std::log(forward_a / t.is_a) + ib_a * t.rb_ohm + (ic_a + ib_a) * t.re_ohm;
 }
 
+double early_factor(const TransistorRating& t, double vce_v) {
+  if (t.vaf_v <= 0) return 1;
+  return (1 + std::max(0.0, vce_v) / t.vaf_v) / (1 + t.hfe_test_vce_v / t.vaf_v);
+}
+
+double gain_temperature_factor(const TransistorRating& t, double junction_c) {
+  return std::pow((junction_c + kKelvinOffset) / (kModelTemperatureC + kKelvinOffset), t.xtb);
+}
+
 double ZenerModel::series_ohm() const {
   return std::max(kMinSeriesOhm, dynamic_ohm - kThermalVoltageV / kZenerCurrentA);
 }

@@ -1,6 +1,7 @@
 // The device laws both the report's typical figures and the SPICE netlist use,
 // so that a computed figure and a simulated one rest on the same numbers:
-// the transistor's Gummel-Poon forward law without Early effect, and the
+// the transistor's Gummel-Poon forward law (the Early effect and temperature
+// enter only the corners' bounds, operating_point.h), and the
 // zener's exponential breakdown with a series resistance, at ngspice's default
 // temperature of 27 C.
 #pragma once
@@ -10,8 +11,14 @@
 
 namespace vesk {
 
-// Thermal voltage kT/q at 27 C (300.15 K).
+// The temperature the models hold at (ngspice's default), and the thermal
+// voltage kT/q there (300.15 K).
+inline constexpr double kModelTemperatureC = 27;
 inline constexpr double kThermalVoltageV = 1.380649e-23 * 300.15 / 1.602176634e-19;
+inline constexpr double kKelvinOffset = 273.15;
+// A silicon junction's Vbe falls about 2 mV per kelvin at a fixed current
+// (every small-signal and power sheet's "temperature coefficient" figure).
+inline constexpr double kVbeTempCoVPerK = -0.002;
 
 // The zener current below which a zener no longer regulates (its knee; the
 // usual 0.5 W and 1 W series). The current R1 is sized for is kZenerCurrentA.
@@ -20,6 +27,11 @@ inline constexpr double kZenerKneeCurrentA = 0.001;
 // Typical figures of the model at a collector current (magnitudes).
 double model_hfe(const TransistorRating& t, double ic_a);
 double model_vbe_v(const TransistorRating& t, double ic_a);
+// The rise of gain with Vce over the sheet's test voltage: (1 + Vce / VAF) /
+// (1 + Vce test / VAF); 1 without a VAF.
+double early_factor(const TransistorRating& t, double vce_v);
+// The gain at a junction temperature against 27 C: (T / 300.15 K)^XTB.
+double gain_temperature_factor(const TransistorRating& t, double junction_c);
 
 // The zener model: `voltage_v` at the design's 50 mA, dynamic resistance
 // `dynamic_ohm` there. Breakdown current IBV is that 50 mA and RS the rest of

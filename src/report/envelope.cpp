@@ -34,7 +34,11 @@ EnvelopeFigures envelope_figures(const DesignState& design, const ReportEnvelope
   e.r_tolerance = envelope.r_tolerance.value_or(table_tolerance_percent(design.tolerance_percent) / 100.0);
   e.power_margin = envelope.power_margin;
   e.theta_cs_c_per_w = envelope.theta_cs_c_per_w;
-  e.short_protected = envelope.short_protected;
+  // --short-protected stands for an external limit the user vouches for.
+  e.protection = envelope.protection != Protection::None ? envelope.protection
+                 : envelope.short_protected              ? Protection::External
+                                                         : Protection::None;
+  e.short_protected = e.protection == Protection::External;
   return e;
 }
 

@@ -32,12 +32,20 @@ struct OperatingFigures {
 // there on every sheet, so this errs low).
 SheetValue hfe_min_at(const TransistorRating& t, double ic_a);
 
+// Which gain a corner's transistor has.
+enum class Gain { SheetMin, Typical, SheetMax };
+
 // How a corner's transistor behaves: the sheet's worst case (hFE min, Vbe
-// max), the model, or the sheet's hFE max with the model's Vbe.
+// max), the model, or the sheet's hFE max with the model's Vbe; at a junction
+// temperature (Vbe moves by kVbeTempCoVPerK from 27 C) and, for hFE max, with
+// the gain's rise with temperature and, at vce_v, the Early effect's. The
+// sheet's hFE min stays its 25 C figure.
 struct Law {
   const TransistorRating* t;
   bool worst;
   bool hfe_max = false;
+  double junction_c = kModelTemperatureC;
+  double vce_v = 0;  // for hFE max: the Vce its Early rise is taken at (a corner's input bounds it)
   double hfe(double ic_a) const;
   // The worst Vbe follows the model's curve shifted up to pass through the
   // sheet's Vbe(on) max figures (the shift interpolated on log Ic between them,
@@ -49,6 +57,7 @@ struct Law {
 };
 
 Law make_law(const TransistorRating& t, bool worst, bool hfe_max = false);
+Law make_law(const TransistorRating& t, Gain gain, double junction_c = kModelTemperatureC, double vce_v = 0);
 
 // The emitter current into load_ohm with the base at base_v, and Q1's Vbe then.
 double emitter_current(const Law& law, double base_v, double load_ohm, double& vbe_v);

@@ -22,6 +22,11 @@ constexpr std::array<Prefix, 7> kPrefixes{
 // Zero, a subnormal and a value near the largest double all come back as
 // numbers: the scaling is done in long double, and a value that cannot be
 // rounded within double's range is kept as it is. Minus zero reads as zero.
+
+// A junction past this many times Tj max (in C) reads as words: the figure
+// itself only says that nothing holds it.
+constexpr double kRunawayFactor = 2;
+
 double round_to_3_digits(double value) {
   if (value == 0) return 0;
   if (!std::isfinite(value)) return value;
@@ -105,31 +110,82 @@ std::string thermal_section(const DesignReport& r) {
   return out;
 }
 
+std::string short_heading(const DesignReport& r) {
+  switch (r.protection.kind) {
+    case Protection::None: return "Short circuit (output shorted, nothing limits the current)\n";
+    case Protection::External: return "Short circuit (output shorted; an external limit is stated, not checked)\n";
+    case Protection::Fuse: return "Short circuit (output shorted; the fuse protects the wiring and R1, not Q1)\n";
+    case Protection::Limit:
+    case Protection::Foldback: break;
+  }
+  return "Short circuit without the current limit (output shorted)\n";
+}
+
 std::string short_section(const DesignReport& r) {
   const ShortCircuitFigures& s = r.short_circuit;
   const TransistorRating& t = *r.q1.rating;
-  std::string out = "Short circuit (output shorted, nothing limits the current)\n";
-  out += report_line("current", qty(s.current_min_a, "A") + " (hFE min, input min, R1 high) to " +
-                                    qty(s.current_max_a, "A") + " (hFE max, input max, R1 low); Ic max " +
-                                    qty(t.ic_max_a, "A"));
+  std::string out = short_heading(r);
+  out += report_line("current",
+                     qty(s.current_min_a, "A") + " (hFE min, input min, R1 high) to " + qty(s.current_max_a, "A") +
+                         " (hFE max at a hot junction, input max, R1 low); Ic max " + qty(t.ic_max_a, "A"));
   out += report_line("Q1", qty(s.transistor_w, "W") + " = input max x current max; Ptot " +
                                qty(t.ptot_case_w, "W") + " at 25 C case");
   out += report_line("R1", qty(s.resistor_w, "W") + " = (input max - 0.7 V)^2 / R1 low; advised " +
                                (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : std::string("no rating")));
-  if (s.limit_sense_ohm > 0) {
-    out += report_line("limit", "sense resistor " + qty(s.limit_sense_ohm, "ohm") + " (" +
-                                    format_rating_w(s.limit_sense_rating_w) + ") in the emitter lead, limit " +
-                                    qty(s.limit_current_a, "A") + " = 0.6 V / Rsense (1.2 to 1.5 x the load); a " +
-                                    s.limit_transistor +
-                                    " (base-emitter across it, collector to Q1's base) takes up to " +
-                                    qty(s.limit_transistor_a, "A") + " from R1" +
-                                    (s.limit_transistor_fits ? "" : ", too much for it") +
-                                    "; Q1 then dissipates " + qty(s.limit_q1_w, "W") + " shorted");
+  return out;
+}
+
+std::string protection_section(const DesignReport& r) {
+  const ProtectionFigures& p = r.protection;
+  const TransistorRating& t = *r.q1.rating;
+  std::string out = "Protection: " + std::string(protection_name(p.kind)) + "\n";
+  const bool stage = p.kind == Protection::Limit || p.kind == Protection::Foldback;
+  if (stage) {
+    out +=
+        report_line("stage", "RS " + qty(p.sense_ohm, "ohm") + " (" + format_rating_w(p.sense_rating_w) + ", " +
+                                 qty(p.sense_w, "W") + " shorted) from Q1's emitter to the output; Q2 " +
+                                 p.sense_transistor + " (TO-92) collector at Q1's base, emitter at the output" +
+                                 (p.foldback_fitted ? ", base at the divider R2 " + qty(p.divider_top_ohm, "ohm") +
+                                                          " / R3 " + qty(p.divider_bottom_ohm, "ohm")
+                                                    : std::string(", base at Q1's emitter")));
+    out += report_line("limit", "starts at " + qty(p.onset_a, "A") + " (hot); the shorted output carries " +
+                                    qty(p.limit_current_min_a, "A") + " (hot, input min) to " +
+                                    qty(p.limit_current_a, "A") + " (cold, input max) = Vbe2 / RS + R1's " +
+                                    qty(p.q2_current_a, "A") + " through Q2");
+    if (p.foldback_fitted) {
+      out += report_line("foldback", "knee " + qty(p.knee_a, "A") + " at full output; shorted, Q1 carries " +
+                                         qty(p.foldback_short_a, "A"));
+    }
+    out += report_line("output", "drops " + qty(p.output_drop_v, "V") + " = I load x RS at full load; range " +
+                                     qty(p.output_min_v, "V") + " to " + qty(p.output_max_v, "V") + " with RS");
+    out += report_line("Q1 shorted", qty(p.q1_short_w, "W") + " in a lasting short; its cooling carries " +
+                                         qty(p.cooling_carries_w, "W") + "; " + "its junction would " +
+                                         junction_words(p.q1_short_junction_c, t) +
+                                         (p.q1_short_survives ? "" : ": destroyed"));
+    out +=
+        report_line("Q2 shorted", qty(p.q2_w, "W") + " at " + qty(p.q2_current_a, "A") + "; Ptot " +
+                                      qty(p.q2_rating_w, "W") + " at the ambient" + (p.q2_over ? ": over" : ""));
+    out += report_line("R1 shorted",
+                       qty(p.r1_short_w, "W") + "; advised " +
+                           (r.r1.rating_w > 0 ? format_rating_w(r.r1.rating_w) : std::string("no rating")));
+    if (p.cannot_work) {
+      out += report_line("cannot work", "the load is below " + format_plain(kLimitLoadPerR1Current) +
+                                            " x R1's current: R1 feeds the short through Q2");
+    }
   }
-  out += report_line("fuse", s.fuse_a > 0
-                                 ? qty(s.fuse_a, "A") + " slow-blow (1.25 x the full-load input current)" +
-                                       (s.fuse_blows ? "" : "; the short current may be too small to blow it")
-                                 : std::string("none small enough"));
+  if (p.kind == Protection::Fuse || p.kind == Protection::None) {
+    out += report_line("fuse", p.fuse_a > 0 ? qty(p.fuse_a, "A") + " time-lag: the high-line input current " +
+                                                  qty(p.input_current_max_a, "A") + " is " +
+                                                  format_percent(p.fuse_load) + " of it; a short draws " +
+                                                  format_plain(p.fuse_short_ratio) + " x its rating or more"
+                                            : std::string("none small enough"));
+  }
+  if (p.kind == Protection::None) {
+    out += report_line("limit", "--protect limit would fit RS " + qty(p.sense_ohm, "ohm") + " and a " +
+                                    p.sense_transistor + ", the short then carrying up to " +
+                                    qty(p.limit_current_a, "A") +
+                                    (p.cannot_work ? " (it cannot work at this load)" : ""));
+  }
   return out;
 }
 
@@ -243,6 +299,11 @@ std::string format_percent(double fraction) {
   return text;
 }
 
+std::string junction_words(double junction_c, const TransistorRating& t) {
+  if (junction_c > kRunawayFactor * t.tj_max_c) return "run far above its Tj max of " + qty(t.tj_max_c, "C");
+  return "reach " + qty(junction_c, "C");
+}
+
 std::string format_rating_w(double rating_w) {
   if (rating_w == 0.125) return "1/8 W";
   if (rating_w == 0.25) return "1/4 W";
@@ -284,6 +345,7 @@ std::string report_text(const DesignReport& r) {
   if (r.analysed) {
     out += thermal_section(r);
     out += short_section(r);
+    out += protection_section(r);
   }
   out += zener_section(r);
   out += resistor_section(r);
@@ -302,7 +364,55 @@ nlohmann::json corner_json(const Corner& c) {
           {"r1_ohm", c.r1_ohm},
           {"zener_v", c.zener_v},
           {"full_load", c.full_load},
-          {"hfe_min", c.hfe_min}};
+          {"hfe_min", c.hfe_min},
+          {"hfe", c.gain == Gain::SheetMin   ? "min"
+                  : c.gain == Gain::SheetMax ? "max"
+                                             : "typical"},
+          {"junction_c", c.junction_c}};
+}
+
+nlohmann::json protection_json(const ProtectionFigures& p) {
+  nlohmann::json parts = nlohmann::json::array();
+  for (const ProtectionPart& part : p.parts) {
+    parts.push_back({{"reference", part.reference},
+                     {"kind", part_kind_name(part.kind)},
+                     {"value", part.value},
+                     {"value_si", part.value_si},
+                     {"part", part.part},
+                     {"package", part.package},
+                     {"dissipation_w", part.dissipation_w},
+                     {"rating_w", rating_or_null(part.rating_w)},
+                     {"rating", part.rating},
+                     {"nets", part.nets},
+                     {"note", part.note}});
+  }
+  const bool stage = p.kind == Protection::Limit || p.kind == Protection::Foldback;
+  auto stage_figure = [&](double v) { return stage ? nlohmann::json(v) : nlohmann::json(nullptr); };
+  return {{"kind", protection_name(p.kind)},
+          {"parts", std::move(parts)},
+          {"limit_current_a", stage_figure(p.limit_current_a)},
+          {"limit_current_min_a", stage_figure(p.limit_current_min_a)},
+          {"onset_a", stage_figure(p.onset_a)},
+          {"q2_current_a", stage_figure(p.q2_current_a)},
+          {"q2_w", stage_figure(p.q2_w)},
+          {"output_drop_v", stage_figure(p.output_drop_v)},
+          {"output_min_v", stage_figure(p.output_min_v)},
+          {"output_max_v", stage_figure(p.output_max_v)},
+          {"q1_short_w", p.q1_short_w},
+          {"q1_short_junction_c", p.q1_short_junction_c},
+          {"q1_short_survives", p.q1_short_survives},
+          {"cooling_carries_w", p.cooling_carries_w},
+          {"r1_short_w", p.r1_short_w},
+          {"cannot_work", stage ? nlohmann::json(p.cannot_work) : nlohmann::json(nullptr)},
+          {"foldback_needed", p.foldback_needed},
+          {"knee_a", p.foldback_fitted ? nlohmann::json(p.knee_a) : nlohmann::json(nullptr)},
+          {"foldback_short_a", p.foldback_fitted ? nlohmann::json(p.foldback_short_a) : nlohmann::json(nullptr)},
+          {"q1_emitter_net", p.q1_emitter_net},
+          {"supply_net", p.supply_net},
+          {"fuse_a", p.fuse_a > 0 ? nlohmann::json(p.fuse_a) : nlohmann::json(nullptr)},
+          {"fuse_load", p.fuse_load},
+          {"input_current_max_a", p.input_current_max_a},
+          {"fuse_short_ratio", p.fuse_short_ratio}};
 }
 
 nlohmann::json optional_json(const std::optional<double>& value) {
@@ -341,7 +451,9 @@ nlohmann::json report_json(const DesignReport& r) {
         {"zener_tolerance", kZenerTolerance},
         {"power_margin", r.envelope.power_margin},
         {"theta_cs_c_per_w", r.envelope.theta_cs_c_per_w},
-        {"short_protected", r.envelope.short_protected}}},
+        {"short_protected", r.envelope.short_protected},
+        {"protection", protection_name(r.envelope.protection)},
+        {"cold_ambient_c", r.envelope.cold_ambient_c}}},
   };
   if (q1.rating != nullptr) {
     const TransistorRating& t = *q1.rating;
@@ -411,6 +523,7 @@ nlohmann::json report_json(const DesignReport& r) {
                             {"limit_current_a", s.limit_current_a},
                             {"limit_transistor", s.limit_transistor},
                             {"fuse_a", s.fuse_a}};
+    out["protection"] = protection_json(r.protection);
     const ThermalFigures& th = r.thermal;
     out["thermal"] = {{"power_w", th.power_w},
                       {"junction_c", th.junction_free_air_c},

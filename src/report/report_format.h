@@ -18,6 +18,10 @@ inline std::string qty(double value, std::string_view unit) { return format_quan
 std::string format_plain(double value);
 // A fraction as a percentage, three digits: "12.5 %".
 std::string format_percent(double fraction);
+// What a junction would do, for "its junction would ...": "reach 180 C", or in
+// words once it has run far past the part's Tj max ("run far above its Tj max
+// of 200 C").
+std::string junction_words(double junction_c, const TransistorRating& t);
 // A power rating as sold: "1/8 W", "1/2 W", "2 W".
 std::string format_rating_w(double rating_w);
 

@@ -52,10 +52,25 @@ struct TransistorRating {
   double re_ohm;
   double rc_ohm;
   std::string_view source;  // where the ratings come from
+  // The Early voltage: no sheet gives it, so each is an estimate (stated in
+  // the report) from the part's output characteristics; 0: none.
+  double vaf_v = 0;
+  double hfe_test_vce_v = 0;  // the Vce the sheet's hFE figures are given at
+  // hFE's rise with temperature, (T / 300 K)^XTB: the 1.5 of the vendors'
+  // models for silicon transistors (an estimate where no sheet gives it).
+  double xtb = 1.5;
+  // The sheet's Vbe(on) max is at a high current only: below it the excess
+  // over the model is taken as ohmic, in proportion to Ic.
+  bool vbe_shift_ohmic_below = false;
 };
 
-// nullptr for a part that is not one of the five.
+// nullptr for a part that is not one of the five pass transistors or the
+// small-signal parts below.
 const TransistorRating* find_transistor_rating(std::string_view part);
+
+// The small TO-92 parts a current-limit stage senses with, one per polarity,
+// able to carry R1's current in a short.
+const TransistorRating& sense_transistor_rating(bool pnp);
 
 // A sheet figure at a collector current, interpolated on log Ic between the
 // sheet's points; outside them the nearest point's figure is used and

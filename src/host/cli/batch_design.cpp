@@ -168,8 +168,15 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   cmd->add_flag("--simulate", o.report.simulate,
                 "check the calculation with ngspice: operating point,\ninput and load sweeps, short circuit");
   cmd->add_flag("--strict", o.report.strict, "exit with status 3 when the review or the simulation warns");
+  auto* protect = cmd->add_option("--protect", o.protect,
+                                  "short-circuit protection to design and check: none (the default),\n"
+                                  "limit (a sense resistor and a small transistor), foldback (the limit\n"
+                                  "with a divider where the heat sink needs it) or fuse (wiring and R1 only)")
+                      ->type_name("KIND");
   cmd->add_flag("--short-protected", o.report.envelope.short_protected,
-                "a current limit or fuse is fitted:\nthe short-circuit figures are advice, not warnings");
+                "an external current limit you vouch for protects the output:\n"
+                "the short-circuit figures are advice, not warnings")
+      ->excludes(protect);
   cmd->add_option("--input-range", o.input_range,
                   "input voltage range as magnitudes\n(default: the typed input -10 % to +10 %)")
       ->type_name("MIN:MAX");
@@ -197,6 +204,7 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "      --short-protected --strict\n"
       "The whole supply from 230 V mains, the secondary picked for the regulator:\n"
       "  vesk design --positive --output 5 --current 1 --report --mains 230/50 --ripple-out 0.01\n"
+      "  vesk design --positive --input 20 --output 12 --current 1 --report --protect foldback --simulate\n"
       "\n"
       "Exit status: 0 on success, 2 for a bad command line, a refused value or a file name that cannot be\n"
       "written, 1 when a file or standard output could not be written or the simulation gave no result,\n"
@@ -218,6 +226,13 @@ std::optional<double> option_number(const std::string& text, double low, double 
 // Reads the envelope options into o.report.envelope; a message when one is unusable.
 std::string read_envelope(BatchDesignOptions& o) {
   ReportEnvelope& e = o.report.envelope;
+  if (o.protect) {
+    const std::optional<Protection> kind = protection_from_name(*o.protect);
+    if (!kind || *kind == Protection::External) {
+      return "--protect: '" + *o.protect + "' is not none, limit, foldback or fuse";
+    }
+    e.protection = *kind;
+  }
   if (o.input_range) {
     const size_t colon = o.input_range->find(':');
     const std::optional<double> low =

@@ -40,7 +40,8 @@ struct BatchDesignOptions {
   std::optional<std::string> r_tolerance;
   std::optional<std::string> margin;
   std::optional<std::string> theta_cs;
-  SupplyOptionText supply;  // --ripple.., --mains and the supply's options
+  SupplyOptionText supply;             // --ripple.., --mains and the supply's options
+  std::optional<std::string> protect;  // --protect KIND
 };
 
 // Registers the "design" subcommand and its options on `app`.
