@@ -5,14 +5,18 @@
 // fit, the rows around the cursor and a line saying rows are hidden. Larger: the screen centred, the rest black.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/graphics.h"
 #include "host/terminal/cell_fallback.h"
 #include "host/terminal/painter.h"
 #include "host/terminal/screen_frame.h"
+#include "present/schematic_drawing.h"
 #include "support/program_snapshot.h"
 #include "support/vterm_replay.h"
 
@@ -120,6 +124,8 @@ TEST(TerminalFit, EveryScreenAtEverySize) {
       }
 
       EXPECT_EQ(shown, Shown::Fitted);
+      // A drawing is squeezed, its rows merged: SqueezedSchematicKeepsEveryWire checks it.
+      if (con.mode == ScreenMode::Graphics) continue;
       int must_keep = 0;
       for (int row = 1; row <= f.rows; ++row)
         must_keep += !leavable(con, f, row) || (f.cursor_visible && row == f.cursor_row);
@@ -159,6 +165,125 @@ TEST(TerminalFit, EveryScreenAtEverySize) {
                   true)
             << "the cursor is not on its row";
         EXPECT_EQ(vt.cursor_col(), left + f.cursor_col);
+      }
+    }
+  }
+}
+
+// The schematic in cells on a terminal of 20 to 30 rows: every row with writing
+// is there, in order, with its text; and every straight stroke the drawing
+// makes (wires, leads, plates, grounds: its own pen strokes, walked here from
+// the artwork's table) keeps a lit cell in each column it crosses, somewhere
+// between the rows with writing around it.
+struct Stroke {
+  int x0, y0, x1, y1;  // pixels, inclusive
+};
+
+std::vector<Stroke> straight_strokes(const SchematicDrawing& d) {
+  std::vector<Stroke> out;
+  int x = 0, y = 0;
+  for (std::span<const DrawOp> part : {d.head, d.branch, d.tail}) {
+    for (const DrawOp& op : part) {
+      if (op.kind == DrawKind::Pen) {
+        x = op.x;
+        y = op.y;
+      }
+      if (op.kind != DrawKind::Path) continue;
+      const std::string text = op.path;
+      for (size_t i = 0; i < text.size();) {
+        const char move = text[i++];
+        int n = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+          n = n * 10 + (text[i++] - '0');
+        // Up, down, left, right; E F G H the diagonals (up-right, down-right, down-left, up-left).
+        const int dx = move == 'R' || move == 'E' || move == 'F'   ? n
+                       : move == 'L' || move == 'G' || move == 'H' ? -n
+                                                                   : 0;
+        const int dy = move == 'D' || move == 'F' || move == 'G'   ? n
+                       : move == 'U' || move == 'E' || move == 'H' ? -n
+                                                                   : 0;
+        if (dx == 0 || dy == 0)
+          out.push_back(
+              Stroke{std::min(x, x + dx), std::min(y, y + dy), std::max(x, x + dx), std::max(y, y + dy)});
+        x += dx;
+        y += dy;
+      }
+    }
+  }
+  return out;
+}
+
+bool lit(char32_t ch) { return ch != U' ' && ch != U'\u2800' && ch != 0; }
+
+TEST(TerminalFit, SqueezedSchematicKeepsEveryWire) {
+  struct Design {
+    const char* keys;
+    const char* polarity;
+  } designs[] = {
+      {"{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}", "P"},
+      {"{Enter}2{Enter}-20{Enter}-12{Enter}1{Enter}5{Enter}", "N"},
+  };
+  for (const Design& design : designs) {
+    const Console con = console_after(design.keys);
+    ASSERT_EQ(con.mode, ScreenMode::Graphics);
+    const std::vector<Stroke> strokes = straight_strokes(schematic_drawing(design.polarity));
+    ASSERT_GT(strokes.size(), 20u);
+    // The rows with writing, and their text.
+    std::vector<int> writing;
+    for (int row = 1; row <= kGraphicsRows; ++row)
+      for (int col = 1; col <= kCols; ++col)
+        if (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0) {
+          writing.push_back(row);
+          break;
+        }
+    for (int rows = 20; rows <= 30; ++rows) {
+      SCOPED_TRACE(std::string(design.polarity) + " at 80x" + std::to_string(rows));
+      Painter painter(EncodeMode{ColorMode::TrueColor, true}, false);
+      painter.paint(con, TermSize{rows, kCols, 0, 0});
+      VtermScreen vt(rows, kCols);
+      vt.feed(painter.take_output());
+      std::string picture;
+      for (int row = 1; row <= rows; ++row) picture += row_text(vt, row, kCols) + "\n";
+      SCOPED_TRACE(picture);
+      // Where each row with writing went: the next terminal row showing its text.
+      std::vector<int> at(kGraphicsRows + 1, 0);
+      int trow = 1;
+      for (int row : writing) {
+        auto shows_text = [&](int t) {
+          for (int col = 1; col <= kCols; ++col) {
+            const uint8_t g = con.at(row, col).glyph;
+            if (g != ' ' && g != 0 && vt.cell(t, col).ch != kCp437ToUnicode[g]) return false;
+          }
+          return true;
+        };
+        while (trow <= rows && !shows_text(trow)) ++trow;
+        ASSERT_LE(trow, rows) << "row " << row << "'s writing is missing";
+        at[static_cast<size_t>(row)] = trow++;
+      }
+      // The terminal rows a screen row may have gone to: from the row with
+      // writing at or above it to the one at or below it.
+      auto span_of = [&](int row) {
+        int lo = 1, hi = rows;
+        for (int w : writing) {
+          if (w <= row) lo = at[static_cast<size_t>(w)];
+          if (w >= row) {
+            hi = at[static_cast<size_t>(w)];
+            break;
+          }
+        }
+        return std::pair{lo, hi};
+      };
+      for (const Stroke& s : strokes) {
+        for (int y = s.y0; y <= s.y1; ++y) {
+          if (s.y0 != s.y1 && y % kCellHeightPx != 0 && y != s.y0) continue;  // a vertical: each cell row once
+          const auto [lo, hi] = span_of(y / kCellHeightPx + 1);
+          for (int col = s.x0 / kCellWidthPx + 1; col <= s.x1 / kCellWidthPx + 1; ++col) {
+            bool shown = false;
+            for (int t = lo; t <= hi && !shown; ++t) shown = lit(vt.cell(t, col).ch);
+            EXPECT_TRUE(shown) << "the stroke " << s.x0 << "," << s.y0 << " to " << s.x1 << "," << s.y1
+                               << " has no lit cell in column " << col << " of rows " << lo << " to " << hi;
+          }
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -169,6 +170,54 @@ TEST(WindowRender, FrameIsScaledByWholeNumbersAndCentred) {
     EXPECT_EQ(got.y_px, tc.want.y_px);
     EXPECT_EQ(got.w_px, tc.want.w_px);
     EXPECT_EQ(got.h_px, tc.want.h_px);
+  }
+}
+
+// A window smaller than the graphics screen (its own minimum, 640 x 400, or one
+// forced smaller) shows the picture shrunk: every line a pixel thin still shows
+// in every column (or row) it crosses, over the fill around it.
+TEST(WindowRender, ShrunkFrameKeepsThinLines) {
+  constexpr uint32_t kBlue = 0x0000AA, kWhite = 0xFFFFFF, kBlack = 0x000000;
+  std::vector<uint32_t> frame(640u * 480u, kBlue);
+  for (int y = 300; y < 420; ++y)
+    for (int x = 8; x < 180; ++x) frame[static_cast<size_t>(y) * 640 + x] = kBlack;  // a filled box
+  const int rows[] = {117, 130, 241, 246, 251, 350};
+  const int cols[] = {256, 337, 419, 600};
+  for (int y : rows)
+    for (int x = 100; x < 500; ++x) frame[static_cast<size_t>(y) * 640 + x] = kWhite;
+  for (int x : cols)
+    for (int y = 20; y < 460; ++y) frame[static_cast<size_t>(y) * 640 + x] = kWhite;
+  for (const auto [w, h] : {std::pair{533, 400}, std::pair{400, 300}, std::pair{320, 240}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const std::vector<uint32_t> small = shrink_frame(frame, 640, 480, w, h);
+    ASSERT_EQ(small.size(), static_cast<size_t>(w) * h);
+    auto at = [&](int x, int y) { return small[static_cast<size_t>(y) * w + x]; };
+    // Each line: an output row (or column) by its place, give or take one, lit all along.
+    auto row_lit = [&](int oy, int from, int to) {
+      for (int x = from; x < to; ++x)
+        if (at(x, oy) != kWhite) return false;
+      return true;
+    };
+    auto col_lit = [&](int ox, int from, int to) {
+      for (int y = from; y < to; ++y)
+        if (at(ox, y) != kWhite) return false;
+      return true;
+    };
+    for (int y : rows) {
+      const int oy = y * h / 480;
+      const int from = 100 * w / 640 + 1, to = 500 * w / 640 - 1;
+      EXPECT_TRUE(row_lit(oy - 1, from, to) || row_lit(oy, from, to) || row_lit(std::min(oy + 1, h - 1), from, to))
+          << "line at y " << y;
+    }
+    for (int x : cols) {
+      const int ox = x * w / 640;
+      const int from = 20 * h / 480 + 1, to = 460 * h / 480 - 1;
+      EXPECT_TRUE(col_lit(ox - 1, from, to) || col_lit(ox, from, to) || col_lit(std::min(ox + 1, w - 1), from, to))
+          << "line at x " << x;
+    }
+    // The fills stay what they were away from the lines.
+    EXPECT_EQ(at(10 * w / 640, 400 * h / 480), kBlack);
+    EXPECT_EQ(at(620 * w / 640, 10 * h / 480), kBlue);
   }
 }
 

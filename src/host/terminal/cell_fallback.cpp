@@ -262,4 +262,71 @@ Frame graphics_cells_frame(const Console& con) {
   return f;
 }
 
+namespace {
+
+bool is_text(const Console& con, int row, int col) {
+  return col >= 1 && col <= kCols && con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0;
+}
+
+// A space with writing just left and right of it.
+bool inner_blank(const Console& con, int row, int col) {
+  return !is_text(con, row, col) && is_text(con, row, col - 1) && is_text(con, row, col + 1);
+}
+
+}  // namespace
+
+Frame squeezed_cells_frame(const Console& con, const std::vector<RowBand>& bands) {
+  Console sq;
+  sq.mode = ScreenMode::Graphics;
+  sq.fg = con.fg;
+  sq.insert_mode = con.insert_mode;
+  sq.cursor_visible = false;
+  for (size_t i = 0; i < bands.size() && i < static_cast<size_t>(kGraphicsRows); ++i) {
+    const RowBand& b = bands[i];
+    const int row = static_cast<int>(i) + 1, n = b.size();
+    const int src_y0 = (b.first - 1) * kH, dst_y0 = (row - 1) * kH;
+    int writing_row = 0;
+    for (int src = b.first; src <= b.last; ++src)
+      for (int col = 1; col <= kCols; ++col)
+        if (con.at(src, col).glyph != ' ' && con.at(src, col).glyph != 0) writing_row = src;
+    for (int col = 1; col <= kCols; ++col) {
+      const int x0 = (col - 1) * kW;
+      // The blank between two words of a label keeps the label's own pixels.
+      if (writing_row != 0 && inner_blank(con, writing_row, col)) {
+        for (int y = 0; y < kH; ++y)
+          for (int x = x0; x < x0 + kW; ++x) sq.pixel(x, dst_y0 + y) = con.pixel(x, (writing_row - 1) * kH + y);
+        continue;
+      }
+      std::array<int, 16> counts{};
+      for (int y = src_y0; y < src_y0 + n * kH; ++y)
+        for (int x = x0; x < x0 + kW; ++x) ++counts[con.pixel(x, y) & 15];
+      const int common = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+      for (int y = 0; y < kH; ++y)
+        for (int x = x0; x < x0 + kW; ++x) {
+          uint8_t px = static_cast<uint8_t>(common);
+          for (int k = 0; k < n; ++k) {
+            const uint8_t c = con.pixel(x, src_y0 + y * n + k);
+            if ((c & 15) != common) {
+              px = c;
+              break;
+            }
+          }
+          sq.pixel(x, dst_y0 + y) = px;
+        }
+    }
+    if (writing_row != 0)
+      for (int col = 1; col <= kCols; ++col) sq.at(row, col) = con.at(writing_row, col);
+    for (int src = b.first; src <= b.last; ++src) {
+      if (con.cursor_visible && con.row == src) {
+        sq.cursor_visible = true;
+        sq.row = row;
+        sq.col = con.col;
+      }
+    }
+  }
+  Frame f = graphics_cells_frame(sq);
+  f.rows = std::min(static_cast<int>(bands.size()), kGraphicsRows);
+  return f;
+}
+
 }  // namespace vesk::term

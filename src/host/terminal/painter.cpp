@@ -177,20 +177,23 @@ Shown Painter::paint(const Console& con, TermSize size) {
   }
   picture_ = PictureShadow{};
   Frame frame = con.mode == ScreenMode::Text ? text_frame(con) : graphics_cells_frame(con);
+  Shown shown = Shown::Whole;
+  if (con.mode == ScreenMode::Graphics && frame.rows > size.rows) {
+    // A drawing is squeezed, never cut: the rows without writing are merged
+    // with their neighbours and resampled, so every wire keeps a line of cells.
+    std::vector<bool> locked(static_cast<size_t>(frame.rows) + 1, false);
+    for (int row = 1; row <= frame.rows; ++row) {
+      for (int col = 1; col <= kCols; ++col)
+        if (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0) locked[static_cast<size_t>(row)] = true;
+      if (frame.cursor_visible && row == frame.cursor_row) locked[static_cast<size_t>(row)] = true;
+    }
+    frame = squeezed_cells_frame(con, squeeze_bands(frame, size.rows, locked));
+    shown = Shown::Fitted;
+  }
   if (cp437_font_ && con.mode == ScreenMode::Graphics) limit_to_cp437(frame);
   limit_to_charset(frame, charset_);
-  Shown shown = Shown::Whole;
   if (frame.rows > size.rows) {
-    // In a drawing, the rows without writing may be squeezed out.
-    std::vector<bool> drawing_only;
-    if (con.mode == ScreenMode::Graphics) {
-      drawing_only.assign(static_cast<size_t>(frame.rows) + 1, true);
-      for (int row = 1; row <= frame.rows; ++row)
-        for (int col = 1; col <= kCols; ++col)
-          if (con.at(row, col).glyph != ' ' && con.at(row, col).glyph != 0)
-            drawing_only[static_cast<size_t>(row)] = false;
-    }
-    frame = fitted_frame(frame, fit_rows(frame, size.rows, drawing_only.empty() ? nullptr : &drawing_only));
+    frame = fitted_frame(frame, fit_rows(frame, size.rows));
     shown = Shown::Fitted;
   }
   EncodeMode mode = mode_;

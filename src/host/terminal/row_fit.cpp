@@ -86,6 +86,38 @@ RowFit fit_rows(const Frame& frame, int term_rows, const std::vector<bool>* draw
   return fit;
 }
 
+std::vector<RowBand> squeeze_bands(const Frame& frame, int term_rows, const std::vector<bool>& locked) {
+  std::vector<RowBand> bands;
+  for (int row = 1; row <= frame.rows; ++row) bands.push_back(RowBand{row, row});
+  auto locks = [&](const RowBand& b) {
+    int n = 0;
+    for (int row = b.first; row <= b.last; ++row) n += locked[static_cast<size_t>(row)];
+    return n;
+  };
+  // A band squeezed harder loses more of its shapes: its size counts against
+  // merging it again, a little, so the squeeze spreads over the drawing.
+  constexpr int kCostPerRow = 6;
+  while (static_cast<int>(bands.size()) > term_rows) {
+    size_t best = bands.size();
+    int best_cost = 0;
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+      const RowBand& a = bands[i];
+      const RowBand& b = bands[i + 1];
+      if (locks(a) + locks(b) > 1) continue;
+      const int cost = differing_cells(frame, a.last, b.first) + kCostPerRow * (a.size() + b.size());
+      // The lower of equal pairs: the top of the screen keeps its place longest.
+      if (best == bands.size() || cost <= best_cost) {
+        best = i;
+        best_cost = cost;
+      }
+    }
+    if (best == bands.size()) break;
+    bands[best].last = bands[best + 1].last;
+    bands.erase(bands.begin() + static_cast<long>(best) + 1);
+  }
+  return bands;
+}
+
 std::string marker_text(const RowFit& fit) {
   auto count = [](int n, const char* where) { return std::to_string(n) + (n == 1 ? " row " : " rows ") + where; };
   std::string text;

@@ -28,6 +28,19 @@ struct RowFit {
 // hold no writing and may be squeezed out.
 RowFit fit_rows(const Frame& frame, int term_rows, const std::vector<bool>* drawing_only = nullptr);
 
+// Consecutive rows of a drawing shown as one terminal row.
+struct RowBand {
+  int first = 0;  // 1-based, inclusive
+  int last = 0;
+  int size() const { return last - first + 1; }
+};
+
+// A drawing's rows merged into bands until it fits `term_rows` (or no two more
+// can be merged): at most one row of a band holds writing or the cursor
+// (`locked`, 1-based, frame.rows + 1 long), and neighbours that differ least
+// are merged first, so blank and repeated rows go before any other.
+std::vector<RowBand> squeeze_bands(const Frame& frame, int term_rows, const std::vector<bool>& locked);
+
 // The marker line's text for a fit, at most kCols characters, ASCII only.
 std::string marker_text(const RowFit& fit);
 

@@ -2,6 +2,8 @@
 #include "host/window/render_frame.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "console/font.h"
 #include "console/graphics.h"
@@ -75,6 +77,35 @@ FrameFit fit_frame(int out_w_px, int out_h_px, int frame_w_px, int frame_h_px) {
   fit.x_px = (out_w_px - fit.w_px) / 2;
   fit.y_px = (out_h_px - fit.h_px) / 2;
   return fit;
+}
+
+std::vector<uint32_t> shrink_frame(const std::vector<uint32_t>& rgb, int w, int h, int out_w, int out_h) {
+  // The frame's colours are the palette's sixteen: count each.
+  std::array<int, 16> count{};
+  auto index_of = [](uint32_t c) {
+    return static_cast<int>(std::find(std::begin(kPalette), std::end(kPalette), c) - std::begin(kPalette));
+  };
+  std::vector<uint8_t> idx(rgb.size());
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    const int k = index_of(rgb[i]);
+    idx[i] = static_cast<uint8_t>(k < 16 ? k : 0);
+    ++count[idx[i]];
+  }
+  std::vector<uint32_t> out(static_cast<size_t>(out_w) * out_h);
+  for (int oy = 0; oy < out_h; ++oy) {
+    const int y0 = oy * h / out_h, y1 = std::max(y0 + 1, (oy + 1) * h / out_h);
+    for (int ox = 0; ox < out_w; ++ox) {
+      const int x0 = ox * w / out_w, x1 = std::max(x0 + 1, (ox + 1) * w / out_w);
+      int best = idx[static_cast<size_t>(y0) * w + x0];
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const int k = idx[static_cast<size_t>(y) * w + x];
+          if (count[k] < count[best]) best = k;
+        }
+      out[static_cast<size_t>(oy) * out_w + ox] = kPalette[best];
+    }
+  }
+  return out;
 }
 
 }  // namespace vesk

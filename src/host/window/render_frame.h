@@ -36,4 +36,9 @@ struct FrameFit {
 };
 FrameFit fit_frame(int out_w_px, int out_h_px, int frame_w_px, int frame_h_px);
 
+// A frame of w x h pixels shrunk to out_w x out_h (each at most the frame's):
+// every pixel takes, of the colours of the pixels it stands for, the one that is
+// rarest in the whole frame, so lines a pixel thin survive over the fills.
+std::vector<uint32_t> shrink_frame(const std::vector<uint32_t>& rgb, int w, int h, int out_w, int out_h);
+
 }  // namespace vesk

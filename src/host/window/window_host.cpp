@@ -131,7 +131,15 @@ void WindowHost::present(const Console& con) {
   const SDL_Rect target{fit.x_px, fit.y_px, fit.w_px, fit.h_px};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, &source, &target);
+  if (fit.scale == 0) {
+    // Smaller than the frame: shrunk here, keeping its thin lines, and copied as it is.
+    const std::vector<uint32_t> small = shrink_frame(frame_, kWidthPx, height_px, fit.w_px, fit.h_px);
+    const SDL_Rect part{0, 0, fit.w_px, fit.h_px};
+    SDL_UpdateTexture(texture_, &part, small.data(), fit.w_px * static_cast<int>(sizeof(uint32_t)));
+    SDL_RenderCopy(renderer_, texture_, &part, &target);
+  } else {
+    SDL_RenderCopy(renderer_, texture_, &source, &target);
+  }
   SDL_RenderPresent(renderer_);
 }
 
