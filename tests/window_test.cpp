@@ -177,7 +177,6 @@ TEST(WindowRender, FrameIsScaledByWholeNumbersAndCentred) {
 // forced smaller) shows the picture shrunk: every line a pixel thin still shows
 // in every column (or row) it crosses, over the fill around it.
 TEST(WindowRender, ShrunkFrameKeepsThinLines) {
-  constexpr uint32_t kBlue = 0x0000AA, kWhite = 0xFFFFFF, kBlack = 0x000000;
   std::vector<uint32_t> frame(640u * 480u, kBlue);
   for (int y = 300; y < 420; ++y)
     for (int x = 8; x < 180; ++x) frame[static_cast<size_t>(y) * 640 + x] = kBlack;  // a filled box
@@ -187,7 +186,7 @@ TEST(WindowRender, ShrunkFrameKeepsThinLines) {
     for (int x = 100; x < 500; ++x) frame[static_cast<size_t>(y) * 640 + x] = kWhite;
   for (int x : cols)
     for (int y = 20; y < 460; ++y) frame[static_cast<size_t>(y) * 640 + x] = kWhite;
-  for (const auto [w, h] : {std::pair{533, 400}, std::pair{400, 300}, std::pair{320, 240}}) {
+  for (const auto& [w, h] : {std::pair{533, 400}, std::pair{400, 300}, std::pair{320, 240}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const std::vector<uint32_t> small = shrink_frame(frame, 640, 480, w, h);
     ASSERT_EQ(small.size(), static_cast<size_t>(w) * h);
