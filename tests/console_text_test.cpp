@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/screen_text.h"
@@ -181,10 +182,20 @@ INSTANTIATE_TEST_SUITE_P(Operations, IllegalCalls,
                                            FailureCase{"negative count",
                                                        [](Console& c) { (void)repeat_char(c, -1, 65); }}));
 
-TEST(ConsoleText, FailLocationIsStablePerSite) {
-  EXPECT_EQ(fail_location(FailSite::MoveCursor), fail_location(FailSite::MoveCursor));
-  EXPECT_NE(fail_location(FailSite::MoveCursor), fail_location(FailSite::SetColors));
-  EXPECT_EQ(fail_location(FailSite::ParseNumber).size(), 9u);
+// A fatal stop's location is what a user reports and a script may match
+// (docs/command-line.md shows 3F7C:2E10 for tables that are not there), so
+// each site keeps its own, the same in every run and every release.
+TEST(ConsoleText, EachFailSiteHasItsOwnFixedLocation) {
+  const std::pair<FailSite, const char*> sites[] = {
+      {FailSite::MoveCursor, "3F7C:0A1E"}, {FailSite::SetColors, "3F7C:0B42"},
+      {FailSite::RepeatChar, "3F7C:0C07"}, {FailSite::ParseNumber, "3F7C:1D5C"},
+      {FailSite::TableOpen, "3F7C:2E10"},  {FailSite::TableRecord, "3F7C:2E6A"},
+      {FailSite::TableRead, "3F7C:2F31"},
+  };
+  for (const auto& [site, want] : sites) {
+    SCOPED_TRACE(want);
+    EXPECT_EQ(fail_location(site), want);
+  }
 }
 
 TEST(ConsoleText, FatalStopWritesInTheCurrentColours) {
