@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs the whole test suite: the debug
-# build, the same with CMake's default generator, the sanitizer build, the
+# build, the same with clang and CMake's default generator, the sanitizer build, the
 # Debian package and lintian, short fuzzing runs and a memory check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,19 +37,22 @@ no_trace_ctest() {
   fi
 }
 
-cmake --preset dev
+# Warnings are errors in every build here, so the code stays free of them
+# under both compilers.
+cmake --preset dev -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build --preset dev -j "$jobs"
 no_trace_ctest --preset dev -j "$jobs"
 
 # The default generator (Unix Makefiles) without presets, as Debian's tooling
 # and most users build: a fresh folder each time, so a step that relies on
-# Ninja creating an output folder shows up here.
+# Ninja creating an output folder shows up here. Built with clang, so the code
+# and the tests are held to a second compiler's warnings and results as well.
 rm -rf build/make
-cmake -S . -B build/make
+CXX=clang++ cmake -S . -B build/make -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build/make -j "$jobs"
 no_trace_ctest --test-dir build/make -j "$jobs" --output-on-failure
 
-cmake --preset asan
+cmake --preset asan -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build --preset asan -j "$jobs"
 no_trace_ctest --preset asan -j "$jobs"
 
