@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "host/png_writer.h"
+#include "support/png_file.h"
 #include "support/run_process.h"
 
 namespace vesk::testing {
@@ -284,10 +284,10 @@ TEST(BatchDesign, PngEqualsTheHeadlessRunnersPictureOfThePanel) {
                        "{Enter}" + d.output + "{Enter}" + d.current + "{Enter}{Enter}";
     run_process(kHeadless,
                 {"--drive-c", VESK_BUILD_DRIVE_C, "--png-dir", (dir / "headless").string(), "--keys", keys});
-    IndexedImage batch, interactive;
+    testing::IndexedImage batch, interactive;
     std::string error;
-    ASSERT_TRUE(read_png_indexed(png, batch, &error)) << error;
-    ASSERT_TRUE(read_png_indexed(dir / "headless" / "0007.png", interactive, &error)) << error;
+    ASSERT_TRUE(testing::read_png_indexed(png, batch, &error)) << error;
+    ASSERT_TRUE(testing::read_png_indexed(dir / "headless" / "0007.png", interactive, &error)) << error;
     EXPECT_TRUE(batch.pixels == interactive.pixels);
     // Only the named file was written.
     std::set<std::string> names;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "host/png_writer.h"
+#include "support/png_file.h"
 #include "support/run_process.h"
 
 namespace vesk::testing {
@@ -200,9 +200,9 @@ TEST(HeadlessRunner, PngDirGetsOnePicturePerGraphicsSnapshotAndNothingElse) {
   EXPECT_EQ(read_whole_file(dir / "notes.txt"), "keep");
   EXPECT_EQ(read_whole_file(dir / "0001.png"), "not a picture of ours");
 
-  IndexedImage image;
+  testing::IndexedImage image;
   std::string error;
-  ASSERT_TRUE(read_png_indexed(dir / "0007.png", image, &error)) << error;
+  ASSERT_TRUE(testing::read_png_indexed(dir / "0007.png", image, &error)) << error;
   EXPECT_EQ(image.width_px, 640);
   EXPECT_EQ(image.height_px, 480);
 }

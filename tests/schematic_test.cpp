@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "host/png_writer.h"
 #include "present/schematic.h"
+#include "support/png_file.h"
 #include "support/scratch.h"
 
 namespace vesk {
@@ -42,8 +43,8 @@ void expect_golden_picture(const Console& con, const std::string& name) {
     std::filesystem::create_directories(golden.parent_path());
     ASSERT_TRUE(write_surface_png(con, golden, &error)) << error;
   }
-  IndexedImage want;
-  const bool have_golden = read_png_indexed(golden, want, &error);
+  testing::IndexedImage want;
+  const bool have_golden = testing::read_png_indexed(golden, want, &error);
   size_t differing = 0;
   std::string first;
   if (have_golden && want.width_px == kWidthPx && want.height_px == kHeightPx) {
@@ -249,8 +250,8 @@ TEST(SchematicTest, PngRoundTripKeepsEveryColourAndIsFourBitIndexed) {
   const auto file = dir / "roundtrip.png";
   std::string error;
   ASSERT_TRUE(write_surface_png(con, file, &error)) << error;
-  IndexedImage back;
-  ASSERT_TRUE(read_png_indexed(file, back, &error)) << error;
+  testing::IndexedImage back;
+  ASSERT_TRUE(testing::read_png_indexed(file, back, &error)) << error;
   EXPECT_EQ(back.width_px, kWidthPx);
   EXPECT_EQ(back.height_px, kHeightPx);
   EXPECT_EQ(back.pixels, con.pixels);

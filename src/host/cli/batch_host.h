@@ -24,7 +24,6 @@ class BatchHost : public Host {
     png_ = std::move(png);
   }
 
-  bool panel_seen() const { return panel_seen_; }
   // The screen as the panel's prompt showed it, for the drawings made from it.
   const Console& panel_screen() const { return panel_screen_; }
   const std::string& fatal_message() const { return fatal_message_; }

@@ -97,9 +97,6 @@ void set_handler(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-std::span<const int> quit_signals() { return quit_signal_list(); }
-std::span<const int> crash_signals() { return kCrashSignals; }
-
 void install_signal_handlers(const termios& saved, int tty_fd) {
   g_saved = saved;
   g_tty_fd = tty_fd;

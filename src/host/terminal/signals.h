@@ -7,7 +7,6 @@
 
 #include <termios.h>
 #include <csignal>
-#include <span>
 #include <string_view>
 
 namespace vesk::term {
@@ -18,12 +17,6 @@ struct SignalFlags {
   bool stop;      // SIGTSTP from outside (Ctrl+Z itself arrives as a byte), or SIGTTOU/SIGTTIN
   bool resumed;   // SIGCONT
 };
-
-// Every signal whose default action ends the process, in two kinds: those that
-// end the program through its normal way out (status 128 + n), and those after
-// which nothing more can be trusted, handled inside the handler.
-std::span<const int> quit_signals();
-std::span<const int> crash_signals();
 
 // Installs the handlers. `saved` is what a crash restores; `tty_fd` gets the reset.
 void install_signal_handlers(const termios& saved, int tty_fd);
