@@ -156,6 +156,77 @@ TEST(SafeFileWriter, AWriteThatRunsOutOfSpaceKeepsTheOldFile) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"good.png"}));
 }
 
+// A signal that ends the program in the middle of a write stops it there: the
+// temporary file is removed, the old file kept, and the program ends by that
+// signal. Here the kernel's own SIGXFSZ, raised by the write itself.
+TEST(SafeFileWriter, ASignalDuringTheWriteLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  put(dir / "good.png", "the good picture");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    write_file_safely(dir / "good.png", std::string(4096, 'x'), &error);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_EQ(read_whole_file(dir / "good.png"), "the good picture");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"good.png"}));
+}
+
+// The same for a signal from outside while the file is flushed to a slow
+// disk (strace holds each fsync back for a second): vesk design ends by the
+// signal with the old file kept and no temporary file beside it.
+TEST(SafeFileWriter, ATerminateSignalWhileTheFileIsFlushedLeavesNoTemporaryFile) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "needs strace (Debian package strace)";
+  for (const int sig : {SIGTERM, SIGHUP, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    put(dir / "old.svg", "the old drawing");
+    const std::string pid_file = (dir / "pid").string();
+    const std::string vesk = std::string(VESK_BIN_DIR) + "/vesk";
+    const std::string command = "echo $$ > " + pid_file + "; exec " + vesk + " --drive-c " + VESK_BUILD_DRIVE_C +
+                                " design --positive --input 12 --output 5 --current 1 --svg " +
+                                (dir / "old.svg").string();
+    const pid_t tracer = fork();
+    if (tracer == 0) {
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      execl(strace, strace, "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=1000000",
+            "/bin/sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    // The temporary file is there once the write has begun.
+    bool writing = false;
+    for (int i = 0; i < 500 && !writing; ++i) {
+      for (const std::string& name : names_in(dir.path())) writing |= name.starts_with(".vesk-");
+      if (!writing) usleep(10000);
+    }
+    const std::string pid_text = read_whole_file(pid_file);
+    if (!writing || pid_text.empty()) {
+      kill(tracer, SIGKILL);
+      waitpid(tracer, nullptr, 0);
+      GTEST_SKIP() << "strace could not trace here";
+    }
+    kill(std::stoi(pid_text), sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(tracer, &status, 0), tracer);
+    // strace ends as its tracee did.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(read_whole_file(dir / "old.svg"), "the old drawing");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"old.svg", "pid"}));
+  }
+}
+
 // The folder written to is the one opened, even when its name has been
 // taken over by another folder since.
 TEST(SafeFileWriter, WritesIntoTheFolderItOpenedEvenAfterTheNameMoves) {
