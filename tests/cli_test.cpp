@@ -307,10 +307,57 @@ TEST(BatchDesign, PngNeverGoesOverAFolderOrIntoAMissingOne) {
 
   args.back() = (dir / "missing" / "x.png").string();
   const ProcessResult missing = run_process(kVesk, args);
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("x.png"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Every output is checked alike before anything runs: a missing folder, and
+// two options naming one file (however the name is spelt), give status 2
+// with none of the outputs written.
+TEST(BatchDesign, OutputsWithNoFolderOrSharingAFileAreRefusedBeforeAnyIsWritten) {
+  struct Case {
+    std::vector<std::string> outputs;  // option, file in the scratch folder
+    std::string err;                   // a part of the message
+  };
+  const Case cases[] = {
+      {{"--svg", "ok.svg", "--png", "none/x.png"}, "--png: no folder"},
+      {{"--svg", "ok.svg", "--spice", "none/x.cir"}, "--spice: no folder"},
+      {{"--png", "ok.png", "--bom", "none/x.csv"}, "--bom: no folder"},
+      {{"--svg", "same", "--kicad-sch", "same"}, "--kicad-sch: 'same' is the file --svg writes"},
+      {{"--png", "same", "--spice", "same"}, "--spice: 'same' is the file --png writes"},
+      {{"--bom", "same.csv", "--kicad-net", "./same.csv"}, "--bom: 'same.csv' is the file --kicad-net writes"},
+      {{"--svg", "sub/x", "--spice", "sub/../sub/x"}, "--spice: 'sub/../sub/x' is the file --svg writes"},
+      {{"--svg", "sub/x", "--bom", "link/x"}, "--bom: 'link/x' is the file --svg writes"},  // link -> sub
+      {{"--svg", "old", "--png", "hard"}, "--svg: 'old' is the file --png writes"},         // one file, two names
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.outputs));
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_directory_symlink("sub", dir / "link");
+    std::ofstream(dir / "old") << "old";
+    std::filesystem::create_hard_link(dir / "old", dir / "hard");
+    std::vector<std::string> args = design_args(kDesigns[0]);
+    for (size_t i = 0; i < c.outputs.size(); i += 2) {
+      args.push_back(c.outputs[i]);
+      args.push_back(c.outputs[i + 1]);
+    }
+    args.push_back("--simulate");
+    // Run in the scratch folder, so that the names are relative as typed.
+    std::vector<std::string> full{"-c", "cd \"$0\" && exec \"$@\"", dir.path().string(), kVesk};
+    full.insert(full.end(), args.begin(), args.end());
+    const ProcessResult refused = run_process("/bin/sh", full);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(c.err), std::string::npos) << refused.err;
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"hard", "link", "old", "sub"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "sub"));
+    EXPECT_EQ(read_whole_file(dir / "old"), "old");
+  }
 }
 
 // A sticky, world-writable folder such as /tmp, where another user has

@@ -201,8 +201,8 @@ TEST(SafeFileWriter, ATerminateSignalWhileTheFileIsFlushedLeavesNoTemporaryFile)
       dup2(null_fd, 0);
       dup2(null_fd, 1);
       dup2(null_fd, 2);
-      execl(strace, strace, "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=1000000",
-            "/bin/sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      execl(strace, strace, "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+            "inject=fsync:delay_enter=1000000", "/bin/sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(126);
     }
     // The temporary file is there once the write has begun.

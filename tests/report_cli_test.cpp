@@ -69,7 +69,22 @@ TEST(ReportCommand, EnvelopeOptionsReachTheReportAndBadOnesAreRefused) {
                                               {"--ambient", "300"},
                                               {"--margin", "0"},
                                               {"--r-tolerance", "nan"},
-                                              {"--theta-cs", "-1"}}) {
+                                              {"--theta-cs", "-1"},
+                                              // Decimal forms only, nothing a C reader alone would take.
+                                              {"--ambient", "0x10"},
+                                              {"--margin", "0x1p5"},
+                                              {"--theta-cs", "inf"},
+                                              {"--ambient", "-inf"},
+                                              {"--ambient", " 5"},
+                                              {"--ambient", "5 "},
+                                              {"--ambient", "+5"},
+                                              {"--ambient", "5,5"},
+                                              {"--ambient", "1e"},
+                                              {"--input-range", "0x10:20"},
+                                              {"--input-range", "10:infinity"},
+                                              // The typed input, 12 V, must lie in the range.
+                                              {"--input-range", "30:40"},
+                                              {"--input-range", "1:11.9"}}) {
     std::vector<std::string> args{"--report"};
     args.insert(args.end(), bad.begin(), bad.end());
     const ProcessResult refused = design(args);

@@ -1,11 +1,14 @@
 #include "host/cli/batch_design.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "app/design_pass.h"
 #include "console/cp437.h"
@@ -214,12 +217,33 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
 
 namespace {
 
-// A whole finite number within [low, high], or nullopt.
+// Whether text is a plain decimal number: an optional minus, digits with at
+// most one point among them, and an optional exponent (no blanks, no
+// hexadecimal forms, no inf or nan).
+bool decimal_text(const std::string& text) {
+  size_t i = text.starts_with('-') ? 1 : 0;
+  size_t digits = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i;
+    if (i == start) return false;
+  }
+  return i == text.size();
+}
+
+// A decimal number within [low, high], or nullopt.
 std::optional<double> option_number(const std::string& text, double low, double high) {
-  if (text.empty()) return std::nullopt;
-  char* stop = nullptr;
-  const double value = std::strtod(text.c_str(), &stop);
-  if (*stop != '\0' || !std::isfinite(value) || value < low || value > high) return std::nullopt;
+  if (!decimal_text(text)) return std::nullopt;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(value) || value < low || value > high) return std::nullopt;
   return value;
 }
 
@@ -272,6 +296,89 @@ std::string read_envelope(BatchDesignOptions& o) {
   return "";
 }
 
+// Every file the command writes, with the option that names it.
+struct NamedOutput {
+  const char* option;
+  std::string path;
+};
+
+std::vector<NamedOutput> named_outputs(const BatchDesignOptions& o) {
+  std::vector<NamedOutput> outputs;
+  if (o.png) outputs.push_back({"--png", *o.png});
+  for (const ExportOption& e : kExports) {
+    if (o.*e.path) outputs.push_back({e.name, *(o.*e.path)});
+  }
+  if (!o.report.spice_path.empty()) outputs.push_back({"--spice", o.report.spice_path.string()});
+  return outputs;
+}
+
+// What a name comes to once written: its folder, as a file, and its last
+// name in it; and the file already there, if any.
+struct OutputIdentity {
+  const char* option = "";
+  dev_t folder_dev = 0;
+  ino_t folder_ino = 0;
+  std::string name;
+  bool exists = false;
+  dev_t file_dev = 0;
+  ino_t file_ino = 0;
+};
+
+bool same_output(const OutputIdentity& a, const OutputIdentity& b) {
+  if (a.exists && b.exists && a.file_dev == b.file_dev && a.file_ino == b.file_ino) return true;
+  return a.folder_dev == b.folder_dev && a.folder_ino == b.folder_ino && a.name == b.name;
+}
+
+// Every output must have a folder to go in, and no two may name the same
+// file, before anything is written, so that one bad name leaves none of the
+// others written.
+std::string check_outputs(const BatchDesignOptions& o) {
+  std::vector<OutputIdentity> seen;
+  for (const NamedOutput& out : named_outputs(o)) {
+    if (out.path.empty()) continue;  // refused by the option's own check
+    std::filesystem::path folder = std::filesystem::path(out.path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    struct stat folder_stat;
+    if (!std::filesystem::is_directory(folder, ec) || ::stat(folder.c_str(), &folder_stat) != 0) {
+      return std::string(out.option) + ": no folder '" + folder.string() + "' to write '" + out.path + "' in";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+      return std::string(out.option) + ": the folder '" + folder.string() + "' cannot be written";
+    }
+    OutputIdentity id;
+    id.option = out.option;
+    id.folder_dev = folder_stat.st_dev;
+    id.folder_ino = folder_stat.st_ino;
+    id.name = std::filesystem::path(out.path).filename().string();
+    struct stat file_stat;
+    if (::lstat(out.path.c_str(), &file_stat) == 0) {
+      id.exists = true;
+      id.file_dev = file_stat.st_dev;
+      id.file_ino = file_stat.st_ino;
+    }
+    for (const OutputIdentity& other : seen) {
+      if (same_output(other, id)) {
+        return std::string(out.option) + ": '" + out.path + "' is the file " + other.option +
+               " writes; each output needs a file of its own";
+      }
+    }
+    seen.push_back(id);
+  }
+  return "";
+}
+
+// The envelope's input range must hold the input the design was made for.
+std::string check_input_in_range(const BatchDesignOptions& o, const DesignState& design) {
+  const ReportEnvelope& e = o.report.envelope;
+  if (!o.input_range || !e.input_min_v || !e.input_max_v) return "";
+  const double input = std::fabs(design.input_voltage);
+  if (input >= *e.input_min_v && input <= *e.input_max_v) return "";
+  char typed[64];
+  std::snprintf(typed, sizeof typed, "%g V", input);
+  return "--input-range: '" + *o.input_range + "' does not contain the input the design is made for, " + typed;
+}
+
 }  // namespace
 
 std::string check_design_options(BatchDesignOptions& o) {
@@ -281,22 +388,7 @@ std::string check_design_options(BatchDesignOptions& o) {
   if (!o.current) return "design needs --current";
   if (std::string envelope = read_envelope(o); !envelope.empty()) return envelope;
   if (std::string supply = read_supply_options(o.supply, o.report.envelope); !supply.empty()) return supply;
-  // Every export named must have a folder to go in before anything is
-  // written, so that one bad name leaves none of the others written.
-  for (const ExportOption& e : kExports) {
-    const std::optional<std::string>& path = o.*e.path;
-    if (!path || path->empty()) continue;
-    std::filesystem::path folder = std::filesystem::path(*path).parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-      return std::string(e.name) + ": no folder '" + folder.string() + "' to write '" + *path + "' in";
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-      return std::string(e.name) + ": the folder '" + folder.string() + "' cannot be written";
-    }
-  }
-  return "";
+  return check_outputs(o);
 }
 
 namespace {
@@ -396,6 +488,10 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
   try {
     for (const Answer& a : answers) {
       if (!store_answer(con, design, a)) return kDesignRefused;
+    }
+    if (const std::string problem = check_input_in_range(o, design); !problem.empty()) {
+      std::fprintf(stderr, "vesk design: %s\n", escape_controls(problem).c_str());
+      return kDesignRefused;
     }
     host.expect_panel(o.png ? std::optional<std::filesystem::path>(*o.png) : std::nullopt);
     finish_design_pass(con, program);
