@@ -62,7 +62,7 @@ TEST(SpiceNetlist, PositiveDesignWiresAnNpnFollowerAndAZenerToGround) {
   const SpiceNetlist n = spice_netlist(design_of("P", 12, 5, 1, 120, "2N3055"));
   ASSERT_TRUE(n.error.empty()) << n.error;
   const std::string& s = n.text;
-  EXPECT_TRUE(has_line(s, "V1 in 0 DC 12")) << s;
+  EXPECT_TRUE(has_line(s, "V1 in 0 DC 12 AC 1")) << s;
   EXPECT_TRUE(has_line(s, "R1 in base 120")) << s;
   EXPECT_TRUE(has_line(s, "D1 0 base DZENER")) << s;  // cathode at the base
   EXPECT_TRUE(has_line(s, "C1 out 0 0.0001")) << s;
@@ -85,7 +85,7 @@ TEST(SpiceNetlist, PositiveDesignWiresAnNpnFollowerAndAZenerToGround) {
 TEST(SpiceNetlist, NegativeDesignReversesSupplyZenerAndSweepAndUsesAPnp) {
   const SpiceNetlist n = spice_netlist(design_of("N", -15, -5, 0.1f, 187, "2N5087"));
   ASSERT_TRUE(n.error.empty()) << n.error;
-  EXPECT_TRUE(has_line(n.text, "V1 in 0 DC -15")) << n.text;
+  EXPECT_TRUE(has_line(n.text, "V1 in 0 DC -15 AC 1")) << n.text;
   EXPECT_TRUE(has_line(n.text, "D1 base 0 DZENER")) << n.text;
   EXPECT_TRUE(has_line(n.text, "RLOAD out 0 50")) << n.text;
   EXPECT_TRUE(has_line(n.text, "dc V1 0 -16.5 -0.165")) << n.text;

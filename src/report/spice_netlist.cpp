@@ -8,6 +8,7 @@
 
 #include "report/device_model.h"
 #include "report/spice_output.h"
+#include "report/supply_netlist.h"
 #include "report/transistor_ratings.h"
 
 namespace vesk {
@@ -56,7 +57,11 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   std::string s;
   s += "* vesk emitter-follower regulator, " + std::string(negative ? "negative" : "positive") + ": " + sign +
        num(input_v) + " V in, " + sign + num(output_v) + " V out, " + num(load_a) + " A load\n";
-  s += "V1 in 0 DC " + sign + num(input_v) + "\n";
+  // With the supply, V1 stands between the reservoir and the input: its DC
+  // value for the DC analyses, 0 V for the transient (supply_netlist.h).
+  const std::string v1_low = range.supply ? std::string(kReservoirNode) : "0";
+  s += "V1 in " + v1_low + " DC " + sign + num(input_v) + " AC 1\n";
+  if (range.supply) s += supply_elements(*range.supply, negative);
   s += "R1 in base " + num(r1_ohm) + "\n";
   // The zener is reverse-biased: cathode towards the supply's polarity.
   s += negative ? "D1 base 0 " + zener_model + "\n" : "D1 0 base " + zener_model + "\n";
@@ -81,6 +86,7 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   s += "alter RLOAD = " + num(std::min(kShortedLoadOhm, load_ohm / 100)) + "\n";
   s += "echo " + std::string(kShortMark) + "\n";
   s += "op\n" + std::string(kOperatingPointPrint) + "\n";
+  s += ripple_analyses(range, load_ohm);
   s += "quit\n.endc\n";
   s += ".end\n";
   return {s, ""};

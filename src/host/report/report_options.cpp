@@ -14,6 +14,7 @@
 #include "report/simulation_check.h"
 #include "report/spice_netlist.h"
 #include "report/spice_output.h"
+#include "report/supply_simulation.h"
 
 namespace vesk {
 namespace {
@@ -35,7 +36,8 @@ std::string first_error_line(const std::string& output) {
 
 // Simulates the netlist; the check, or nullopt and one line in problem.
 std::optional<SimulationCheck> simulate(const DesignReport& report, std::string_view netlist,
-                                        const ReportOptions& options, std::string& problem) {
+                                        const ReportOptions& options, std::string& problem,
+                                        std::optional<RippleCheck>& ripple) {
   const SpiceRun run = run_ngspice(netlist, options.timeout_ms, options.ngspice);
   if (run.status != SpiceRunStatus::Finished) {
     problem = run.error;
@@ -53,6 +55,7 @@ std::optional<SimulationCheck> simulate(const DesignReport& report, std::string_
     problem = options.ngspice + " gave " + why + ": " + first_error_line(run.output);
     return std::nullopt;
   }
+  ripple = make_ripple_check(report, run.output);
   return make_simulation_check(report, *result);
 }
 
@@ -62,7 +65,8 @@ std::optional<SimulationCheck> simulate(const DesignReport& report, std::string_
 // the named file is written afterwards from the same text, so the file never
 // decides what is simulated.
 std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design, const DesignReport& report,
-                                                      const ReportOptions& options, std::string& problem) {
+                                                      const ReportOptions& options, std::string& problem,
+                                                      std::optional<RippleCheck>& ripple) {
   const SpiceNetlist netlist = spice_netlist(design, options.envelope);
   if (netlist.text.empty()) {
     problem = "no SPICE netlist: " + netlist.error;
@@ -72,7 +76,7 @@ std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design,
   // folder are gone, then ends the program as it would have.
   const TerminateSignals hold_signals;
   std::optional<SimulationCheck> check;
-  if (options.simulate) check = simulate(report, netlist.text, options, problem);
+  if (options.simulate) check = simulate(report, netlist.text, options, problem, ripple);
   if (!options.spice_path.empty() && pending_terminate_signal() == 0) {
     std::string error;
     if (!write_file_safely(options.spice_path, netlist.text, &error)) {
@@ -92,13 +96,17 @@ int run_report_options(const DesignState& design, const ReportOptions& options, 
                        std::ostream& err, nlohmann::json* json) {
   DesignReport report = make_design_report(design, options.envelope);
   std::optional<SimulationCheck> check;
+  std::optional<RippleCheck> ripple;
   std::string problem;
   if (!options.spice_path.empty() || options.simulate) {
-    check = netlist_and_simulation(design, report, options, problem);
+    check = netlist_and_simulation(design, report, options, problem, ripple);
   }
   // The simulation's own warnings join the verdict, which comes first.
   if (check) {
     for (const ReportWarning& w : check->warnings) add_warning(report, w);
+  }
+  if (check && ripple) {
+    for (const ReportWarning& w : ripple->warnings) add_warning(report, w);
   }
   if (options.report) {
     if (json != nullptr) {
@@ -110,8 +118,10 @@ int run_report_options(const DesignState& design, const ReportOptions& options, 
   if (check) {
     if (json != nullptr) {
       (*json)["simulation"] = simulation_json(*check);
+      if (ripple) (*json)["simulation"]["ripple"] = ripple_check_json(*ripple);
     } else {
       out << simulation_text(*check);
+      if (ripple) out << ripple_check_text(*ripple);
     }
   }
   if (!problem.empty()) {
