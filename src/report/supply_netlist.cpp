@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 #include "report/rectifier_model.h"
 
@@ -88,10 +89,9 @@ std::string ripple_analyses(const EnvelopeFigures& e, double load_ohm) {
   // Low mains, C0 at its low tolerance.
   const double low_peak = std::numbers::sqrt2 * s.open_circuit_vrms * (1 - s.spec.low_tolerance);
   const std::string sine = "[ 0 " + num(low_peak) + " " + num(s.spec.mains_hz) + " ]";
-  for (const char* source :
-       tap ? std::initializer_list<const char*>{"VT1A", "VT1B"} : std::initializer_list<const char*>{"VT1"}) {
-    out += "alter @" + std::string(source) + "[sin] = " + sine + "\n";
-  }
+  const std::vector<std::string> sources =
+      tap ? std::vector<std::string>{"VT1A", "VT1B"} : std::vector<std::string>{"VT1"};
+  for (const std::string& source : sources) out += "alter @" + source + "[sin] = " + sine + "\n";
   out += "alter C0 = " + num(s.capacitance_f * (1 - kCapacitorTolerance)) + "\n";
   out += tran + tran_measures(kSupplyLowMark, tap);
   return out;
