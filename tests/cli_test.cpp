@@ -93,6 +93,8 @@ TEST(CommandLine, GoodCommandsPrintTheirResult) {
        {"--window", "--drive-c", "--colors", "--graphics", "--version", "design", "VESK_DRIVE_C"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
+  // Which options go together is said on an error, not on every option's line.
+  EXPECT_EQ(help.out.find("Excludes"), std::string::npos) << help.out;
   const ProcessResult design_help = run_process(kVesk, {"design", "--help"});
   EXPECT_EQ(design_help.status, 0);
   for (const char* word :
@@ -182,14 +184,16 @@ TEST(CommandLine, FatalStopsEndWithTheProgramsMessageAndStatus255) {
                                                   "--input", "20", "--output", "12", "--current", "1"});
   EXPECT_EQ(table.status, 255);
   EXPECT_EQ(table.out, "");
+  // The stop's line, then the one naming the missing folder (DriveC's tests).
+  const std::string stop_line = table.err.substr(0, table.err.find('\n') + 1);
   EXPECT_TRUE(
-      std::regex_match(table.err, std::regex(".+ in module MOBRAVIK at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
+      std::regex_match(stop_line, std::regex(".+ in module MOBRAVIK at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
       << table.err;
 
   // The interactive program shows the same line on its fatal-stop screen.
   const ProcessResult screen = run_process(kHeadless, {"--drive-c", empty_drive.path().string(), "--keys",
                                                        "{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}x"});
-  EXPECT_NE(screen.out.find(table.err.substr(0, table.err.size() - 1)), std::string::npos);
+  EXPECT_NE(screen.out.find(stop_line.substr(0, stop_line.size() - 1)), std::string::npos);
 
   const ProcessResult overflow = run_process(
       kVesk, with_drive({"design", "--positive", "--input", "1e999", "--output", "12", "--current", "1"}));

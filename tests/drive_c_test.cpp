@@ -58,6 +58,15 @@ TEST(DriveC, TheHeadlessRunnerNamesTheFolderAfterTheStopScreen) {
   EXPECT_EQ(run.err, missing_line("vesk-headless", (drive / "MOBRAVIK").string()));
 }
 
+TEST(DriveC, TheBatchCommandNamesTheFolderAfterItsStop) {
+  const ScratchDir drive;
+  const auto run = run_process(kBinDir + "/vesk", {"--drive-c", drive.path().string(), "design", "--positive",
+                                                   "--input", "12", "--output", "5", "--current", "1"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, "Path not found in module MOBRAVIK at address 3F7C:2E10\n" +
+                         missing_line("vesk design", (drive / "MOBRAVIK").string()));
+}
+
 TEST(DriveC, HelpShowsTheFolderInUse) {
   const testing::ProcessOptions no_env{.unset = {"VESK_DRIVE_C"}};
   const std::string named = "Drive C: is /some/drive (from --drive-c); its tables are in /some/drive/MOBRAVIK.\n";

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "console/cp437.h"
@@ -219,6 +220,9 @@ TEST(TerminalLocale, NonUtf8LocaleAndAsciiAreLegible) {
   const std::string out = run_in_locale("C", nullptr, "\r1\r12\r5\r1\r5\r", "2N3055");
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char ch) { return static_cast<uint8_t>(ch) >= 0x80; }), 0);
   EXPECT_NE(out.find("2N3055"), std::string::npos);
+  // The ohm sign has no ASCII: spelt out, as "130 O" reads as 1300.
+  const std::string uncoloured = std::regex_replace(out, std::regex("\x1b\\[[0-9;]*m"), "");
+  EXPECT_NE(uncoloured.find("130 ohm"), std::string::npos) << uncoloured.substr(uncoloured.find("130"), 40);
 }
 
 // A terminal that cannot place the cursor gets one line saying where to go

@@ -352,22 +352,28 @@ TEST_F(WindowOnX, MissingTableFolderIsNamedOnStderrAfterTheStop) {
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndFails) {
   if (!fs::exists(kWindowExe)) GTEST_SKIP() << "vesk-window is not built";
-  const std::vector<std::vector<std::string>> envs = {
-      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", window_asan_options()},
-      {"DISPLAY=:59999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", window_asan_options()},  // no X server there
+  struct Case {
+    std::vector<std::string> env;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", window_asan_options()}, "DISPLAY and WAYLAND_DISPLAY"},
+      // No X server there: the display is named.
+      {{"DISPLAY=:59999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", window_asan_options()},
+       "cannot open the display DISPLAY=:59999 ("},
   };
   const testing::ScratchDir scratch;
   const fs::path err = scratch / "nodisplay.err";
-  for (const auto& env : envs) {
-    SCOPED_TRACE(env[0]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env[0]);
     Child window;
-    spawn(window, {kWindowExe.string()}, env, -1, err.string());
+    spawn(window, {kWindowExe.string()}, c.env, -1, err.string());
     const std::optional<int> status = window.wait_exit(std::chrono::seconds(5));
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
     const std::string text = read_text(err);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("display"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
   }
 }
 

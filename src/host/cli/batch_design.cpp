@@ -15,6 +15,7 @@
 #include "console/line_entry.h"
 #include "export/kicad_export.h"
 #include "host/cli/batch_host.h"
+#include "host/drive_c_default.h"
 #include "host/file_writer.h"
 #include "host/headless/json_text.h"
 #include "host/outside_text.h"
@@ -497,6 +498,7 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
     finish_design_pass(con, program);
   } catch (const ProgramExit& exit) {
     std::fprintf(stderr, "%s\n", host.fatal_message().c_str());
+    std::fputs(missing_tables_line("vesk design", exit.status, drive_c).c_str(), stderr);
     return exit.status;
   }
 

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
   bool window = false;
   vesk::FrontEndOptions front;
-  auto* window_opt = app.add_flag("--window", window, "show the program in a window instead of the terminal");
+  app.add_flag("--window", window, "show the program in a window instead of the terminal");
   app.add_option("--drive-c", drive_c, "the folder that stands for drive C: (tables in DIR/MOBRAVIK)")
       ->type_name("DIR");
   auto* colors_opt = app.add_option("--colors", front.colors, "terminal colours (default: auto)")
@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
       app.add_option("--charset", front.charset, "characters the terminal shows (default: the locale's)")
           ->check(CLI::IsMember({"auto", "utf-8", "ascii"}))
           ->type_name("SET");
-  window_opt->excludes(colors_opt)->excludes(graphics_opt)->excludes(charset_opt);
 
   vesk::BatchDesignOptions design;
   CLI::App* design_cmd = vesk::add_design_command(app, design);
@@ -96,6 +95,14 @@ int main(int argc, char** argv) {
     return command_line_error(e.what());
   }
 
+  // Checked here rather than by the parser, which would list them on --help's option lines.
+  if (window)
+    for (const CLI::Option* terminal_only : {colors_opt, graphics_opt, charset_opt})
+      if (terminal_only->count() > 0) return command_line_error("--window excludes " + terminal_only->get_name());
+  // Checked here rather than by the parser, which would list them on --help's option lines.
+  if (window)
+    for (const CLI::Option* terminal_only : {colors_opt, graphics_opt, charset_opt})
+      if (terminal_only->count() > 0) return command_line_error("--window excludes " + terminal_only->get_name());
   const std::filesystem::path drive = drive_c ? std::filesystem::path(*drive_c) : vesk::default_drive_c();
   if (design_cmd->parsed()) {
     if (window) return command_line_error("--window does not go with design");

@@ -2,6 +2,7 @@
 #include "host/terminal/charset.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/cp437.h"
 #include "host/terminal/cell_fallback.h"
@@ -34,6 +35,8 @@ constexpr DecExtra kDecExtras[] = {
     {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'},
     {0xF2, 'z'}, {0xE3, '{'}, {0x9C, '}'}, {0xF9, '~'}, {0xFA, '~'}, {0x07, '~'},
 };
+
+constexpr char32_t kOhm = U'\u03A9';
 
 char32_t dec(char c) { return kDecGraphicsBase + static_cast<unsigned char>(c); }
 
@@ -69,7 +72,22 @@ char32_t nearest_in_charset(char32_t ch, Charset charset) {
 
 void limit_to_charset(Frame& frame, Charset charset) {
   if (charset == Charset::Utf8) return;
-  for (int i = 0; i < frame.rows * kCols; ++i) frame.cells[i].ch = nearest_in_charset(frame.cells[i].ch, charset);
+  for (int row = 1; row <= frame.rows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      ScreenCell& c = frame.at(row, col);
+      // A resistance in ohms: "130 O" would read as 1300, so the unit is
+      // spelt out where the cells after it are blank.
+      if (c.ch == kOhm && col + 2 <= kCols && frame.at(row, col + 1).ch == U' ' &&
+          frame.at(row, col + 2).ch == U' ') {
+        const Pen pen = c.pen;
+        for (char letter : std::string_view("ohm"))
+          frame.at(row, col++) = ScreenCell{static_cast<char32_t>(letter), pen};
+        --col;
+        continue;
+      }
+      c.ch = nearest_in_charset(c.ch, charset);
+    }
+  }
 }
 
 }  // namespace vesk::term

@@ -46,6 +46,18 @@ std::string display_drivers() {
   return drivers;
 }
 
+// The displays the environment names, for a message: "DISPLAY=:99", and the
+// Wayland one where there is one too.
+std::string named_displays() {
+  std::string names;
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(var);
+    if (value == nullptr || *value == '\0') continue;
+    names += (names.empty() ? "" : " or ") + std::string(var) + "=" + vesk::escape_controls(value);
+  }
+  return names.empty() ? "the environment names" : names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +101,8 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   vesk::WindowHost::catch_stop_signals();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "vesk-window: cannot open a display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "vesk-window: cannot open the display %s (%s)\n", named_displays().c_str(),
+                 SDL_GetError());
     return kNoDisplayStatus;
   }
   int status = kNoDisplayStatus;
