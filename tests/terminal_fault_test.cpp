@@ -270,9 +270,10 @@ TEST_F(TerminalFaults, EveryEndingSignalRestoresTheTerminal) {
 TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {
   // The pty answers nothing: the modes the program changed go off again.
   const std::string kitty_reset =
-      "\x1b[?2026l\x1b[0m\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0 q\x1b[?1007l\x1b[?2004l\x1b[?1036l\x1b[?25h\x1b[?1049l";
+      "\x1b[?2026l\x1b[0m\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0 "
+      "q\x1b]112\x1b\\\x1b[?1007l\x1b[?2004l\x1b[?1036l\x1b[?25h\x1b[?1049l";
   const std::string cells_reset =
-      "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?1007l\x1b[?2004l\x1b[?1036l\x1b[?25h\x1b[?1049l";
+      "\x1b[?2026l\x1b[0m\x1b[0 q\x1b]112\x1b\\\x1b[?1007l\x1b[?2004l\x1b[?1036l\x1b[?25h\x1b[?1049l";
   struct Case {
     const char* graphics;
     int sig;

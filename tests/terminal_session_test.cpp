@@ -275,7 +275,7 @@ TEST(TerminalSession, TerminateSignalEndsWithItsStatus) {
 // What the way out adds to the reset, from what the session learnt and did.
 TEST(TerminalSession, WayOutUndoesWhatChanged) {
   // Unanswered, the modes the program changed are turned off: their usual state.
-  const std::string kModesOff = "\x1b[?1007l\x1b[?2004l\x1b[?1036l";
+  const std::string kModesOff = "\x1b]112\x1b\\\x1b[?1007l\x1b[?2004l\x1b[?1036l";
   const Console insert = console_after("{Enter}1{Enter}12{Ins}");
   ASSERT_TRUE(insert.insert_mode);
   const Console typing = console_after("{Enter}1{Enter}12");
@@ -296,7 +296,7 @@ TEST(TerminalSession, WayOutUndoesWhatChanged) {
       {"insert mode, style answered", GraphicsOutput::Cells, "\x1bP1$r2 q\x1b\\", &insert, {25, 80, 0, 0},
        {25, 80, 0, 0}, "\x1b[2 q" + kModesOff},
       {"alternate scroll was on", GraphicsOutput::Cells, "\x1b[?1007;1$y", &typing, {25, 80, 0, 0},
-       {25, 80, 0, 0}, "\x1b[?1007h\x1b[?2004l\x1b[?1036l"},
+       {25, 80, 0, 0}, "\x1b]112\x1b\\\x1b[?1007h\x1b[?2004l\x1b[?1036l"},
       {"alternate scroll was off", GraphicsOutput::Cells, "\x1b[?1007;2$y", &typing, {25, 80, 0, 0},
        {25, 80, 0, 0}, kModesOff},
       {"kitty pictures possible", GraphicsOutput::Kitty, "", &typing, {25, 80, 0, 0}, {25, 80, 0, 0},
@@ -459,7 +459,8 @@ TEST(TerminalSession, ModesAskedFirstAndPutBackAsFound) {
     s.want_key();
     const std::string out = s.next(menu()).out;
     EXPECT_EQ(has(out, "\x1b[?1000h\x1b[?1006h"), c.mouse);
-    EXPECT_EQ(s.reset_extras(), c.extras);
+    // No cursor colour answered: the terminal's own again.
+    EXPECT_EQ(s.reset_extras(), "\x1b]112\x1b\\" + c.extras);
     // Ctrl+Z and fg: the same modes again, with no new questions.
     s.resumed({25, 80, 0, 0});
     s.want_key();
@@ -468,6 +469,40 @@ TEST(TerminalSession, ModesAskedFirstAndPutBackAsFound) {
     EXPECT_EQ(has(again, "\x1b[?1000h\x1b[?1006h"), c.mouse);
     EXPECT_FALSE(has(again, "$p"));
   }
+}
+
+// The text cursor is drawn white while the program runs (a terminal's own,
+// often black, hardly shows on the blue fields), and put back as answered.
+TEST(TerminalSession, CursorColourSetAndPutBack) {
+  struct Case {
+    std::string answer;
+    std::string restore;
+  } cases[] = {
+      {"\x1b]12;rgb:0000/0000/0000\x1b\\", "\x1b]12;rgb:0000/0000/0000\x1b\\"},
+      {"\x1b]12;rgb:ff/80/00\x07", "\x1b]12;rgb:ff/80/00\x1b\\"},
+      {"", "\x1b]112\x1b\\"},
+      {"\x1b]12;rgb:00;00;00\x1b\\", "\x1b]112\x1b\\"},
+      {"\x1b]12;\x1b[2J\x1b\\", "\x1b]112\x1b\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.empty() ? "no answer" : c.answer.substr(1));
+    SessionSetup setup = setup_at({25, 80, 0, 0});
+    setup.graphics.forced = GraphicsOutput::Cells;
+    TerminalSession s(setup);
+    const std::string start = s.start();
+    const size_t query = start.find("\x1b]12;?\x1b\\");
+    ASSERT_NE(query, std::string::npos);
+    EXPECT_GT(start.find("\x1b]12;rgb:ffff/ffff/ffff\x1b\\"), query);
+    s.input(c.answer);
+    EXPECT_TRUE(s.reset_extras().starts_with(c.restore)) << s.reset_extras();
+  }
+  // The Linux console is asked nothing and keeps its cursor.
+  SessionSetup linux_console = setup_at({25, 80, 0, 0});
+  linux_console.graphics.forced = GraphicsOutput::Cells;
+  linux_console.mode.cursor_shapes = false;
+  TerminalSession s(linux_console);
+  EXPECT_FALSE(has(s.start(), "\x1b]12"));
+  EXPECT_FALSE(has(s.reset_extras(), "\x1b]1"));
 }
 
 // The sixel picture never exceeds the graphics limit the terminal states:

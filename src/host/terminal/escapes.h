@@ -69,6 +69,15 @@ inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 // The cursor style (DECRQSS of DECSCUSR), answered "DCS 1 $ r N SP q ST".
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// The text cursor's colour (OSC 12), answered "OSC 12 ; rgb:RRRR/GGGG/BBBB ST".
+inline constexpr std::string_view kCursorColorQuery = "\x1b]12;?\x1b\\";
+inline std::string cursor_color(std::string_view spec) {
+  return "\x1b]12;" + std::string(spec) + std::string(kSt);
+}
+// Back to the terminal's own cursor colour.
+inline constexpr std::string_view kCursorColorReset = "\x1b]112\x1b\\";
+// The program's: white, which shows on the blue fields and on black alike.
+inline constexpr std::string_view kCursorColorOurs = "rgb:ffff/ffff/ffff";
 // The colour of palette entry n (OSC 4), answered "OSC 4 ; n ; rgb:RRRR/GGGG/BBBB ST".
 inline std::string palette_query(int n) { return "\x1b]4;" + std::to_string(n) + ";?" + std::string(kSt); }
 // The largest sixel picture the terminal shows (XTSMGRAPHICS, read the sixel

@@ -6,6 +6,7 @@
 #include "host/terminal/terminal_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,16 @@ std::optional<PaletteEntry> parse_palette_reply(std::string_view text) {
   return e;
 }
 
+std::optional<std::string> parse_cursor_color_reply(std::string_view text) {
+  constexpr size_t kLongest = 32;  // "rgb:" and three groups of four hex digits, with room
+  if (!text.starts_with("12;rgb:") || text.size() > kLongest) return std::nullopt;
+  const std::string_view spec = text.substr(3);
+  for (char c : spec.substr(4))
+    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '/') return std::nullopt;
+  if (std::count(spec.begin(), spec.end(), '/') != 2) return std::nullopt;
+  return std::string(spec);
+}
+
 std::optional<int> parse_cursor_style_reply(std::string_view text) {
   if (!text.starts_with("1$r") || !text.ends_with(" q")) return std::nullopt;
   const std::string_view digits = text.substr(3, text.size() - 5);
@@ -110,6 +121,7 @@ TerminalSession::TerminalSession(const SessionSetup& setup)
 
 std::string TerminalSession::modes_on() const {
   std::string out;
+  if (setup_.mode.cursor_shapes) out += esc::cursor_color(esc::kCursorColorOurs);
   for (size_t i = 0; i < kModes.size(); ++i)
     if (i < kFirstMouseMode || mouse_on_) out += esc::mode_set(kModes[i].mode, kModes[i].on);
   return out;
@@ -122,6 +134,7 @@ std::string TerminalSession::start() {
   // Terminals that print what they do not understand (the Linux console) get no questions.
   if (setup_.mode.cursor_shapes) {
     out += esc::kCursorStyleQuery;
+    out += esc::kCursorColorQuery;
     for (const ModeUse& m : kModes) out += esc::mode_query(m.mode);
   }
   out += modes_on();
@@ -274,6 +287,7 @@ void TerminalSession::take_answer(const InputEvent& ev) {
       }
       break;
     case InputKind::ColorReport:
+      if (auto color = parse_cursor_color_reply(ev.text)) cursor_color_ = color;
       if (auto entry = parse_palette_reply(ev.text)) {
         std::array<uint32_t, 16> palette = painter_.palette();
         for (int c = 0; c < 16; ++c)
@@ -357,6 +371,11 @@ std::string TerminalSession::reset_extras() const {
     s += esc::cursor_style(*cursor_style_);
   } else if (setup_.mode.cursor_shapes && painter_.cursor_shape_changed()) {
     s += esc::kCursorShapeDefault;
+  }
+  if (cursor_color_) {
+    s += esc::cursor_color(*cursor_color_);
+  } else if (setup_.mode.cursor_shapes) {
+    s += esc::kCursorColorReset;
   }
   // Each mode as it was found; one the terminal did not answer for is turned
   // off, its usual state, and one it does not know is left alone.

@@ -113,7 +113,8 @@ class TerminalSession {
   TermSize size_;
   std::optional<TermSize> asked_from_;  // the size before the first resize request
   int resize_asked_for_rows_ = 0;
-  std::optional<int> cursor_style_;  // the terminal's answer to the cursor style query
+  std::optional<int> cursor_style_;          // the terminal's answer to the cursor style query
+  std::optional<std::string> cursor_color_;  // and to the cursor colour query ("rgb:...")
   // The terminal's answers to the mode queries (DECRQM: 0 unknown to it, 1 or 3
   // set, 2 or 4 reset), by mode; -1 until it answers.
   std::array<int, 5> modes_found_{-1, -1, -1, -1, -1};
@@ -137,6 +138,9 @@ struct PaletteEntry {
   uint32_t rgb = 0;
 };
 std::optional<PaletteEntry> parse_palette_reply(std::string_view text);
+
+// The colour in a cursor colour answer ("12;rgb:0000/0000/0000"); nullopt for anything else.
+std::optional<std::string> parse_cursor_color_reply(std::string_view text);
 
 // The cursor style in a DECRQSS answer ("1$r2 q"); nullopt for anything else.
 std::optional<int> parse_cursor_style_reply(std::string_view text);
