@@ -20,81 +20,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/kicad_reader.h"
 #include "support/run_process.h"
 
 namespace vesk {
 namespace {
 
+using testing::Node;
+using testing::parse_text;
+using testing::point;
+using testing::Point;
 using testing::ProcessResult;
+using testing::property;
 using testing::read_whole_file;
 using testing::run_process;
 using testing::ScratchDir;
+using testing::sheet_nets;
+using testing::SheetNets;
 
 const std::string kVesk = std::string(VESK_BIN_DIR) + "/vesk";
 const std::filesystem::path kSymbolDir = "/usr/share/kicad/symbols";
 const std::filesystem::path kFootprintDir = "/usr/share/kicad/footprints";
 const std::string kBomScript = "/usr/share/kicad/plugins/bom_csv_grouped_by_value.py";
-
-// ---- a small S-expression reader: lists, bare atoms and quoted strings ----
-struct Node {
-  std::string atom;  // empty for a list
-  bool quoted = false;
-  std::vector<Node> items;
-  const Node* child(const std::string& head) const {
-    for (const Node& n : items) {
-      if (!n.items.empty() && n.items[0].atom == head) return &n;
-    }
-    return nullptr;
-  }
-  std::vector<const Node*> children(const std::string& head) const {
-    std::vector<const Node*> out;
-    for (const Node& n : items) {
-      if (!n.items.empty() && n.items[0].atom == head) out.push_back(&n);
-    }
-    return out;
-  }
-  const std::string& arg(size_t i) const { return items.at(i).atom; }
-  bool operator==(const Node& o) const { return atom == o.atom && quoted == o.quoted && items == o.items; }
-};
-
-bool parse(const std::string& s, size_t& i, Node& out) {
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  if (i >= s.size()) return false;
-  if (s[i] == '(') {
-    ++i;
-    for (;;) {
-      while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-      if (i >= s.size()) return false;
-      if (s[i] == ')') {
-        ++i;
-        return true;
-      }
-      Node n;
-      if (!parse(s, i, n)) return false;
-      out.items.push_back(std::move(n));
-    }
-  }
-  if (s[i] == '"') {
-    out.quoted = true;
-    for (++i; i < s.size() && s[i] != '"'; ++i) {
-      if (s[i] == '\\' && i + 1 < s.size()) ++i;
-      out.atom += s[i];
-    }
-    ++i;
-    return true;
-  }
-  while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '(' && s[i] != ')') {
-    out.atom += s[i++];
-  }
-  return true;
-}
-
-Node parse_text(const std::string& text) {
-  Node root;
-  size_t i = 0;
-  EXPECT_TRUE(parse(text, i, root)) << "not one S-expression";
-  return root;
-}
 
 // ---- the designs ----
 struct Expected {
@@ -111,19 +58,21 @@ struct Expected {
 // 12 V to 5 V at 1 A, 10 %: 126 ohm -> 120 ohm, (12 - 5.7)^2 / 120 = 0.33 W -> 1/2 W.
 // -15 V to -5 V at 0.1 A, 1 %: 186 ohm -> 187 ohm. Pin orders from the data
 // sheets: TO-3 B E C(case), TO-92 E B C, TO-220 B C E, TO-66 B E C(case).
+// C1 is rated so that the highest input (typed + 10 %) is at most 80 % of it:
+// 13.2 V needs 25 V (16 V x 0.8 = 12.8 V), 16.5 V 25 V, 33 V 50 V (35 V x 0.8
+// = 28 V), 22 V 35 V, 44 V 63 V (50 V x 0.8 = 40 V).
 // clang-format off
 const Expected kDesigns[] = {
     {"Positive2N3055", {"--positive", "--input", "12", "--output", "5", "--current", "1", "--tolerance", "10"}, false,
-     "Transistor_BJT:2N3055", "Package_TO_SOT_THT:TO-3", "3 1 2", "120", "16 V"},
-    // C1 above the high line: 15 V + 10 % = 16.5 V needs 25 V.
+     "Transistor_BJT:2N3055", "Package_TO_SOT_THT:TO-3", "3 1 2", "120", "25 V"},
     {"Negative2N5087", {"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"}, true,
      "Device:Q_PNP_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "187", "25 V"},
     {"Positive2N3903", {"--positive", "--input", "30", "--output", "9", "--current", "0.001", "--tolerance", "5"},
-     false, "Device:Q_NPN_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "390", "35 V"},
+     false, "Device:Q_NPN_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "390", "50 V"},
     {"Positive2N3054", {"--positive", "--input", "20", "--output", "12", "--current", "0.5", "--tolerance", "5"},
-     false, "Device:Q_NPN_BEC", "", "3 1 2", "150", "25 V"},
+     false, "Device:Q_NPN_BEC", "", "3 1 2", "150", "35 V"},
     {"Negative2N6107", {"--negative", "--input", "-40", "--output", "-15", "--current", "2", "--tolerance", "10"},
-     true, "Device:Q_PNP_BCE", "Package_TO_SOT_THT:TO-220-3_Vertical", "2 1 3", "470", "50 V"},
+     true, "Device:Q_PNP_BCE", "Package_TO_SOT_THT:TO-220-3_Vertical", "2 1 3", "470", "63 V"},
 };
 // clang-format on
 
@@ -133,20 +82,6 @@ ProcessResult design(const Expected& e, const std::vector<std::string>& extra) {
   args.insert(args.end(), extra.begin(), extra.end());
   return run_process(kVesk, args);
 }
-
-std::string property(const Node& symbol, const std::string& name) {
-  for (const Node* p : symbol.children("property")) {
-    if (p->arg(1) == name) return p->arg(2);
-  }
-  return "<none>";
-}
-
-struct Point {
-  long x, y;  // micrometres, so that equal positions compare equal
-  auto operator<=>(const Point&) const = default;
-};
-
-Point point(double x, double y) { return {std::lround(x * 1000), std::lround(y * 1000)}; }
 
 class KicadSchematic : public ::testing::TestWithParam<Expected> {};
 
@@ -206,90 +141,29 @@ TEST_P(KicadSchematic, PartsFieldsAndWiringAsTheCircuit) {
   EXPECT_TRUE(directives.count(".model DZENER D"));
   EXPECT_TRUE(directives.count(".model " + property(*by_ref["Q1"], "Value") + (e.negative ? " PNP" : " NPN")));
 
-  // Connectivity: wire ends join points; pins and labels sit on points.
-  std::map<Point, Point> parent;
-  std::function<Point(Point)> find = [&](Point p) {
-    if (!parent.count(p)) parent[p] = p;
-    return parent[p] == p ? p : parent[p] = find(parent[p]);
-  };
-  std::map<Point, int> wire_ends;
-  for (const Node* w : sch.children("wire")) {
-    const Node* pts = w->child("pts");
-    const auto& a = pts->items[1];
-    const auto& b = pts->items[2];
-    const Point pa = point(std::stod(a.arg(1)), std::stod(a.arg(2)));
-    const Point pb = point(std::stod(b.arg(1)), std::stod(b.arg(2)));
-    parent[find(pa)] = find(pb);
-    ++wire_ends[pa];
-    ++wire_ends[pb];
-  }
-  std::map<Point, std::string> names;
-  for (const char* kind : {"global_label", "label"}) {
-    for (const Node* l : sch.children(kind)) {
-      const Node* at = l->child("at");
-      names[point(std::stod(at->arg(1)), std::stod(at->arg(2)))] = l->arg(1);
-    }
-  }
-  // Pin positions: the library's pin point, y flipped to the sheet's downward
-  // y, turned counter-clockwise on the sheet by the symbol's angle.
-  std::map<std::string, Point> pins;  // "R1.1", "Q1.B", "#PWR01.1"
-  std::map<Point, int> pins_at;
-  for (const Node* s : sch.children("symbol")) {
-    const Node* at = s->child("at");
-    const double x = std::stod(at->arg(1)), y = std::stod(at->arg(2));
-    const int angle = std::stoi(at->arg(3));
-    const std::string ref = property(*s, "Reference");
-    std::function<void(const Node&)> walk = [&](const Node& n) {
-      if (!n.items.empty() && n.items[0].atom == "pin" && n.child("at") != nullptr) {
-        const Node* pa = n.child("at");
-        double dx = std::stod(pa->arg(1)), dy = -std::stod(pa->arg(2));
-        for (int turn = 0; turn < angle / 90; ++turn) {
-          const double t = dx;
-          dx = dy;
-          dy = -t;
-        }
-        const Point p = point(x + dx, y + dy);
-        pins[ref + "." + n.child("number")->arg(1)] = p;
-        pins[ref + "." + n.child("name")->arg(1)] = p;
-        ++pins_at[p];
-        if (ref.rfind("#PWR", 0) == 0) names[p] = property(*s, "Value");
-      }
-      for (const Node& c : n.items) walk(c);
-    };
-    walk(*lib[s->child("lib_id")->arg(1)]);
-  }
-  for (const auto& [p, count] : pins_at) {
-    EXPECT_GE(wire_ends[p], 1) << "a pin at (" << p.x << ", " << p.y << ") um meets no wire";
-  }
-  for (const auto& [p, count] : wire_ends) {
-    EXPECT_TRUE(count >= 2 || pins_at.count(p) || names.count(p))
-        << "a wire end at (" << p.x << ", " << p.y << ") um meets nothing";
-  }
-  std::map<Point, std::set<std::string>> net_names;
-  for (const auto& [p, name] : names) net_names[find(p)].insert(name);
+  const SheetNets sheet = sheet_nets(sch, "/");
+  for (const std::string& problem : sheet.problems) ADD_FAILURE() << problem;
   auto net_of = [&](const std::string& pin) -> std::string {
-    if (!pins.count(pin)) return "<no pin " + pin + ">";
-    const auto& n = net_names[find(pins[pin])];
-    std::string joined;
-    for (const std::string& name : n) joined += (joined.empty() ? "" : "+") + name;
-    return joined.empty() ? "<unnamed>" : joined;
+    return sheet.pin_net.count(pin) ? sheet.pin_net.at(pin) : "<no pin " + pin + ">";
   };
   // The circuit of vesk's netlist: R1 from the supply to the base node, the
   // zener's cathode towards the supply's polarity, C1's positive lead on the
   // more positive net, the simulator's supply and load.
+  // Net names as eeschema gives them: the sheet's own labels with the sheet's
+  // path, the power net without.
   const std::map<std::string, std::string> want = {
-      {"Q1.C", "VIN"},
-      {"Q1.B", "BASE"},
-      {"Q1.E", "VOUT"},
-      {"R1.1", "VIN"},
-      {"R1.2", "BASE"},
-      {"D1.K", e.negative ? "GND" : "BASE"},
-      {"D1.A", e.negative ? "BASE" : "GND"},
-      {"C1.1", e.negative ? "GND" : "VOUT"},
-      {"C1.2", e.negative ? "VOUT" : "GND"},
-      {"V1.1", "VIN"},
+      {"Q1.C", "/VIN"},
+      {"Q1.B", "/BASE"},
+      {"Q1.E", "/VOUT"},
+      {"R1.1", "/VIN"},
+      {"R1.2", "/BASE"},
+      {"D1.K", e.negative ? "GND" : "/BASE"},
+      {"D1.A", e.negative ? "/BASE" : "GND"},
+      {"C1.1", e.negative ? "GND" : "/VOUT"},
+      {"C1.2", e.negative ? "/VOUT" : "GND"},
+      {"V1.1", "/VIN"},
       {"V1.2", "GND"},
-      {"RL1.1", "VOUT"},
+      {"RL1.1", "/VOUT"},
       {"RL1.2", "GND"},
   };
   for (const auto& [pin, net] : want) EXPECT_EQ(net_of(pin), net) << pin;
@@ -381,8 +255,10 @@ TEST_P(KicadSchematic, KicadBomScriptAgreesWithTheBom) {
   ASSERT_EQ(script.status, 0) << script.err;
 
   const auto ours = csv_rows(read_whole_file(dir / "bom.csv"));
-  ASSERT_EQ(ours.at(0), (std::vector<std::string>{"Reference", "Qty", "Value", "Part", "Package", "Footprint",
-                                                  "Rating", "Dissipation", "Tolerance"}));
+  const std::vector<std::string> columns{
+      "Reference",    "Qty", "Value", "Part", "Package",  "Footprint", "Rating",   "Dissipation", "Tolerance",
+      "Manufacturer", "MPN", "Note",  "DNP",  "Rating W", "Rating V",  "Rating A", "Design Value"};
+  ASSERT_EQ(ours.at(0), columns);
   const auto theirs = csv_rows(read_whole_file(dir / "kicad.csv"));
   // The script's first table: a header row starting "Item", one row per part.
   size_t header = 0;
@@ -392,24 +268,29 @@ TEST_P(KicadSchematic, KicadBomScriptAgreesWithTheBom) {
   for (size_t i = header + 1; i < theirs.size() && !theirs[i].empty(); ++i) {
     for (size_t c = 0; c < theirs[header].size(); ++c) kicad[theirs[i][2]][theirs[header][c]] = theirs[i][c];
   }
-  std::set<std::string> refs;
+  // The script names a netlist field by its name; the list's last columns are its own.
+  const std::map<std::string, std::string> field_of = {{"Design Value", "Design_Value"}};
+  std::set<std::string> drawn;
   for (size_t i = 1; i < ours.size(); ++i) {
     const auto& row = ours[i];
     SCOPED_TRACE(row[0]);
-    refs.insert(row[0]);
-    ASSERT_TRUE(kicad.count(row[0]));
-    auto& k = kicad[row[0]];
+    ASSERT_EQ(row.size(), columns.size());
     EXPECT_EQ(row[1], "1");
-    EXPECT_EQ(k["Value"], row[2]);
-    EXPECT_EQ(k["Part"], row[3]);
-    EXPECT_EQ(k["Package"], row[4]);
-    EXPECT_EQ(k["Footprint"], row[5]);
-    EXPECT_EQ(k["Rating"], row[6]);
-    EXPECT_EQ(k["Dissipation"], row[7]);
-    EXPECT_EQ(k["Tolerance"], row[8]);
+    if (!kicad.count(row[0])) {
+      // A line of the list only (heat sink, the report's advice) says why it is there.
+      EXPECT_FALSE(row[11].empty());
+      continue;
+    }
+    drawn.insert(row[0]);
+    auto& k = kicad[row[0]];
+    for (size_t c = 2; c < columns.size(); ++c) {
+      if (columns[c] == "DNP" || columns[c].rfind("Rating ", 0) == 0) continue;
+      const std::string name = field_of.count(columns[c]) ? field_of.at(columns[c]) : columns[c];
+      EXPECT_EQ(k[name], row[c]) << columns[c];
+    }
   }
-  EXPECT_EQ(refs, (std::set<std::string>{"C1", "D1", "Q1", "R1"}));
-  EXPECT_EQ(kicad.size(), refs.size()) << "the simulator's supply and load are not parts to buy";
+  EXPECT_EQ(drawn, (std::set<std::string>{"C1", "D1", "Q1", "R1"}));
+  EXPECT_EQ(kicad.size(), drawn.size()) << "the simulator's supply and load are not parts to buy";
 }
 
 // The netlist in both of KiCad's forms (XML for the BOM scripts, a .net file's
@@ -457,11 +338,12 @@ TEST_P(KicadSchematic, NetlistFormsJoinThePinsAsTheCircuit) {
   const std::string cap_out = e.negative ? "C1.2" : "C1.1";
   const std::string cap_ground = e.negative ? "C1.1" : "C1.2";
   for (const Nets* nets : {&from_sexpr, &from_xml}) {
+    // eeschema's names: the sheet's own nets with its path, ground without.
     ASSERT_EQ(nets->size(), 4u);
-    EXPECT_TRUE(nets->at("VIN").count("Q1.C") && nets->at("VIN").count("R1.1"));
-    EXPECT_TRUE(nets->at("BASE").count("Q1.B") && nets->at("BASE").count("R1.2") &&
-                nets->at("BASE").count(zener_base));
-    EXPECT_TRUE(nets->at("VOUT").count("Q1.E") && nets->at("VOUT").count(cap_out));
+    EXPECT_TRUE(nets->at("/VIN").count("Q1.C") && nets->at("/VIN").count("R1.1"));
+    EXPECT_TRUE(nets->at("/BASE").count("Q1.B") && nets->at("/BASE").count("R1.2") &&
+                nets->at("/BASE").count(zener_base));
+    EXPECT_TRUE(nets->at("/VOUT").count("Q1.E") && nets->at("/VOUT").count(cap_out));
     EXPECT_TRUE(nets->at("GND").count(zener_ground) && nets->at("GND").count(cap_ground));
     size_t pins = 0;
     for (const auto& [name, members] : *nets) {
@@ -518,7 +400,7 @@ TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
               report["transistor"]["dissipation_w"].get<double>() * 0.005);
   EXPECT_EQ(q1[7].find("heat sink") != std::string::npos, report["thermal"]["needs_heat_sink"].get<bool>())
       << q1[7];
-  // C1's working voltage is the first standard rating above the highest input.
+  // C1's working voltage: the first standard rating with the highest input at 80 % or less.
   EXPECT_EQ(rows.at("C1")[6], e.c_rating);
   // The schematic's fields say the same as the list.
   const Node sch = parse_text(read_whole_file(dir / "r.kicad_sch"));
@@ -537,7 +419,8 @@ TEST_P(KicadSchematic, BomCarriesTheReportsAdvice) {
 // The envelope options move the parts list's ratings as they move the
 // report's. 12 V to 5 V at 1 A, 10 %: R1 120 ohm, at worst 108 ohm; with the
 // input up to 16 V, R1 takes (16 - 0.95 x 5.7)^2 / 108 = 1.04 W, which needs
-// 3 W at half its rating and 2 W at 90 %; C1 must be rated above 16 V: 25 V.
+// 3 W at half its rating and 2 W at 90 %; C1 at most 80 % of its rating:
+// 13.2 V and 16 V both need 25 V.
 TEST(ExportEnvelope, TheReportOptionsSetTheListsRatings) {
   struct Case {
     const char* name;
@@ -547,7 +430,7 @@ TEST(ExportEnvelope, TheReportOptionsSetTheListsRatings) {
     const char* c1_rating;
   };
   const Case cases[] = {
-      {"defaults", {}, "2 W", "561 mW", "16 V"},  // (13.2 - 5.415)^2 / 108
+      {"defaults", {}, "2 W", "561 mW", "25 V"},  // (13.2 - 5.415)^2 / 108
       {"input to 16 V", {"--input-range", "11:16"}, "3 W", "1.04 W", "25 V"},
       {"and 90 % of a rating", {"--input-range", "11:16", "--margin", "90"}, "2 W", "1.04 W", "25 V"},
   };

@@ -315,9 +315,9 @@ TEST(ReviewSheets, ZenerSeriesRunInOrderWithoutGaps) {
     const char* series;
     int first_number;
     double first_v, last_v;
-  } expected[] = {{"1N52xxB", 5221, 2.4, 75}, {"1N47xxA", 4728, 3.3, 100}};
-  ASSERT_EQ(zener_series().size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
+  } expected[] = {{"1N52xxB", 5221, 2.4, 75}, {"1N47xxA", 4728, 3.3, 100}, {"1N53xxB", 5333, 3.3, 62}};
+  ASSERT_EQ(zener_series().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
     const ZenerSeries& s = zener_series()[i];
     EXPECT_EQ(s.name, expected[i].series);
     ASSERT_FALSE(s.parts.empty());

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -466,7 +467,21 @@ TEST(ReportOptions, WithoutNgspiceTheReportStillComesAndOneLineSaysWhy) {
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
   EXPECT_NE(out.str().find("Design report: positive regulator"), std::string::npos);
   EXPECT_EQ(err.str(), "vesk design: vesk-test-no-such-ngspice is not installed (Debian package ngspice)\n");
-  EXPECT_EQ(read_file(options.spice_path), spice_netlist(d).text);
+  // The file is the circuit as bought: the design's 5.7 V zener is bought as
+  // a 1N4734A, 5.6 V at IZT 45 mA with ZZT 5 ohm. Its model: RS = ZZT - VT / IZT,
+  // and BV such that BV + VT ln(IZT / IBV) + RS IZT = 5.6 V at IBV 50 mA.
+  const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+  const double rs = 5 - vt / 0.045;
+  const double bv = 5.6 - vt * std::log(0.045 / 0.05) - rs * 0.045;
+  const std::string file = read_file(options.spice_path);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(file, m, std::regex(R"(\.model DZENER D\(BV=([0-9.]+) IBV=0\.05 RS=([0-9.]+)\))")))
+      << file;
+  EXPECT_NEAR(std::stod(m[1]), bv, 1e-4);
+  EXPECT_NEAR(std::stod(m[2]), rs, 1e-4);
+  // Apart from that line it is the netlist the simulation runs.
+  const std::regex model_line(R"(\.model DZENER[^\n]*)");
+  EXPECT_EQ(std::regex_replace(file, model_line, ""), std::regex_replace(spice_netlist(d).text, model_line, ""));
 }
 
 TEST(ReportOptions, ASimulationWithoutAnOperatingPointFailsWithNgspicesReason) {

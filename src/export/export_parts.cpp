@@ -3,12 +3,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <sstream>
 #include <string_view>
 
 #include "design/compute.h"
+#include "export/kicad_symbols.h"
+#include "report/bought_zener.h"
 #include "report/design_report.h"
 #include "report/report_format.h"
 #include "report/spice_netlist.h"
@@ -29,15 +32,16 @@ struct TransistorSymbol {
   std::string_view library;
   std::string_view symbol;
   std::string_view footprint;
-  std::string_view spice_nodes;  // collector, base, emitter pin numbers
+  std::string_view spice_nodes;   // collector, base, emitter pin numbers
+  std::string_view manufacturer;  // the maker of the sheet the ratings came from
 };
 
 constexpr std::array<TransistorSymbol, 5> kTransistorSymbols{{
-    {"2N3903", "Device", "Q_NPN_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1"},
-    {"2N3054", "Device", "Q_NPN_BEC", "", "3 1 2"},
-    {"2N3055", "Transistor_BJT", "2N3055", "Package_TO_SOT_THT:TO-3", "3 1 2"},
-    {"2N5087", "Device", "Q_PNP_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1"},
-    {"2N6107", "Device", "Q_PNP_BCE", "Package_TO_SOT_THT:TO-220-3_Vertical", "2 1 3"},
+    {"2N3903", "Device", "Q_NPN_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "onsemi"},
+    {"2N3054", "Device", "Q_NPN_BEC", "", "3 1 2", ""},
+    {"2N3055", "Transistor_BJT", "2N3055", "Package_TO_SOT_THT:TO-3", "3 1 2", "onsemi"},
+    {"2N5087", "Device", "Q_PNP_EBC", "Package_TO_SOT_THT:TO-92_Inline", "3 2 1", "onsemi"},
+    {"2N6107", "Device", "Q_PNP_BCE", "Package_TO_SOT_THT:TO-220-3_Vertical", "2 1 3", "onsemi"},
 }};
 
 // Leaded resistor bodies by rating, as KiCad names their footprints: the DIN
@@ -70,8 +74,23 @@ constexpr std::array<SizeByRating, 4> kZenerBodies{{
     {5, "Diode_THT:D_DO-201AD_P15.24mm_Horizontal", "DO-201AD"},
 }};
 
+// The makers of the zener series' sheets (zener_series.cpp), for the parts
+// list's Manufacturer column: any maker's part of the same number will do.
+struct SeriesMaker {
+  std::string_view series;
+  std::string_view manufacturer;
+};
+
+constexpr std::array<SeriesMaker, 3> kZenerMakers{{
+    {"1N52xxB", "Formosa"},
+    {"1N47xxA", "onsemi (Fairchild)"},
+    {"1N53xxB", "Microchip (Microsemi)"},
+}};
+
 // C1: rated voltages of aluminium electrolytics as sold, and the radial case of
 // a 100 uF part at each (typical general-purpose series; check the part's sheet).
+// An electrolytic is run at no more than this share of its rated voltage.
+constexpr double kCapacitorDerating = 0.8;
 struct CapacitorCase {
   double rated_v;
   std::string_view footprint;
@@ -120,6 +139,8 @@ const AdvisedRating* advised(const std::vector<AdvisedRating>& all, std::string_
   return nullptr;
 }
 
+void add_note(ExportPart& p, const std::string& note) { p.note += (p.note.empty() ? "" : "; ") + note; }
+
 ExportPart resistor(const DesignState& design, const AdvisedRating& advice) {
   ExportPart p;
   p.reference = "R1";
@@ -131,10 +152,13 @@ ExportPart resistor(const DesignState& design, const AdvisedRating& advice) {
   p.footprint = body != nullptr ? std::string(body->footprint) : "";
   p.package = body != nullptr ? std::string(body->package) : "chassis mount";
   p.rating = rating > 0 ? format_rating_w(rating) : "above 100 W: none sold";
+  p.rated_w = rating > 0 ? num(rating) : "";
   p.part = "resistor " + format_quantity(design.standard_resistance, "ohm") + " " + p.rating;
+  p.manufacturer = "generic";
   p.dissipation = format_quantity(advice.dissipation_w, "W");
   p.tolerance = tolerance_text(design.tolerance_percent);
-  if (body == nullptr) p.note = "no footprint in the KiCad library for this rating";
+  add_note(p, "generic: any maker's film or wirewound resistor of this value, tolerance and rating");
+  if (body == nullptr) add_note(p, "no footprint in the KiCad library for this rating");
   p.spice_primitive = "R";
   p.spice_model = num(design.standard_resistance);
   p.spice_nodes = "1 2";
@@ -142,8 +166,8 @@ ExportPart resistor(const DesignState& design, const AdvisedRating& advice) {
   return p;
 }
 
-// C1 is rated above the highest input of the envelope: a pass transistor that
-// fails short puts the whole input across it.
+// C1 is rated above the highest input of the envelope, derated: a pass
+// transistor that fails short puts the whole input across it.
 ExportPart capacitor(const DesignState& design, const DesignReport& report) {
   ExportPart p;
   p.reference = "C1";
@@ -153,7 +177,7 @@ ExportPart capacitor(const DesignState& design, const DesignReport& report) {
   const double input_v = report.envelope.input_max_v;
   const CapacitorCase* c = nullptr;
   for (const CapacitorCase& candidate : kCapacitorCases) {
-    if (candidate.rated_v > input_v) {
+    if (candidate.rated_v * kCapacitorDerating >= input_v) {
       c = &candidate;
       break;
     }
@@ -161,8 +185,13 @@ ExportPart capacitor(const DesignState& design, const DesignReport& report) {
   p.footprint = c != nullptr ? std::string(c->footprint) : "";
   p.package = c != nullptr ? std::string(c->package) : "";
   p.rating = c != nullptr ? num(c->rated_v) + " V" : "above 100 V";
+  p.rated_v = c != nullptr ? num(c->rated_v) : "";
   p.part = "aluminium electrolytic 100 uF " + p.rating;
+  p.manufacturer = "generic";
   p.tolerance = "20 %";
+  add_note(p, "generic: any maker's radial electrolytic, 105 C; at most " + format_percent(kCapacitorDerating) +
+                  " of its rating at the highest input " + format_quantity(input_v, "V"));
+  if (c == nullptr) add_note(p, "no footprint: no part up to 100 V keeps that share");
   p.spice_primitive = "C";
   p.spice_model = num(kFilterCapacitanceF);
   p.spice_nodes = "1 2";
@@ -172,13 +201,12 @@ ExportPart capacitor(const DesignState& design, const DesignReport& report) {
   return p;
 }
 
-ExportPart zener(const DesignState& design, const DesignReport& report, const AdvisedRating& advice) {
+// D1 is the standard zener the report picks, listed and simulated as that
+// part; the design's own voltage stands in a field of its own.
+ExportPart zener(const DesignState& design, const BoughtZener& bought, const AdvisedRating& advice) {
   ExportPart p;
   p.reference = "D1";
-  // The part the report picks from the standard voltages around the design's.
-  const ZenerFigures& z = report.d1;
-  const bool chosen = z.recommended >= 0 && static_cast<size_t>(z.recommended) < z.choices.size();
-  const double voltage = chosen ? z.choices[static_cast<size_t>(z.recommended)].voltage_v : design.zener_voltage;
+  const double voltage = bought.voltage_v;
   p.value = num(voltage) + "V";
   p.library = "Device";
   p.symbol = "D_Zener";
@@ -187,15 +215,27 @@ ExportPart zener(const DesignState& design, const DesignReport& report, const Ad
   p.footprint = body != nullptr ? std::string(body->footprint) : "";
   p.package = body != nullptr ? std::string(body->package) : "stud mount";
   p.rating = rating > 0 ? format_rating_w(rating) : "above 50 W: none sold";
-  p.part = advice.part.empty() ? "zener diode " + num(voltage) + " V " + p.rating : advice.part;
+  p.rated_w = rating > 0 ? num(rating) : "";
+  p.mpn = bought.part;
+  for (const SeriesMaker& m : kZenerMakers) {
+    if (m.series == bought.series) p.manufacturer = std::string(m.manufacturer);
+  }
+  p.part = !bought.part.empty() ? bought.part : "zener diode " + num(voltage) + " V " + p.rating;
+  if (bought.part.empty()) {
+    p.manufacturer = "generic";
+    add_note(p, "generic: no tabled series has a " + num(voltage) + " V part at " + p.rating +
+                    "; the model's dynamic resistance is vesk's estimate");
+  } else if (rating > 0 && rating < 5 && bought.series == "1N53xxB") {
+    add_note(p, "a 5 W part for a " + p.rating + " need: 3 W series are rated 1.5 W by some makers");
+  }
   p.dissipation = format_quantity(advice.dissipation_w, "W");
   p.tolerance = format_percent(kZenerTolerance);
-  if (chosen && voltage != static_cast<double>(design.zener_voltage)) {
-    p.note = "the design asks for " + num(design.zener_voltage) + " V; the nearest standard part is " +
-             num(voltage) + " V";
+  if (voltage != static_cast<double>(design.zener_voltage)) {
+    p.design_value = num(design.zener_voltage) + "V";
+    add_note(p, "the design asks for " + num(design.zener_voltage) + " V; the nearest standard part is " +
+                    num(voltage) + " V, and the model is that part's");
   }
-  if (body == nullptr)
-    p.note += std::string(p.note.empty() ? "" : "; ") + "no footprint in the KiCad library for this rating";
+  if (body == nullptr) add_note(p, "no footprint in the KiCad library for this rating");
   p.spice_primitive = "D";
   p.spice_model = "DZENER";
   p.spice_nodes = "2 1";  // anode, cathode
@@ -214,17 +254,26 @@ ExportPart transistor(const DesignReport& report, const AdvisedRating& advice, c
   p.symbol = std::string(s.symbol);
   p.footprint = std::string(s.footprint);
   p.part = std::string(s.part);
+  p.mpn = std::string(s.part);
+  p.manufacturer = std::string(s.manufacturer);
+  // The library's data sheet link, where its symbol has one.
+  const std::string sheet = kicad_symbol_property(find_kicad_symbol(s.library, s.symbol), "Datasheet");
+  if (!sheet.empty() && sheet != "~") p.datasheet = sheet;
   p.package = std::string(t.package);
   p.rating = format_quantity(t.vceo_v, "V") + " " + format_quantity(t.ic_max_a, "A") + " " +
              format_quantity(t.ptot_case_w, "W");
+  p.rated_v = num(t.vceo_v);
+  p.rated_a = num(t.ic_max_a);
+  p.rated_w = num(t.ptot_case_w);
   // A heat sink is part of what to buy, so its advice stands with the figure.
   p.dissipation =
       format_quantity(advice.dissipation_w, "W") + (report.thermal.needs_heat_sink ? "; " + advice.note : "");
+  if (s.manufacturer.empty()) add_note(p, "JEDEC type: the maker of the sheet could not be confirmed");
   if (s.symbol != s.part) {
-    p.note = "generic symbol " + std::string(s.library) + ":" + std::string(s.symbol) +
-             ": the KiCad library has no " + std::string(s.part) + " symbol";
+    add_note(p, "generic symbol " + std::string(s.library) + ":" + std::string(s.symbol) +
+                    ": the KiCad library has no " + std::string(s.part) + " symbol");
   }
-  if (s.footprint.empty()) p.note += "; no " + std::string(t.package) + " footprint in the KiCad library";
+  if (s.footprint.empty()) add_note(p, "no " + std::string(t.package) + " footprint in the KiCad library");
   p.spice_primitive = "Q";
   p.spice_model = std::string(s.part);
   p.spice_nodes = std::string(s.spice_nodes);
@@ -271,7 +320,57 @@ ExportPart load(const DesignState& design) {
   return p;
 }
 
-// The ".model" lines of vesk's own SPICE netlist: the models the simulator needs.
+// A line of the parts list only: a part the report advises that has no place
+// on the sheet (a heat sink) or that the circuit drawn does not hold.
+ExportPart list_line(std::string reference, std::string part, std::string note, bool fitted) {
+  ExportPart p;
+  p.reference = std::move(reference);
+  p.value = part;
+  p.part = std::move(part);
+  p.note = std::move(note);
+  p.datasheet.clear();
+  p.fitted = fitted;
+  p.on_sheet = false;
+  return p;
+}
+
+// The heat sink and its insulating kit when the report asks for a sink; the
+// report's short-circuit cures, advised and not drawn.
+void list_lines(std::vector<ExportPart>& out, const DesignReport& report,
+                const std::vector<AdvisedRating>& advice) {
+  const ThermalFigures& th = report.thermal;
+  const std::string package(report.q1.rating->package);
+  if (th.needs_heat_sink && th.theta_sa_c_per_w) {
+    ExportPart sink = list_line("HS1", "heat sink for " + package, "", true);
+    sink.rating = format_quantity(*th.theta_sa_c_per_w, "C/W") + " or less";
+    sink.dissipation = format_quantity(report.q1.dissipation_w, "W");
+    sink.manufacturer = "generic";
+    add_note(sink, "generic: any " + package + " sink of at most " + sink.rating + " (sink to air, at " +
+                       format_quantity(th.ambient_c, "C") + " ambient)");
+    out.push_back(sink);
+    ExportPart kit = list_line("HS1-K", "insulating kit for " + package, "", true);
+    kit.manufacturer = "generic";
+    add_note(kit, "generic: mica or silicone pad with bushings; the case is the collector, at the input");
+    out.push_back(kit);
+  }
+  if (th.needs_heat_sink && !th.theta_sa_c_per_w) {
+    out.push_back(
+        list_line("HS1", "heat sink for " + package, "none can do it: the transistor is over its rating", false));
+  }
+  for (const AdvisedRating& a : advice) {
+    if (a.reference != "RS" && a.reference != "Q2" && a.reference != "F1") continue;
+    ExportPart p = list_line(a.reference, a.part, a.note + "; not drawn on the schematic", false);
+    if (a.rating_w > 0) {
+      p.rating = format_rating_w(a.rating_w);
+      p.rated_w = num(a.rating_w);
+      p.dissipation = format_quantity(a.dissipation_w, "W");
+    }
+    if (a.reference == "Q2") p.mpn = a.part;
+    out.push_back(p);
+  }
+}
+
+// The ".model" lines of a SPICE netlist: the models the simulator needs.
 std::vector<std::string> spice_models(const std::string& netlist_text) {
   std::vector<std::string> models;
   std::istringstream lines(netlist_text);
@@ -281,38 +380,102 @@ std::vector<std::string> spice_models(const std::string& netlist_text) {
   return models;
 }
 
+// 64-bit FNV-1a, for identifiers only.
+uint64_t fnv1a(std::string_view text, uint64_t hash) {
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+// Everything that makes two designs' files differ.
+std::string id_seed(const DesignState& design, const ExportSettings& settings) {
+  const ReportEnvelope& e = settings.envelope;
+  std::string seed = design.polarity + " " + num(design.input_voltage) + " " + num(design.output_voltage) + " " +
+                     num(design.load_current) + " " + num(design.tolerance_percent) + " " + design.transistor +
+                     " " + num(design.standard_resistance) + " " + num(design.zener_voltage);
+  seed += " " + num(e.input_min_v.value_or(0)) + " " + num(e.input_max_v.value_or(0)) + " " + num(e.ambient_c) +
+          " " + num(e.r_tolerance.value_or(-1)) + " " + num(e.power_margin) + " " + num(e.theta_cs_c_per_w) +
+          (e.short_protected ? " protected" : "");
+  return seed;
+}
+
 }  // namespace
 
-ExportParts export_parts(const DesignState& design, const ReportEnvelope& envelope) {
+std::string netlist_net_name(std::string_view net) {
+  if (net == kNetGround) return std::string(net);
+  return "/" + std::string(net);
+}
+
+std::string export_uuid(const ExportParts& parts, std::string_view item) {
+  const std::string key = parts.id_seed + "\n" + std::string(item);
+  // FNV-1a spreads a change at the key's end poorly: mix each half once more.
+  auto mix = [](uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  };
+  const uint64_t high = mix(fnv1a(key, 0xcbf29ce484222325ULL));
+  const uint64_t low = mix(fnv1a(key, high ^ 0x9e3779b97f4a7c15ULL));
+  char text[40];
+  // Version 4 and the RFC 4122 variant, as KiCad's own identifiers.
+  std::snprintf(text, sizeof text, "%08x-%04x-4%03x-%04x-%012llx", static_cast<unsigned>(high >> 32),
+                static_cast<unsigned>((high >> 16) & 0xffff), static_cast<unsigned>(high & 0xfff),
+                static_cast<unsigned>(0x8000 | ((low >> 48) & 0x3fff)),
+                static_cast<unsigned long long>(low & 0xffffffffffffULL));
+  return text;
+}
+
+ExportParts export_parts(const DesignState& design, const ExportSettings& settings) {
   // The netlist's checks (a known transistor of the right kind, usable values)
   // hold for every export.
-  const SpiceNetlist netlist = spice_netlist(design);
-  if (netlist.text.empty()) return {{}, {}, netlist.error};
+  const SpiceNetlist checked = spice_netlist(design, settings.envelope);
+  if (checked.text.empty()) return {{}, {}, "", {}, checked.error};
   const TransistorSymbol* symbol = nullptr;
   for (const TransistorSymbol& s : kTransistorSymbols) {
     if (s.part == design.transistor) symbol = &s;
   }
-  const DesignReport report = make_design_report(design, envelope);
+  const DesignReport report = make_design_report(design, settings.envelope);
   const std::vector<AdvisedRating> advice = advised_ratings(report);
   const AdvisedRating* r1 = advised(advice, "R1");
   const AdvisedRating* d1 = advised(advice, "D1");
   const AdvisedRating* q1 = advised(advice, "Q1");
   if (symbol == nullptr || report.q1.rating == nullptr || r1 == nullptr || d1 == nullptr || q1 == nullptr) {
-    return {{}, {}, "no KiCad symbol or ratings for transistor \"" + design.transistor + "\""};
+    return {{}, {}, "", {}, "no KiCad symbol or ratings for transistor \"" + design.transistor + "\""};
   }
-  return {{resistor(design, *r1), capacitor(design, report), zener(design, report, *d1),
-           transistor(report, *q1, *symbol), supply(design), load(design)},
-          spice_models(netlist.text),
-          ""};
+  const BoughtZener bought = bought_zener(report);
+  ExportParts out;
+  out.parts = {resistor(design, *r1),
+               capacitor(design, report),
+               zener(design, bought, *d1),
+               transistor(report, *q1, *symbol),
+               supply(design),
+               load(design)};
+  list_lines(out.parts, report, advice);
+  out.spice_models = spice_models(spice_netlist(design, settings.envelope, bought.model).text);
+  out.id_seed = id_seed(design, settings);
+  for (const ReportWarning& w : report.warnings) {
+    if (w.severity == Severity::Danger) out.dangers.push_back(w.text);
+  }
+  return out;
 }
 
 std::string export_title(const DesignState& design) {
+  const std::string sign = design.polarity == "N" ? "-" : "";
+  return "vesk regulator: " + sign + num(std::fabs(static_cast<double>(design.input_voltage))) + " V to " + sign +
+         num(std::fabs(static_cast<double>(design.output_voltage))) + " V at " +
+         format_quantity(design.load_current, "A");
+}
+
+std::vector<std::string> export_comments(const DesignState& design, const ExportSettings& settings) {
+  const EnvelopeFigures range = envelope_figures(design, settings.envelope);
   const bool negative = design.polarity == "N";
-  const std::string sign = negative ? "-" : "";
-  return std::string("vesk emitter-follower regulator, ") + (negative ? "negative" : "positive") + ": " + sign +
-         num(std::fabs(static_cast<double>(design.input_voltage))) + " V in, " + sign +
-         num(std::fabs(static_cast<double>(design.output_voltage))) + " V out, " + num(design.load_current) +
-         " A load";
+  return {
+      std::string(negative ? "negative" : "positive") + " emitter follower, " + design.transistor + "; input " +
+          format_quantity(range.input_min_v, "V") + " to " + format_quantity(range.input_max_v, "V"),
+      "ratings for " + format_quantity(range.ambient_c, "C") + " ambient, R1 " + format_percent(range.r_tolerance),
+      "V1 and RL1 are the simulator's supply and load, not parts to fit", "vesk " + settings.version};
 }
 
 }  // namespace vesk

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "design/design_state.h"
-#include "report/design_report.h"
+#include "export/export_parts.h"
 
 namespace vesk {
 
@@ -15,12 +15,13 @@ struct ExportText {
   std::string error;  // why not, in one line
 };
 
-// The ratings are those the design report advises over `envelope`.
-ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& envelope = {});
+// The ratings are those the design report advises over the settings' envelope.
+ExportText kicad_schematic(const DesignState& design, const ExportSettings& settings = {});
 // XML is what KiCad's BOM scripts read; the PCB editor loads only the
 // S-expression form (a .net file) of the same netlist.
 enum class KicadNetlistForm { Xml, Sexpr };
-ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form, const ReportEnvelope& envelope = {});
-ExportText bom_csv(const DesignState& design, const ReportEnvelope& envelope = {});
+ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form, const ExportSettings& settings = {});
+// `separator` is ',' or ';' (for spreadsheets that read a comma as the decimal point).
+ExportText bom_csv(const DesignState& design, const ExportSettings& settings = {}, char separator = ',');
 
 }  // namespace vesk

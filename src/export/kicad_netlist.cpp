@@ -69,51 +69,51 @@ void write_sexpr(std::string& out, const Element& e, int depth) {
   if (depth == 0) out += "\n";
 }
 
-// A property of a library symbol's definition, such as ki_description.
-std::string symbol_property(const KicadSymbol* s, std::string_view name) {
-  if (s == nullptr) return "";
-  const std::string key = "(property \"" + std::string(name) + "\" \"";
-  const size_t at = s->definition.find(key);
-  if (at == std::string_view::npos) return "";
-  const size_t from = at + key.size();
-  return std::string(s->definition.substr(from, s->definition.find('"', from) - from));
-}
-
-std::string pin_type(const ExportPin& pin) { return pin.name == "B" ? "input" : "passive"; }
-
 void field(Element& fields, const char* name, const std::string& value) {
   if (!value.empty()) fields.add(leaf("field", value)).attr("name", name);
 }
 
-Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& all) {
+Element netlist_tree(const DesignState& design, const ExportParts& parts, const ExportSettings& settings) {
+  const std::vector<ExportPart>& all = parts.parts;
   Element root{"export", {}, "", {}};
   root.attr("version", "E");
   Element& head = root.add({"design", {}, "", {}});
   head.add(leaf("source", "vesk"));
-  head.add(leaf("date", ""));
-  head.add(leaf("tool", "vesk"));
+  head.add(leaf("date", settings.date));
+  head.add(leaf("tool", "vesk " + settings.version));
   Element& sheet = head.add({"sheet", {}, "", {}});
   sheet.attr("number", "1").attr("name", "/").attr("tstamps", "/");
-  sheet.add({"title_block", {}, "", {}}).add(leaf("title", export_title(design)));
+  Element& block = sheet.add({"title_block", {}, "", {}});
+  block.add(leaf("title", export_title(design)));
+  block.add(leaf("company", "vesk"));
+  block.add(leaf("rev", settings.version));
+  block.add(leaf("date", settings.date));
+  int number = 0;
+  for (const std::string& line : export_comments(design, settings)) {
+    block.add({"comment", {}, "", {}}).attr("number", std::to_string(++number)).attr("value", line);
+  }
 
   Element& components = root.add({"components", {}, "", {}});
   std::map<std::string, std::vector<Element>> nets;  // net name -> nodes, in name order
   std::vector<const ExportPart*> listed;
   for (const ExportPart& p : all) {
-    if (!p.in_bom) continue;
+    if (!p.in_bom || !p.on_sheet) continue;
     listed.push_back(&p);
     const KicadSymbol* s = find_kicad_symbol(p.library, p.symbol);
     Element& comp = components.add({"comp", {}, "", {}});
     comp.attr("ref", p.reference);
     comp.add(leaf("value", p.value));
     comp.add(leaf("footprint", p.footprint));
-    comp.add(leaf("datasheet", "~"));
+    comp.add(leaf("datasheet", p.datasheet));
     Element& fields = comp.add({"fields", {}, "", {}});
     field(fields, "Part", p.part);
+    field(fields, "Manufacturer", p.manufacturer);
+    field(fields, "MPN", p.mpn);
     field(fields, "Package", p.package);
     field(fields, "Rating", p.rating);
     field(fields, "Dissipation", p.dissipation);
     field(fields, "Tolerance", p.tolerance);
+    field(fields, "Design_Value", p.design_value);
     field(fields, "Note", p.note);
     field(fields, "Spice_Primitive", p.spice_primitive);
     field(fields, "Spice_Model", p.spice_model);
@@ -121,15 +121,17 @@ Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& a
     comp.add({"libsource", {}, "", {}})
         .attr("lib", p.library)
         .attr("part", p.symbol)
-        .attr("description", symbol_property(s, "ki_description"));
+        .attr("description", kicad_symbol_property(s, "ki_description"));
     comp.add({"sheetpath", {}, "", {}}).attr("names", "/").attr("tstamps", "/");
+    // The schematic symbol's identifier: what links a board's footprint to it.
+    comp.add(leaf("tstamps", export_uuid(parts, "symbol " + p.reference)));
     for (const ExportPin& pin : p.pins) {
       Element node{"node", {}, "", {}};
       node.attr("ref", p.reference)
           .attr("pin", pin.number)
           .attr("pinfunction", pin.name)
-          .attr("pintype", pin_type(pin));
-      nets[pin.net].push_back(node);
+          .attr("pintype", kicad_pin_type(s, pin.number));
+      nets[netlist_net_name(pin.net)].push_back(node);
     }
   }
 
@@ -146,9 +148,9 @@ Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& a
     const KicadSymbol* s = find_kicad_symbol(p->library, p->symbol);
     Element& part = libparts.add({"libpart", {}, "", {}});
     part.attr("lib", p->library).attr("part", p->symbol);
-    part.add(leaf("description", symbol_property(s, "ki_description")));
-    part.add(leaf("docs", symbol_property(s, "Datasheet")));
-    const std::string filters = symbol_property(s, "ki_fp_filters");
+    part.add(leaf("description", kicad_symbol_property(s, "ki_description")));
+    part.add(leaf("docs", kicad_symbol_property(s, "Datasheet")));
+    const std::string filters = kicad_symbol_property(s, "ki_fp_filters");
     if (!filters.empty()) {
       Element& footprints = part.add({"footprints", {}, "", {}});
       size_t from = 0;
@@ -161,14 +163,17 @@ Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& a
     }
     Element& fields = part.add({"fields", {}, "", {}});
     for (const char* name : {"Reference", "Value", "Footprint", "Datasheet"}) {
-      field(fields, name, symbol_property(s, name));
+      field(fields, name, kicad_symbol_property(s, name));
     }
     Element& pins = part.add({"pins", {}, "", {}});
     std::vector<ExportPin> sorted = p->pins;
     std::sort(sorted.begin(), sorted.end(),
               [](const ExportPin& a, const ExportPin& b) { return a.number < b.number; });
     for (const ExportPin& pin : sorted) {
-      pins.add({"pin", {}, "", {}}).attr("num", pin.number).attr("name", pin.name).attr("type", pin_type(pin));
+      pins.add({"pin", {}, "", {}})
+          .attr("num", pin.number)
+          .attr("name", pin.name)
+          .attr("type", kicad_pin_type(s, pin.number));
     }
   }
   Element& libs = root.add({"libraries", {}, "", {}});
@@ -189,10 +194,10 @@ Element netlist_tree(const DesignState& design, const std::vector<ExportPart>& a
 
 }  // namespace
 
-ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form, const ReportEnvelope& envelope) {
-  const ExportParts parts = export_parts(design, envelope);
+ExportText kicad_netlist(const DesignState& design, KicadNetlistForm form, const ExportSettings& settings) {
+  const ExportParts parts = export_parts(design, settings);
   if (parts.parts.empty()) return {"", parts.error};
-  const Element tree = netlist_tree(design, parts.parts);
+  const Element tree = netlist_tree(design, parts, settings);
   std::string out;
   if (form == KicadNetlistForm::Xml) {
     out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
@@ -216,19 +221,28 @@ std::string csv_field(const std::string& value) {
 
 }  // namespace
 
-ExportText bom_csv(const DesignState& design, const ReportEnvelope& envelope) {
-  const ExportParts parts = export_parts(design, envelope);
+ExportText bom_csv(const DesignState& design, const ExportSettings& settings, char separator) {
+  const ExportParts parts = export_parts(design, settings);
   if (parts.parts.empty()) return {"", parts.error};
-  std::string out =
-      "\"Reference\",\"Qty\",\"Value\",\"Part\",\"Package\",\"Footprint\",\"Rating\",\"Dissipation\","
-      "\"Tolerance\"\n";
+  // The first nine columns as before; the ordering columns and the ratings
+  // one unit a column follow.
+  const char* heads[] = {"Reference", "Qty",         "Value",     "Part",         "Package",     "Footprint",
+                         "Rating",    "Dissipation", "Tolerance", "Manufacturer", "MPN",         "Note",
+                         "DNP",       "Rating W",    "Rating V",  "Rating A",     "Design Value"};
+  std::string out;
+  for (const char* h : heads) out += (out.empty() ? "" : std::string(1, separator)) + csv_field(h);
+  out += "\n";
   for (const ExportPart& p : parts.parts) {
     if (!p.in_bom) continue;
-    const std::string* cols[] = {&p.value,  &p.part,        &p.package,  &p.footprint,
-                                 &p.rating, &p.dissipation, &p.tolerance};
-    out += csv_field(p.reference) + ",\"1\"";
-    for (const std::string* c : cols) out += "," + csv_field(*c);
-    out += "\n";
+    const std::string qty = "1";
+    const std::string dnp = p.fitted ? "" : "DNP";
+    const std::string* cols[] = {&p.reference, &qty,           &p.value,       &p.part,      &p.package,
+                                 &p.footprint, &p.rating,      &p.dissipation, &p.tolerance, &p.manufacturer,
+                                 &p.mpn,       &p.note,        &dnp,           &p.rated_w,   &p.rated_v,
+                                 &p.rated_a,   &p.design_value};
+    std::string line;
+    for (const std::string* c : cols) line += (line.empty() ? "" : std::string(1, separator)) + csv_field(*c);
+    out += line + "\n";
   }
   return {out, ""};
 }

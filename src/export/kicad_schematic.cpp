@@ -3,7 +3,10 @@
 // zener from the base node to ground, the transistor's collector on the rail,
 // its emitter on the output with C1), wired with wires whose ends meet at the
 // pins, plus the simulator's supply and load and the models as SPICE
-// directives. Coordinates are in millimetres, y downwards.
+// directives. The rails are hierarchical labels and the base node a local
+// one, so that the sheet can stand twice in one project (a positive and a
+// negative regulator) without joining their rails; only ground is shared.
+// Coordinates are in millimetres, y downwards.
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -69,24 +72,34 @@ constexpr std::array<Wire, 17> kWires{{
     {132.08, kOutput, 132.08, 91.44},  // the load
 }};
 
-constexpr std::array<Wire, 3> kMoreWires{{
+constexpr std::array<Wire, 6> kMoreWires{{
     {132.08, 99.06, 132.08, kGroundY},
     {40.64, 81.28, 40.64, 83.82},  // V1 - to ground
-    {40.64, 83.82, 35.56, 83.82},  // ground to the power flag
+    {40.64, 83.82, 30.48, 83.82},  // ground to the power flag, its name clear of V1
+    {50.8, kRail, 50.8, 58.42},    // up from the rail to the VIN label
+    {50.8, 58.42, 45.72, 58.42},
+    {132.08, kOutput, 137.16, kOutput},  // on to the VOUT label
 }};
 
-constexpr std::array<Spot, 3> kJunctions{{{kBranch, kRail}, {kBranch, kBase}, {116.84, kOutput}}};
+// The labels' ends, each on a wire end; a label reads left to right.
+constexpr Spot kInLabel{45.72, 58.42};
+constexpr Spot kOutLabel{137.16, kOutput};
+constexpr Spot kFlag{30.48, 83.82};
+
+constexpr std::array<Spot, 5> kJunctions{
+    {{kBranch, kRail}, {kBranch, kBase}, {116.84, kOutput}, {50.8, kRail}, {132.08, kOutput}}};
 constexpr std::array<Spot, 4> kGrounds{{{40.64, 83.82}, {kBranch, 91.44}, {116.84, kGroundY}, {132.08, kGroundY}}};
 
+// The design's own identifiers: each item numbered in the order written, and
+// each symbol by its reference, which the netlist's components carry too.
 class Uuids {
  public:
-  std::string next() {
-    char text[40];
-    std::snprintf(text, sizeof text, "5e4b0000-0000-4000-8000-%012x", ++count_);
-    return text;
-  }
+  explicit Uuids(const ExportParts& parts) : parts_(parts) {}
+  std::string next() { return export_uuid(parts_, "item " + std::to_string(++count_)); }
+  std::string symbol(const std::string& reference) const { return export_uuid(parts_, "symbol " + reference); }
 
  private:
+  const ExportParts& parts_;
   unsigned count_ = 0;
 };
 
@@ -112,7 +125,7 @@ void property(std::string& out, int id, const std::string& name, const std::stri
 
 void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Placement& at,
                      std::vector<std::pair<std::string, std::string>>& instances) {
-  const std::string uuid = ids.next();
+  const std::string uuid = ids.symbol(p.reference);
   instances.push_back({uuid, "(reference " + sexpr_string(p.reference) + ") (unit 1) (value " +
                                  sexpr_string(p.value) + ") (footprint " + sexpr_string(p.footprint) + ")"});
   out += "  (symbol (lib_id " + sexpr_string(p.library + ":" + p.symbol) + ") (at " + xy(at.x, at.y) + " " +
@@ -120,12 +133,13 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
   out +=
       std::string("    (in_bom ") + (p.in_bom ? "yes" : "no") + ") (on_board " + (p.in_bom ? "yes" : "no") + ")\n";
   out += "    (uuid " + uuid + ")\n";
-  // Visible reference and value to the right of the symbol, the rest hidden.
-  // KiCad centres the fields of a quarter-turned symbol, so those stand further out.
+  // Reference, value and the rating to buy to the right of the symbol, the
+  // rest hidden. KiCad centres the fields of a quarter-turned symbol, so
+  // those stand further out.
   const double fx = at.x + (at.angle % 180 == 0 ? 5.08 : 7.62);
   // Power symbols show only their net's name.
   const bool power = p.reference.rfind('#', 0) == 0;
-  property(out, 0, "Reference", p.reference, fx, at.y - 1.27, at.angle, power);
+  property(out, 0, "Reference", p.reference, fx, at.y - 2.54, at.angle, power);
   if (power) {
     // A power symbol's net name stands centred below a ground symbol and
     // above a flag, clear of its neighbours.
@@ -133,16 +147,19 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
     out += "    (property \"Value\" " + sexpr_string(p.value) + " (id 1) (at " + xy(at.x, at.y + dy) +
            " 0)\n      (effects (font (size 1.27 1.27)))\n    )\n";
   } else {
-    property(out, 1, "Value", p.value, fx, at.y + 1.27, at.angle, false);
+    property(out, 1, "Value", p.value, fx, at.y, at.angle, false);
   }
   property(out, 2, "Footprint", p.footprint, at.x, at.y, at.angle, true);
-  property(out, 3, "Datasheet", "~", at.x, at.y, at.angle, true);
+  property(out, 3, "Datasheet", p.datasheet, at.x, at.y, at.angle, true);
   int id = 4;
+  if (!p.rating.empty()) property(out, id++, "Rating", p.rating, fx, at.y + 2.54, at.angle, false);
   const std::pair<const char*, const std::string*> fields[] = {{"Part", &p.part},
+                                                               {"Manufacturer", &p.manufacturer},
+                                                               {"MPN", &p.mpn},
                                                                {"Package", &p.package},
-                                                               {"Rating", &p.rating},
                                                                {"Dissipation", &p.dissipation},
                                                                {"Tolerance", &p.tolerance},
+                                                               {"Design_Value", &p.design_value},
                                                                {"Note", &p.note},
                                                                {"Spice_Primitive", &p.spice_primitive},
                                                                {"Spice_Model", &p.spice_model},
@@ -161,13 +178,11 @@ void wire(std::string& out, Uuids& ids, const Wire& w) {
          "))\n    (stroke (width 0) (type default) (color 0 0 0 0))\n    (uuid " + ids.next() + ")\n  )\n";
 }
 
-void global_label(std::string& out, Uuids& ids, const char* name, const char* shape, double x, double y,
-                  int angle) {
-  out += "  (global_label " + sexpr_string(name) + " (shape " + shape + ") (at " + xy(x, y) + " " +
+// A rail's label: a sheet pin's name when the sheet is used in a hierarchy.
+void hierarchical_label(std::string& out, Uuids& ids, const char* name, const char* shape, Spot at, int angle) {
+  out += "  (hierarchical_label " + sexpr_string(name) + " (shape " + shape + ") (at " + xy(at.x, at.y) + " " +
          std::to_string(angle) + ")\n    (effects (font (size 1.27 1.27)) (justify " +
-         (angle == 180 ? "right" : "left") + "))\n    (uuid " + ids.next() +
-         ")\n    (property \"Intersheet References\" \"${INTERSHEET_REFS}\" (id 0) (at " + xy(x, y) +
-         " 0)\n      (effects (font (size 1.27 1.27)) hide)\n    )\n  )\n";
+         (angle == 180 ? "right" : "left") + "))\n    (uuid " + ids.next() + ")\n  )\n";
 }
 
 void text(std::string& out, Uuids& ids, const std::string& line, double x, double y) {
@@ -192,15 +207,22 @@ std::string embedded(const KicadSymbol& s) {
 
 }  // namespace
 
-ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& envelope) {
-  const ExportParts parts = export_parts(design, envelope);
+ExportText kicad_schematic(const DesignState& design, const ExportSettings& settings) {
+  const ExportParts parts = export_parts(design, settings);
   if (parts.parts.empty()) return {"", parts.error};
   const bool negative = design.polarity == "N";
-  Uuids ids;
+  Uuids ids(parts);
   std::string out;
   out += "(kicad_sch (version 20211123) (generator eeschema)\n\n";
-  out += "  (uuid " + ids.next() + ")\n\n  (paper \"A4\")\n\n";
-  out += "  (title_block\n    (title " + sexpr_string(export_title(design)) + ")\n    (company \"vesk\")\n  )\n\n";
+  out += "  (uuid " + export_uuid(parts, "sheet") + ")\n\n  (paper \"A4\")\n\n";
+  out += "  (title_block\n    (title " + sexpr_string(export_title(design)) + ")\n";
+  if (!settings.date.empty()) out += "    (date " + sexpr_string(settings.date) + ")\n";
+  out += "    (rev " + sexpr_string(settings.version) + ")\n    (company \"vesk\")\n";
+  int comment = 0;
+  for (const std::string& line : export_comments(design, settings)) {
+    out += "    (comment " + std::to_string(++comment) + " " + sexpr_string(line) + ")\n";
+  }
+  out += "  )\n\n";
 
   out += "  (lib_symbols\n";
   std::vector<std::string> used;
@@ -213,7 +235,9 @@ ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& enve
     const KicadSymbol* s = find_kicad_symbol(library, name);
     if (s != nullptr) out += embedded(*s);
   };
-  for (const ExportPart& p : parts.parts) embed(p.library, p.symbol);
+  for (const ExportPart& p : parts.parts) {
+    if (p.on_sheet) embed(p.library, p.symbol);
+  }
   embed("power", "GND");
   embed("power", "PWR_FLAG");
   out += "  )\n\n";
@@ -224,8 +248,8 @@ ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& enve
   }
   for (const Wire& w : kWires) wire(out, ids, w);
   for (const Wire& w : kMoreWires) wire(out, ids, w);
-  global_label(out, ids, kNetIn, "input", 50.8, kRail, 90);
-  global_label(out, ids, kNetOut, "output", 132.08, kOutput, 90);
+  hierarchical_label(out, ids, kNetIn, "input", kInLabel, 180);
+  hierarchical_label(out, ids, kNetOut, "output", kOutLabel, 0);
   out += "  (label " + sexpr_string(kNetBase) + " (at " + xy(83.82, kBase) +
          " 0)\n    (effects (font (size 1.27 1.27)) (justify left bottom))\n    (uuid " + ids.next() + ")\n  )\n";
 
@@ -237,7 +261,9 @@ ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& enve
   text(out, ids, ".op", 40.64, y);
 
   std::vector<std::pair<std::string, std::string>> instances;
-  for (const ExportPart& p : parts.parts) symbol_instance(out, ids, p, place(p.reference, negative), instances);
+  for (const ExportPart& p : parts.parts) {
+    if (p.on_sheet) symbol_instance(out, ids, p, place(p.reference, negative), instances);
+  }
   int power = 0;
   for (const Spot& g : kGrounds) {
     ExportPart ground;
@@ -256,7 +282,7 @@ ExportText kicad_schematic(const DesignState& design, const ReportEnvelope& enve
   flag.library = "power";
   flag.symbol = "PWR_FLAG";
   flag.pins = {{"1", "pwr", kNetGround}};
-  symbol_instance(out, ids, flag, {flag.reference, 35.56, 83.82, 0}, instances);
+  symbol_instance(out, ids, flag, {flag.reference, kFlag.x, kFlag.y, 0}, instances);
 
   out += "\n  (sheet_instances\n    (path \"/\" (page \"1\"))\n  )\n\n  (symbol_instances\n";
   for (const auto& [uuid, fields] : instances) out += "    (path \"/" + uuid + "\"\n      " + fields + "\n    )\n";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vesk {
@@ -18,5 +19,12 @@ extern const size_t kKicadSymbolCount;
 
 // nullptr when the symbol is not one of ours.
 const KicadSymbol* find_kicad_symbol(std::string_view library, std::string_view name);
+
+// A property of a symbol's definition, such as ki_description or Datasheet;
+// empty when it has none (or s is null).
+std::string kicad_symbol_property(const KicadSymbol* s, std::string_view name);
+// The electrical type of a pin ("passive", "input", "power_in"); passive when
+// the symbol is not ours.
+std::string kicad_pin_type(const KicadSymbol* s, std::string_view number);
 
 }  // namespace vesk

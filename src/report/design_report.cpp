@@ -126,9 +126,12 @@ void zener_choices(DesignReport& r) {
   if (below != volts.begin()) picks.push_back(*(below - 1));
   if (below != volts.end()) picks.push_back(*below);
   z.below_smallest = z.voltage_v < volts.front();
+  // The smallest series rated for the need: a 3 W need is bought at 5 W.
   const ZenerSeries* series = nullptr;
   for (const ZenerSeries& s : zener_series()) {
-    if (s.rating_w == z.rating_w) series = &s;
+    if (z.rating_w > 0 && s.rating_w >= z.rating_w && (series == nullptr || s.rating_w < series->rating_w)) {
+      series = &s;
+    }
   }
   double best_error = 0;
   for (double v : picks) {

@@ -30,7 +30,8 @@ std::string transistor_model(const TransistorRating& t) {
 
 }  // namespace
 
-SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& envelope) {
+SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& envelope,
+                           const std::optional<ZenerModel>& bought) {
   const TransistorRating* t = find_transistor_rating(design.transistor);
   if (t == nullptr) return {"", "no SPICE model for transistor \"" + design.transistor + "\""};
   const double input_v = std::fabs(static_cast<double>(design.input_voltage));
@@ -50,7 +51,7 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   const EnvelopeFigures range = envelope_figures(design, envelope);
   const std::string sign = negative ? "-" : "";
   const std::string zener_model = "DZENER";
-  const ZenerModel zener{zener_v, zener_dynamic_ohm(zener_v)};
+  const ZenerModel zener = bought.value_or(ZenerModel{zener_v, zener_dynamic_ohm(zener_v)});
   const double sweep_top_v = range.input_max_v;
   const double load_ohm = output_v / load_a;
 

@@ -8,8 +8,11 @@
 
 #include <string>
 
+#include <optional>
+
 #include "design/design_state.h"
 #include "report/design_report.h"
+#include "report/device_model.h"
 
 namespace vesk {
 
@@ -24,7 +27,9 @@ struct SpiceNetlist {
 };
 
 // Nodes: in (supply), base (zener and R1), out (emitter, C1, load). The input
-// sweep runs from 0 to the envelope's input max.
-SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& envelope = {});
+// sweep runs from 0 to the envelope's input max. The zener is the design's
+// unless `zener` names the one to simulate (the part bought).
+SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& envelope = {},
+                           const std::optional<ZenerModel>& zener = std::nullopt);
 
 }  // namespace vesk

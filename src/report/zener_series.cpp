@@ -2,7 +2,11 @@
 // at Tamb 75 C, RthJA 300 K/W, VZ +-5 %), IZT and rzjT per type, IZK 0.25 mA.
 // 1N47xxA: Fairchild/Digitron/Multicomp "1N4728A thru 1N4764A" sheets (1 W,
 // derated 6.67 mW/C above TL 50 C, VZ +-5 % for the A suffix), IZT, ZZT and
-// IZK per type.
+// IZK per type. 1N53xxB: LGE "1N5333B-1N5388B" sheet (5 W at TL 75 C, VZ
+// +-5 % for the B suffix), IZT and ZZT per type from 3.3 V to 62 V (the larger
+// types are left out); IZK 1 mA as the Microsemi sheet of the same series. A
+// 3 W need is bought in this series too: the 1N59xxB that some makers rate at
+// 3 W others rate at 1.5 W.
 #include "report/zener_series.h"
 
 #include <array>
@@ -61,9 +65,33 @@ constexpr std::array<ZenerPart, 37> k1N47xx{{
     {"1N4764A", 100, 0.0025, 350, 0.00025},
 }};
 
-constexpr std::array<ZenerSeries, 2> kSeries{{
+constexpr std::array<ZenerPart, 40> k1N53xx{{
+    {"1N5333B", 3.3, 0.38, 3, 0.001},     {"1N5334B", 3.6, 0.35, 2.5, 0.001},
+    {"1N5335B", 3.9, 0.32, 2, 0.001},     {"1N5336B", 4.3, 0.29, 2, 0.001},
+    {"1N5337B", 4.7, 0.26, 2, 0.001},     {"1N5338B", 5.1, 0.24, 1.5, 0.001},
+    {"1N5339B", 5.6, 0.22, 1, 0.001},     {"1N5340B", 6.0, 0.20, 1, 0.001},
+    {"1N5341B", 6.2, 0.20, 1, 0.001},     {"1N5342B", 6.8, 0.175, 1, 0.001},
+    {"1N5343B", 7.5, 0.175, 1.5, 0.001},  {"1N5344B", 8.2, 0.15, 1.5, 0.001},
+    {"1N5345B", 8.7, 0.15, 2, 0.001},     {"1N5346B", 9.1, 0.15, 2, 0.001},
+    {"1N5347B", 10, 0.125, 2, 0.001},     {"1N5348B", 11, 0.125, 2.5, 0.001},
+    {"1N5349B", 12, 0.10, 2.5, 0.001},    {"1N5350B", 13, 0.10, 2.5, 0.001},
+    {"1N5351B", 14, 0.10, 2.5, 0.001},    {"1N5352B", 15, 0.075, 2.5, 0.001},
+    {"1N5353B", 16, 0.075, 2.5, 0.001},   {"1N5354B", 17, 0.070, 2.5, 0.001},
+    {"1N5355B", 18, 0.065, 2.5, 0.001},   {"1N5356B", 19, 0.065, 3, 0.001},
+    {"1N5357B", 20, 0.065, 3, 0.001},     {"1N5358B", 22, 0.050, 3.5, 0.001},
+    {"1N5359B", 24, 0.050, 3.5, 0.001},   {"1N5360B", 25, 0.050, 4, 0.001},
+    {"1N5361B", 27, 0.050, 5, 0.001},     {"1N5362B", 28, 0.050, 6, 0.001},
+    {"1N5363B", 30, 0.040, 8, 0.001},     {"1N5364B", 33, 0.040, 10, 0.001},
+    {"1N5365B", 36, 0.030, 11, 0.001},    {"1N5366B", 39, 0.030, 14, 0.001},
+    {"1N5367B", 43, 0.030, 20, 0.001},    {"1N5368B", 47, 0.025, 25, 0.001},
+    {"1N5369B", 51, 0.025, 27, 0.001},    {"1N5370B", 56, 0.020, 35, 0.001},
+    {"1N5371B", 60, 0.020, 40, 0.001},    {"1N5372B", 62, 0.020, 42, 0.001},
+}};
+
+constexpr std::array<ZenerSeries, 3> kSeries{{
     {"1N52xxB", 0.5, "Tamb 75 C", k1N52xx, "1N5221B~1N5267B sheet (yongerjia, Formosa)"},
     {"1N47xxA", 1.0, "TL 50 C", k1N47xx, "1N4728A thru 1N4764A sheets (Fairchild, Digitron, Multicomp)"},
+    {"1N53xxB", 5.0, "TL 75 C", k1N53xx, "1N5333B-1N5388B sheets (LGE, Microsemi)"},
 }};
 
 // E24 from 2.4 V to 100 V, with the 1N52xxB's in-between values (2.8, 6.0,
@@ -88,8 +116,9 @@ const ZenerPart* find_zener_part(const ZenerSeries& series, double voltage_v) {
 
 const ZenerPart& nearest_zener_part(double voltage_v) {
   // The 1 W series first: its test currents lie nearer the design's 50 mA.
+  // The 5 W parts, tested at several times that, stay out of the estimate.
   const ZenerPart* best = &kSeries[1].parts[0];
-  for (auto s = kSeries.rbegin(); s != kSeries.rend(); ++s) {
+  for (const ZenerSeries* s : {&kSeries[1], &kSeries[0]}) {
     for (const ZenerPart& p : s->parts) {
       if (std::fabs(std::log(p.voltage_v / voltage_v)) < std::fabs(std::log(best->voltage_v / voltage_v))) {
         best = &p;

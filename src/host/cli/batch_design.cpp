@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "host/outside_text.h"
 #include "present/component_panel.h"
 #include "present/schematic_svg.h"
+#include "report/design_report.h"
 
 namespace vesk {
 namespace {
@@ -95,23 +98,28 @@ struct ExportOption {
   const char* name;
   std::optional<std::string> BatchDesignOptions::*path;
   const char* help;
-  ExportText (*make)(const DesignState&, const Console&,
-                     const ReportEnvelope&);  // nullptr: the netlist, by file name
+  ExportText (*make)(const DesignState&, const Console&, const ExportSettings&,
+                     const BatchDesignOptions&);  // nullptr: the netlist, by file name
 };
 
 const ExportOption kExports[] = {
     {"--svg", &BatchDesignOptions::svg, "write the schematic screen as an SVG drawing",
-     [](const DesignState& d, const Console& screen, const ReportEnvelope&) {
+     [](const DesignState& d, const Console& screen, const ExportSettings&, const BatchDesignOptions&) {
        return ExportText{schematic_svg(d.polarity, screen), ""};
      }},
     {"--kicad-sch", &BatchDesignOptions::kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)",
-     [](const DesignState& d, const Console&, const ReportEnvelope& env) { return kicad_schematic(d, env); }},
+     [](const DesignState& d, const Console&, const ExportSettings& s, const BatchDesignOptions&) {
+       return kicad_schematic(d, s);
+     }},
     {"--kicad-net", &BatchDesignOptions::kicad_net,
      "write the netlist in KiCad's XML form, with libparts\n(a FILE ending in .net: the form the PCB editor "
      "loads)",
      nullptr},
-    {"--bom", &BatchDesignOptions::bom, "write the parts list as CSV, with the ratings to buy",
-     [](const DesignState& d, const Console&, const ReportEnvelope& env) { return bom_csv(d, env); }},
+    {"--bom", &BatchDesignOptions::bom,
+     "write the parts list as CSV, with the ratings to buy,\nmaker and part number",
+     [](const DesignState& d, const Console&, const ExportSettings& s, const BatchDesignOptions& o) {
+       return bom_csv(d, s, o.bom_sep[0]);
+     }},
 };
 
 // KiCad's PCB editor loads netlists only in their S-expression form, which
@@ -121,21 +129,56 @@ KicadNetlistForm netlist_form(const std::string& path) {
   return ext == ".net" ? KicadNetlistForm::Sexpr : KicadNetlistForm::Xml;
 }
 
-// False after the first export that cannot be made or written.
-bool write_exports(const BatchDesignOptions& o, const DesignState& design, const Console& screen) {
+// The date the files carry: SOURCE_DATE_EPOCH when set, so that a build of
+// the same design gives the same files, else today (UTC).
+std::string export_date() {
+  std::time_t when = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    char* stop = nullptr;
+    const long long seconds = std::strtoll(epoch, &stop, 10);
+    if (*stop == '\0' && seconds >= 0) when = static_cast<std::time_t>(seconds);
+  }
+  std::tm utc{};
+  if (gmtime_r(&when, &utc) == nullptr) return "";
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+bool any_export(const BatchDesignOptions& o) {
+  for (const ExportOption& e : kExports) {
+    if (o.*e.path) return true;
+  }
+  return false;
+}
+
+// The exports asked for. The review's dangers go to standard error first, one
+// line each; under --strict a design that warns gets no file at all.
+// kDesignWriteFailed after the first export that cannot be made or written.
+int write_exports(const BatchDesignOptions& o, const DesignState& design, const Console& screen) {
+  if (!any_export(o)) return 0;
+  const DesignReport report = make_design_report(design, o.report.envelope);
+  for (const ReportWarning& w : report.warnings) {
+    if (w.severity == Severity::Danger) std::fprintf(stderr, "vesk design: danger: %s\n", w.text.c_str());
+  }
+  if (o.report.strict && warning_count(report) > 0) {
+    std::fprintf(stderr, "vesk design: --strict: the review warns; no export written\n");
+    return kDesignWarned;
+  }
+  ExportSettings settings{o.report.envelope, export_date(), VESK_VERSION};
   for (const ExportOption& e : kExports) {
     const std::optional<std::string>& path = o.*e.path;
     if (!path) continue;
     // The ratings in the files are those the report advises over the envelope the options set.
-    const ExportText made = e.make != nullptr ? e.make(design, screen, o.report.envelope)
-                                              : kicad_netlist(design, netlist_form(*path), o.report.envelope);
+    const ExportText made = e.make != nullptr ? e.make(design, screen, settings, o)
+                                              : kicad_netlist(design, netlist_form(*path), settings);
     std::string error = made.error;
     if (made.text.empty() || !write_file_safely(*path, made.text, &error)) {
       std::fprintf(stderr, "vesk design: %s\n", escape_controls(error).c_str());
-      return false;
+      return kDesignWriteFailed;
     }
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -163,6 +206,11 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   for (const ExportOption& e : kExports) {
     cmd->add_option(e.name, o.*e.path, e.help)->type_name("FILE")->check(writable);
   }
+  cmd->add_option("--bom-sep", o.bom_sep,
+                  "the parts list's separator: ',' (default) or ';'\n(for spreadsheets that read a comma as the "
+                  "decimal point)")
+      ->type_name("SEP")
+      ->check(CLI::IsMember({",", ";"}));
   cmd->add_flag("--report", o.report.report,
                 "review the design: worst cases over the envelope, short circuit,\n"
                 "zener to buy, heat sink, output behaviour, a verdict with cures");
@@ -506,7 +554,8 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
     std::fprintf(stderr, "vesk design: %s\n", escape_controls(host.png_error()).c_str());
     return kDesignWriteFailed;
   }
-  if (!write_exports(o, design, host.panel_screen())) return kDesignWriteFailed;
+  const int export_status = write_exports(o, design, host.panel_screen());
+  if (export_status == kDesignWriteFailed) return kDesignWriteFailed;
   if (!o.json) print_components(design);
   nlohmann::json report_fields = nlohmann::json::object();
   const int report_status =
@@ -514,7 +563,7 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
           ? run_report_options(design, o.report, std::cout, std::cerr, o.json ? &report_fields : nullptr)
           : 0;
   if (o.json) print_json(design, report_fields);
-  return report_status;
+  return std::max(report_status, export_status);
 }
 
 }  // namespace vesk

@@ -9,6 +9,7 @@
 #include "host/file_writer.h"
 #include "host/outside_text.h"
 #include "host/terminate_signals.h"
+#include "report/bought_zener.h"
 #include "report/design_report.h"
 #include "report/report_format.h"
 #include "report/simulation_check.h"
@@ -62,8 +63,9 @@ std::optional<SimulationCheck> simulate(const DesignReport& report, std::string_
 // Simulates the netlist when asked, then writes it where asked; the check,
 // or nullopt with problem set when something failed (problem stays empty
 // when nothing was to be simulated). The simulator runs on a private copy and
-// the named file is written afterwards from the same text, so the file never
-// decides what is simulated.
+// the named file is written afterwards, so the file never decides what is
+// simulated. The file holds the circuit as bought (the standard zener); the
+// simulation checks the calculation, with the design's own zener.
 std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design, const DesignReport& report,
                                                       const ReportOptions& options, std::string& problem,
                                                       std::optional<RippleCheck>& ripple) {
@@ -78,8 +80,9 @@ std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design,
   std::optional<SimulationCheck> check;
   if (options.simulate) check = simulate(report, netlist.text, options, problem, ripple);
   if (!options.spice_path.empty() && pending_terminate_signal() == 0) {
+    const SpiceNetlist bought = spice_netlist(design, options.envelope, bought_zener(report).model);
     std::string error;
-    if (!write_file_safely(options.spice_path, netlist.text, &error)) {
+    if (!write_file_safely(options.spice_path, bought.text, &error)) {
       problem = problem.empty() ? error : problem + "; " + error;
     }
   }

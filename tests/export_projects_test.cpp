@@ -1,0 +1,294 @@
+// The exports as they live in real projects: two regulators under one root
+// sheet (a positive and a negative one, as a +-supply has them), the
+// identifiers the files carry, the zener each file simulates, the warnings an
+// export gives, and the parts list read by Python's csv module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/kicad_reader.h"
+#include "support/run_process.h"
+
+namespace vesk {
+namespace {
+
+using testing::Node;
+using testing::parse_text;
+using testing::ProcessResult;
+using testing::property;
+using testing::read_whole_file;
+using testing::run_process;
+using testing::ScratchDir;
+using testing::sheet_nets;
+
+const std::string kVesk = std::string(VESK_BIN_DIR) + "/vesk";
+const std::string kNgspice = "/usr/bin/ngspice";
+
+ProcessResult design(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_process(kVesk, all);
+}
+
+const std::vector<std::string> kPositive{"--positive", "--input", "12", "--output", "5", "--current", "0.001"};
+const std::vector<std::string> kNegative{"--negative", "--input", "-12", "--output", "-5", "--current", "0.001"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// Every "(uuid X)" of a file, in order.
+std::vector<std::string> uuids(const std::string& text) {
+  std::vector<std::string> out;
+  const std::regex re(R"(\(uuid ([0-9a-f-]+)\))");
+  for (std::sregex_iterator m(text.begin(), text.end(), re), end; m != end; ++m) out.push_back((*m)[1]);
+  return out;
+}
+
+// A root sheet holding the two regulators as sheets POS and NEG, as a user
+// would build a +-supply; each sheet's symbols get their own references.
+std::string root_sheet(const std::vector<std::pair<std::string, std::string>>& sheets,
+                       const std::vector<Node>& children) {
+  std::string out =
+      "(kicad_sch (version 20211123) (generator eeschema)\n  (uuid 0f0f0f0f-0000-4000-8000-000000000001)\n"
+      "  (paper \"A4\")\n  (lib_symbols)\n";
+  std::string instances, pages = "    (path \"/\" (page \"1\"))\n";
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const std::string id = "0f0f0f0f-0000-4000-8000-00000000010" + std::to_string(i);
+    const double x = 25.4 + 50.8 * static_cast<double>(i);
+    out += "  (sheet (at " + std::to_string(x) +
+           " 25.4) (size 38.1 25.4)\n    (stroke (width 0) (type solid) "
+           "(color 0 0 0 0))\n    (fill (color 0 0 0 0))\n    (uuid " +
+           id + ")\n" + "    (property \"Sheet name\" \"" + sheets[i].first + "\" (id 0) (at " +
+           std::to_string(x) + " 24.7 0)\n      (effects (font (size 1.27 1.27)) (justify left bottom)))\n" +
+           "    (property \"Sheet file\" \"" + sheets[i].second + "\" (id 1) (at " + std::to_string(x) +
+           " 51.4 0)\n      (effects (font (size 1.27 1.27)) (justify left top)))\n  )\n";
+    pages += "    (path \"/" + id + "\" (page \"" + std::to_string(i + 2) + "\"))\n";
+    for (const Node* s : children[i].children("symbol")) {
+      std::string ref = property(*s, "Reference");
+      const size_t digits = ref.find_first_of("0123456789");
+      ref = ref.substr(0, digits) + std::to_string(std::stoi(ref.substr(digits)) + 100 * static_cast<int>(i));
+      instances += "    (path \"/" + id + "/" + s->child("uuid")->arg(1) + "\" (reference \"" + ref +
+                   "\") (unit 1) (value \"" + property(*s, "Value") + "\") (footprint \"" +
+                   property(*s, "Footprint") + "\"))\n";
+    }
+  }
+  return out + "  (sheet_instances\n" + pages + "  )\n  (symbol_instances\n" + instances + "  )\n)\n";
+}
+
+// A positive and a negative export under one root: the test's own net builder
+// joins each sheet's wires and labels and names the nets as eeschema does.
+// The rails stay apart; only ground, the power symbols' net, is shared.
+TEST(ExportProjects, TwoRegulatorsUnderOneRootKeepTheirRailsApart) {
+  ScratchDir dir;
+  ASSERT_EQ(design(with(kPositive, {"--kicad-sch", (dir / "pos.kicad_sch").string()})).status, 0);
+  ASSERT_EQ(design(with(kNegative, {"--kicad-sch", (dir / "neg.kicad_sch").string()})).status, 0);
+  const std::vector<std::pair<std::string, std::string>> sheets{{"POS", "pos.kicad_sch"},
+                                                                {"NEG", "neg.kicad_sch"}};
+  const std::vector<Node> children{parse_text(read_whole_file(dir / "pos.kicad_sch")),
+                                   parse_text(read_whole_file(dir / "neg.kicad_sch"))};
+  std::ofstream(dir / "dual.kicad_sch") << root_sheet(sheets, children);
+
+  // From the root down: each sheet symbol names its file.
+  const Node root = parse_text(read_whole_file(dir / "dual.kicad_sch"));
+  std::map<std::string, std::string> net;  // "/POS/Q1.C" -> net name
+  for (const Node* sheet : root.children("sheet")) {
+    const std::string name = property(*sheet, "Sheet name");
+    const Node child = parse_text(read_whole_file(dir / property(*sheet, "Sheet file")));
+    const testing::SheetNets nets = sheet_nets(child, "/" + name + "/");
+    for (const std::string& problem : nets.problems) ADD_FAILURE() << name << ": " << problem;
+    for (const auto& [pin, n] : nets.pin_net) net["/" + name + "/" + pin] = n;
+  }
+  ASSERT_FALSE(net.empty());
+  // The collector rail, the output and the base node of each regulator.
+  for (const char* pin : {"Q1.C", "Q1.E", "Q1.B", "R1.1", "RL1.1"}) {
+    SCOPED_TRACE(pin);
+    EXPECT_NE(net.at(std::string("/POS/") + pin), net.at(std::string("/NEG/") + pin));
+  }
+  EXPECT_EQ(net.at("/POS/Q1.C"), "/POS/VIN");
+  EXPECT_EQ(net.at("/NEG/Q1.E"), "/NEG/VOUT");
+  // Ground is common: the positive zener's anode and the negative one's cathode.
+  EXPECT_EQ(net.at("/POS/D1.A"), "GND");
+  EXPECT_EQ(net.at("/NEG/D1.K"), "GND");
+  // No net but ground reaches both sheets.
+  std::set<std::string> pos_nets, neg_nets;
+  for (const auto& [pin, n] : net) (pin.rfind("/POS/", 0) == 0 ? pos_nets : neg_nets).insert(n);
+  for (const std::string& n : pos_nets) {
+    if (n != "GND") EXPECT_FALSE(neg_nets.count(n)) << n << " joins the two regulators";
+  }
+}
+
+// Identifiers: unique within a file, none shared between two designs, and the
+// same for the same design exported again. The netlist's components carry
+// their schematic symbols' identifiers, which is what links a board to them.
+TEST(ExportProjects, IdentifiersAreTheDesignsOwnAndStable) {
+  ScratchDir dir;
+  const std::vector<std::vector<std::string>> designs{kPositive, kNegative, with(kPositive, {"--tolerance", "5"}),
+                                                      with(kPositive, {"--ambient", "60"})};
+  std::vector<std::vector<std::string>> ids;
+  for (size_t i = 0; i < designs.size(); ++i) {
+    const std::string sch = (dir / ("d" + std::to_string(i) + ".kicad_sch")).string();
+    const std::string net = (dir / ("d" + std::to_string(i) + ".net")).string();
+    ASSERT_EQ(design(with(designs[i], {"--kicad-sch", sch, "--kicad-net", net})).status, 0);
+    const std::string text = read_whole_file(sch);
+    ids.push_back(uuids(text));
+    const std::set<std::string> unique(ids.back().begin(), ids.back().end());
+    EXPECT_EQ(unique.size(), ids.back().size()) << "an identifier used twice in design " << i;
+    // Each netlist component's tstamps is its symbol's uuid.
+    const Node sheet = parse_text(text);
+    std::map<std::string, std::string> symbol_ids;
+    for (const Node* s : sheet.children("symbol"))
+      symbol_ids[property(*s, "Reference")] = s->child("uuid")->arg(1);
+    const Node netlist = parse_text(read_whole_file(net));
+    size_t comps = 0;
+    for (const Node* comp : netlist.child("components")->children("comp")) {
+      const std::string ref = comp->child("ref")->arg(1);
+      ASSERT_NE(comp->child("tstamps"), nullptr) << ref;
+      EXPECT_EQ(comp->child("tstamps")->arg(1), symbol_ids[ref]) << ref;
+      ++comps;
+    }
+    EXPECT_EQ(comps, 4u);
+  }
+  for (size_t a = 0; a < ids.size(); ++a) {
+    for (size_t b = a + 1; b < ids.size(); ++b) {
+      const std::set<std::string> first(ids[a].begin(), ids[a].end());
+      for (const std::string& id : ids[b]) EXPECT_FALSE(first.count(id)) << "designs " << a << " and " << b;
+    }
+  }
+  // The same design again: the same file, byte for byte (the date pinned).
+  const std::string again = (dir / "again.kicad_sch").string();
+  ASSERT_EQ(design(with(designs[0], {"--kicad-sch", again})).status, 0);
+  EXPECT_EQ(uuids(read_whole_file(again)), ids[0]);
+}
+
+// The zener each export lists is the one it simulates: the schematic's model,
+// run in ngspice at the part's test current IZT, gives the part's listed
+// voltage. IZT from the parts' data sheets: 1N4734A 45 mA, 1N4735A 41 mA
+// (1N47xxA sheets), 1N5347B 125 mA, 1N5350B 100 mA, 1N5363B 40 mA (1N53xxB).
+TEST(ExportProjects, TheBoughtZenersModelHoldsItsListedVoltage) {
+  if (!std::filesystem::exists(kNgspice)) GTEST_SKIP() << "ngspice is not installed (scripts/deps.sh)";
+  struct Case {
+    std::vector<std::string> args;
+    const char* mpn;
+    double volts;
+    double izt_a;
+    const char* design_value;  // the design asks for Vout + 0.7 V
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"--positive", "--input", "12", "--output", "5", "--current", "1", "--tolerance", "10"}, "1N4734A", 5.6, 0.045, "5.7V"},
+      {{"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"}, "1N4735A", 6.2, 0.041, "5.7V"},
+      {{"--positive", "--input", "30", "--output", "9", "--current", "0.001", "--tolerance", "5"}, "1N5347B", 10, 0.125, "9.7V"},
+      {{"--positive", "--input", "20", "--output", "12", "--current", "0.5", "--tolerance", "5"}, "1N5350B", 13, 0.100, "12.7V"},
+      {{"--positive", "--input", "40", "--output", "28", "--current", "5"}, "1N5363B", 30, 0.040, "28.7V"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mpn);
+    ScratchDir dir;
+    const ProcessResult r =
+        design(with(c.args, {"--kicad-sch", (dir / "r.kicad_sch").string(), "--spice", (dir / "r.cir").string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Node sch = parse_text(read_whole_file(dir / "r.kicad_sch"));
+    std::string model;
+    for (const Node* t : sch.children("text")) {
+      if (t->arg(1).rfind(".model DZENER ", 0) == 0) model = t->arg(1);
+    }
+    ASSERT_FALSE(model.empty());
+    for (const Node* s : sch.children("symbol")) {
+      if (property(*s, "Reference") != "D1") continue;
+      EXPECT_EQ(property(*s, "MPN"), c.mpn);
+      char value[16];
+      std::snprintf(value, sizeof value, "%gV", c.volts);
+      EXPECT_EQ(property(*s, "Value"), value);
+      EXPECT_EQ(property(*s, "Design_Value"), c.design_value);
+    }
+    // The SPICE netlist of what is built simulates the same part.
+    EXPECT_NE(read_whole_file(dir / "r.cir").find(model + "\n"), std::string::npos) << model;
+    std::ofstream(dir / "z.cir") << "zener at its test current\nI1 0 k DC " << c.izt_a << "\nD1 0 k DZENER\n"
+                                 << model << "\n.control\nop\nprint v(k)\nquit\n.endc\n.end\n";
+    const ProcessResult sim =
+        run_process("/usr/bin/env", {"HOME=" + dir.path().string(), kNgspice, "-b", (dir / "z.cir").string()});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(sim.out, m, std::regex(R"(v\(k\) = ([-+0-9.e]+))"))) << sim.out << sim.err;
+    // ngspice's breakdown law differs from the bare exponential by a few mV.
+    EXPECT_NEAR(std::stod(m[1]), c.volts, c.volts * 0.002);
+  }
+}
+
+// Each danger of the review goes to standard error with the export; under
+// --strict nothing is written and the status is 3.
+TEST(ExportProjects, DangersAreSaidAndStrictWritesNothing) {
+  const std::vector<std::string> risky{"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"};
+  ScratchDir dir;
+  const ProcessResult r = design(with(risky, {"--bom", (dir / "a.csv").string(), "--json", "--report"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "a.csv"));
+  size_t dangers = 0;
+  const nlohmann::json report = nlohmann::json::parse(r.out)["report"];
+  for (const auto& w : report["warnings"]) dangers += w["severity"] == "danger";
+  ASSERT_GT(dangers, 0u);
+  std::vector<std::string> said;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("vesk design: danger: ", 0) == 0) said.push_back(line);
+  }
+  EXPECT_EQ(said.size(), dangers) << r.err;
+  EXPECT_NE(r.err.find("above its Ic max of 50 mA"), std::string::npos) << r.err;
+
+  const ProcessResult strict = design(
+      with(risky, {"--bom", (dir / "b.csv").string(), "--kicad-sch", (dir / "b.kicad_sch").string(), "--strict"}));
+  EXPECT_EQ(strict.status, 3) << strict.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.kicad_sch"));
+  EXPECT_NE(strict.err.find("no export written"), std::string::npos) << strict.err;
+}
+
+// Python's csv module reads the parts list with either separator; every row
+// that is not a generic part names its maker's part number.
+TEST(ExportProjects, ThePartsListReadsInPythonWithAPartNumberForEveryNamedPart) {
+  ScratchDir dir;
+  const std::vector<std::string> hot{"--positive", "--input", "20", "--output", "12", "--current", "1"};
+  ASSERT_EQ(design(with(hot, {"--bom", (dir / "c.csv").string()})).status, 0);
+  ASSERT_EQ(design(with(hot, {"--bom", (dir / "s.csv").string(), "--bom-sep", ";"})).status, 0);
+  const char* script = R"(
+import csv, json, sys
+def rows(path, sep):
+    with open(path, newline='') as f:
+        return list(csv.DictReader(f, delimiter=sep))
+c, s = rows(sys.argv[1], ','), rows(sys.argv[2], ';')
+print(json.dumps({'same': c == s, 'rows': c}))
+)";
+  const ProcessResult py =
+      run_process("/usr/bin/python3", {"-c", script, (dir / "c.csv").string(), (dir / "s.csv").string()});
+  ASSERT_EQ(py.status, 0) << py.err;
+  const nlohmann::json got = nlohmann::json::parse(py.out);
+  EXPECT_TRUE(got["same"].get<bool>());
+  std::set<std::string> refs;
+  for (const auto& row : got["rows"]) {
+    const std::string ref = row["Reference"];
+    refs.insert(ref);
+    SCOPED_TRACE(ref);
+    if (row["Manufacturer"] != "generic" && row["DNP"] == "" && ref.rfind("HS", 0) != 0) {
+      EXPECT_NE(row["MPN"], "");
+    }
+    if (row["Manufacturer"] == "generic") {
+      EXPECT_NE(row["Note"].get<std::string>().find("generic"), std::string::npos);
+    }
+  }
+  // 20 V to 12 V at 1 A: a 2N3055 on a heat sink, and its insulating kit.
+  EXPECT_TRUE(refs.count("HS1") && refs.count("HS1-K")) << py.out;
+  EXPECT_EQ(got["rows"][3]["MPN"], "2N3055");
+}
+
+}  // namespace
+}  // namespace vesk
