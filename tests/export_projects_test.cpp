@@ -123,7 +123,9 @@ TEST(ExportProjects, TwoRegulatorsUnderOneRootKeepTheirRailsApart) {
   std::set<std::string> pos_nets, neg_nets;
   for (const auto& [pin, n] : net) (pin.rfind("/POS/", 0) == 0 ? pos_nets : neg_nets).insert(n);
   for (const std::string& n : pos_nets) {
-    if (n != "GND") EXPECT_FALSE(neg_nets.count(n)) << n << " joins the two regulators";
+    if (n != "GND") {
+      EXPECT_FALSE(neg_nets.count(n)) << n << " joins the two regulators";
+    }
   }
 }
 

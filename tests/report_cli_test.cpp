@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,12 @@ std::string reference_netlist(const std::string& output) {
   return testing::read_whole_file(dir / "ref.cir");
 }
 
+// The --spice file holds the zener bought, the simulation the design's own:
+// the two differ only in the zener's model line.
+std::string without_zener_model(const std::string& netlist) {
+  return std::regex_replace(netlist, std::regex(R"(\.model DZENER [^\n]*\n)"), "");
+}
+
 // Another process keeps renaming a netlist of its own, with a shell command
 // in its control block, onto the name given to --spice: what the simulator
 // reads is always the design's own netlist, and the command never runs.
@@ -321,7 +328,7 @@ TEST(ReportCommand, ANetlistSwappedOntoTheSpiceNameIsNeverSimulated) {
   waitpid(racer, nullptr, 0);
   std::string want;
   for (int i = 0; i < kRuns; ++i) want += reference;
-  EXPECT_EQ(testing::read_whole_file(seen), want);
+  EXPECT_EQ(without_zener_model(testing::read_whole_file(seen)), without_zener_model(want));
   EXPECT_FALSE(std::filesystem::exists(pwned));
 }
 
@@ -350,7 +357,7 @@ TEST(ReportCommand, ConcurrentRunsSharingASpiceNameSimulateTheirOwnDesign) {
   int other = 0;
   for (int i = 0; i < kRuns; ++i) {
     const std::string got = testing::read_whole_file(seen / std::to_string(i));
-    if (got != (i % 2 == 0 ? five : nine)) ++other;
+    if (without_zener_model(got) != without_zener_model(i % 2 == 0 ? five : nine)) ++other;
   }
   EXPECT_EQ(other, 0) << "runs that simulated something else";
   const std::string last = testing::read_whole_file(name);
