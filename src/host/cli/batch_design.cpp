@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "app/design_pass.h"
 #include "console/cp437.h"
 #include "console/line_entry.h"
+#include "design/compute.h"
+#include "design/resistor_table.h"
 #include "export/kicad_export.h"
 #include "host/cli/batch_host.h"
 #include "host/drive_c_default.h"
@@ -243,6 +246,15 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
                   "case-to-heat-sink thermal resistance in C/W\n(default 0.5, insulated mounting)")
       ->type_name("C/W");
   add_supply_options(*cmd, o.supply);
+  cmd->add_option("--monte-carlo", o.monte_carlo,
+                  "draw N builds of the design, every part within its tolerance,\n"
+                  "and give the yield, the spread of the figures and the part\nto tighten first "
+                  "(adds to --report)")
+      ->type_name("N");
+  cmd->add_option("--seed", o.seed, "the Monte Carlo's seed, a whole number (default 1)")->type_name("S");
+  cmd->add_option("--output-window", o.output_window,
+                  "the output a build must give, in % either side of the wanted\n(default 5)")
+      ->type_name("PCT");
   cmd->footer(
       "Exports, each writing only the file it names:\n"
       "  vesk design --positive --input 12 --output 5 --current 1 --tolerance 10 --svg regulator.svg\n"
@@ -257,6 +269,8 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "The whole supply from 230 V mains, the secondary picked for the regulator:\n"
       "  vesk design --positive --output 5 --current 1 --report --mains 230/50 --ripple-out 0.01\n"
       "  vesk design --positive --input 20 --output 12 --current 1 --report --protect foldback --simulate\n"
+      "The yield of 10000 builds, with the part to tighten first:\n"
+      "  vesk design --positive --input 15 --output 9 --current 0.1 --tolerance 5 --monte-carlo 10000\n"
       "\n"
       "Exit status: 0 on success, 2 for a bad command line, a refused value or a file name that cannot be\n"
       "written, 1 when a file or standard output could not be written or the simulation gave no result,\n"
@@ -341,6 +355,40 @@ std::string read_envelope(BatchDesignOptions& o) {
     const std::optional<double> value = option_number(*s.text, s.low, s.high);
     if (!value) return std::string(s.option) + ": '" + *s.text + "' is not " + s.range;
     s.store(e, *value);
+  }
+  return "";
+}
+
+// The largest Monte Carlo run: a million builds take about a second a run.
+constexpr int kMostBuilds = 1000000;
+
+// Reads the Monte Carlo options into o.report.monte_carlo; a message when one is unusable.
+std::string read_monte_carlo(BatchDesignOptions& o) {
+  MonteCarloSettings& mc = o.report.monte_carlo;
+  if (o.monte_carlo) {
+    const std::optional<double> n = option_number(*o.monte_carlo, 1, kMostBuilds);
+    if (!n || *n != std::floor(*n)) {
+      return "--monte-carlo: '" + *o.monte_carlo + "' is not a whole number of builds from 1 to " +
+             std::to_string(kMostBuilds);
+    }
+    mc.samples = static_cast<int>(*n);
+  }
+  if (o.seed) {
+    const std::string& text = *o.seed;
+    char* stop = nullptr;
+    errno = 0;
+    const unsigned long long seed = std::strtoull(text.c_str(), &stop, 10);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || *stop != '\0' ||
+        errno == ERANGE) {
+      return "--seed: '" + text + "' is not a whole number from 0 to 18446744073709551615";
+    }
+    mc.seed = seed;
+  }
+  if (o.output_window) {
+    const std::optional<double> pct = option_number(*o.output_window, 0, 50);
+    if (!pct || *pct <= 0)
+      return "--output-window: '" + *o.output_window + "' is not a percentage above 0 up to 50";
+    mc.output_window = *pct / 100;
   }
   return "";
 }
@@ -437,6 +485,7 @@ std::string check_design_options(BatchDesignOptions& o) {
   if (!o.current) return "design needs --current";
   if (std::string envelope = read_envelope(o); !envelope.empty()) return envelope;
   if (std::string supply = read_supply_options(o.supply, o.report.envelope); !supply.empty()) return supply;
+  if (std::string mc = read_monte_carlo(o); !mc.empty()) return mc;
   return check_outputs(o);
 }
 
@@ -557,11 +606,21 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
   const int export_status = write_exports(o, design, host.panel_screen());
   if (export_status == kDesignWriteFailed) return kDesignWriteFailed;
   if (!o.json) print_components(design);
+  ReportOptions report = o.report;
+  // The Monte Carlo's R1 tightening buys the 1 % table's value for the same design.
+  if (report.monte_carlo.samples > 0 && table_tolerance_percent(design.tolerance_percent) != 1) {
+    DesignState one_percent = design;
+    try {
+      nearest_standard_value(con, one_percent, drive_c, kTable1Percent);
+      report.monte_carlo.r1_one_percent_ohm = one_percent.standard_resistance;
+    } catch (const ProgramExit&) {
+      // No 1 % table to read: the tightening keeps R1's value.
+    }
+  }
   nlohmann::json report_fields = nlohmann::json::object();
-  const int report_status =
-      any_report_option(o.report)
-          ? run_report_options(design, o.report, std::cout, std::cerr, o.json ? &report_fields : nullptr)
-          : 0;
+  const int report_status = any_report_option(report) ? run_report_options(design, report, std::cout, std::cerr,
+                                                                           o.json ? &report_fields : nullptr)
+                                                      : 0;
   if (o.json) print_json(design, report_fields);
   return std::max(report_status, export_status);
 }

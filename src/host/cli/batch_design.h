@@ -43,6 +43,10 @@ struct BatchDesignOptions {
   std::optional<std::string> theta_cs;
   SupplyOptionText supply;             // --ripple.., --mains and the supply's options
   std::optional<std::string> protect;  // --protect KIND
+  // The Monte Carlo options as typed; read into report.monte_carlo.
+  std::optional<std::string> monte_carlo;
+  std::optional<std::string> seed;
+  std::optional<std::string> output_window;
 };
 
 // Registers the "design" subcommand and its options on `app`.

@@ -11,6 +11,7 @@
 #include "host/terminate_signals.h"
 #include "report/bought_zener.h"
 #include "report/design_report.h"
+#include "report/monte_carlo_format.h"
 #include "report/report_format.h"
 #include "report/simulation_check.h"
 #include "report/spice_netlist.h"
@@ -92,7 +93,8 @@ std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design,
 }  // namespace
 
 bool any_report_option(const ReportOptions& options) {
-  return options.report || options.simulate || options.strict || !options.spice_path.empty();
+  return options.report || options.simulate || options.strict || !options.spice_path.empty() ||
+         options.monte_carlo.samples > 0;
 }
 
 int run_report_options(const DesignState& design, const ReportOptions& options, std::ostream& out,
@@ -111,11 +113,17 @@ int run_report_options(const DesignState& design, const ReportOptions& options, 
   if (check && ripple) {
     for (const ReportWarning& w : ripple->warnings) add_warning(report, w);
   }
-  if (options.report) {
+  // The Monte Carlo builds are part of the report.
+  const bool with_report = options.report || options.monte_carlo.samples > 0;
+  std::optional<MonteCarloFigures> mc;
+  if (options.monte_carlo.samples > 0 && report.analysed) mc = monte_carlo(report, options.monte_carlo);
+  if (with_report) {
     if (json != nullptr) {
       (*json)["report"] = report_json(report);
+      if (mc) (*json)["report"]["monte_carlo"] = monte_carlo_json(*mc);
     } else {
       out << report_text(report);
+      if (mc) out << monte_carlo_text(*mc);
     }
   }
   if (check) {
@@ -134,7 +142,7 @@ int run_report_options(const DesignState& design, const ReportOptions& options, 
   }
   const size_t warnings = warning_count(report);
   if (options.strict && warnings > 0) {
-    if (!options.report) {
+    if (!with_report) {
       err << kErrorPrefix << "--strict: " << warnings << (warnings == 1 ? " warning stands" : " warnings stand")
           << " (--report shows them)\n";
     }

@@ -12,6 +12,7 @@
 #include "design/design_state.h"
 #include "host/report/ngspice_run.h"
 #include "report/design_report.h"
+#include "report/monte_carlo.h"
 
 namespace vesk {
 
@@ -21,6 +22,7 @@ struct ReportOptions {
   bool simulate = false;             // --simulate
   bool strict = false;               // --strict: exit status 3 when a warning stands
   ReportEnvelope envelope;           // --input-range, --ambient, --r-tolerance, --margin, --theta-cs
+  MonteCarloSettings monte_carlo;    // --monte-carlo N, --seed, --output-window
   int timeout_ms = kNgspiceTimeoutMs;
   std::string ngspice = "ngspice";  // the simulator's program name, looked up in PATH
 };
