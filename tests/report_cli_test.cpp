@@ -95,6 +95,43 @@ TEST(ReportCommand, EnvelopeOptionsReachTheReportAndBadOnesAreRefused) {
   }
 }
 
+// --monte-carlo adds its section to the report and report.monte_carlo to the
+// JSON, the same bytes for the same seed; unusable counts, seeds and windows
+// are refused before anything is printed.
+TEST(ReportCommand, MonteCarloAddsToTheReportReplaysItsSeedAndRefusesBadSettings) {
+  const ProcessResult text = design({"--monte-carlo", "200"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Design report: positive regulator"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\nMonte Carlo (200 builds, seed 1;"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n  first         "), std::string::npos) << text.out;
+  const ProcessResult a = design({"--json", "--monte-carlo", "300", "--seed", "9", "--output-window", "3"});
+  const ProcessResult b = design({"--json", "--monte-carlo", "300", "--seed", "9", "--output-window", "3"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  const nlohmann::json mc = nlohmann::json::parse(a.out)["report"]["monte_carlo"];
+  EXPECT_EQ(mc["samples"], 300);
+  EXPECT_EQ(mc["seed"], 9);
+  EXPECT_NEAR(mc["window"]["low_v"].get<double>(), 5 * 0.97, 1e-12);
+  for (const char* figure : {"output_v", "q1_dissipation_w", "q1_junction_c", "zener_current_a"}) {
+    for (const char* p : {"0.1", "1", "50", "99", "99.9"}) EXPECT_TRUE(mc["percentiles"][figure][p].is_number());
+  }
+  EXPECT_TRUE(mc["tighten_first"].is_string() || mc["tighten_first"].is_null());
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--monte-carlo", "0"},
+                                              {"--monte-carlo", "2.5"},
+                                              {"--monte-carlo", "2000000"},
+                                              {"--seed", "-1"},
+                                              {"--seed", "18446744073709551616"},
+                                              {"--output-window", "0"},
+                                              {"--output-window", "60"}}) {
+    std::vector<std::string> args{"--monte-carlo", "10"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    const ProcessResult refused = design(args);
+    EXPECT_EQ(refused.status, 2) << bad[0] << " " << bad[1];
+    EXPECT_NE(refused.err.find(bad[0]), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+  }
+}
+
 // Zero is an ordinary setting: the report says "0", never nan or inf.
 TEST(ReportCommand, ZeroSettingsPrintAsNumbers) {
   const ProcessResult r = design({"--report", "--ambient", "0", "--theta-cs", "0", "--r-tolerance", "0"});
