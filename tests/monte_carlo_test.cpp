@@ -1,5 +1,5 @@
-// The Monte Carlo yield against figures worked out without it: a uniform
-// zener spread whose ends are the review's two zener corners, a junction
+// The Monte Carlo yield against figures worked out without it: uniform zener
+// and Vbe spreads between the review's corners, a junction
 // rating that cuts the input range where a hand formula says, seeded replay,
 // and the review's corners bounding every build over a batch of designs.
 #include <gtest/gtest.h>
@@ -20,10 +20,11 @@ namespace {
 using testing::design_of;
 
 // The input held at one value, R1 exact, the ambient at room temperature:
-// the zener's +-5 % is the only spread left that moves the output (Q1's hFE
-// range moves it by a few mV at these small currents; neither part has a
-// Vbe(on) max on its sheet, so Vbe is the model's).
-ReportEnvelope zener_only(double input_v) {
+// two spreads are left that move the output, the zener's +-5 % and Q1's Vbe
+// between the model's at 27 C and its own at the cold ambient of -20 C, 2 mV/K
+// x 47 K = 94 mV higher (neither part has a Vbe(on) max that matters at 20 mA;
+// Q1's hFE range moves the output by a few mV at these small currents).
+ReportEnvelope two_spreads(double input_v) {
   ReportEnvelope e;
   e.input_min_v = input_v;
   e.input_max_v = input_v;
@@ -32,13 +33,24 @@ ReportEnvelope zener_only(double input_v) {
   return e;
 }
 
+// The sum of X uniform on [0, wide] and Y uniform on [0, narrow]: its
+// distribution function, a trapezoid's integral.
+double sum_of_uniforms_cdf(double s, double wide, double narrow) {
+  if (s <= 0) return 0;
+  if (s >= wide + narrow) return 1;
+  if (s < narrow) return s * s / (2 * wide * narrow);
+  if (s < wide) return (2 * s - narrow) / (2 * wide);
+  const double left = wide + narrow - s;
+  return 1 - left * left / (2 * wide * narrow);
+}
+
 struct ZenerCase {
   const char* name;
   DesignState design;
   double window;  // fraction
 };
 
-TEST(MonteCarloYield, AUniformZenerSpreadGivesTheOverlapOfItsRangeAndTheWindow) {
+TEST(MonteCarloYield, ZenerAndVbeSpreadsGiveTheTrapezoidOfTwoUniforms) {
   const ZenerCase cases[] = {
       {"P 15 -> 9 V, +-5 %", design_of("P", 15, 9, 0.02f, 107, "2N3054"), 0.05},
       {"P 15 -> 9 V, +-2 %", design_of("P", 15, 9, 0.02f, 107, "2N3054"), 0.02},
@@ -46,33 +58,35 @@ TEST(MonteCarloYield, AUniformZenerSpreadGivesTheOverlapOfItsRangeAndTheWindow) 
       {"N 12 -> 5 V, +-5 %", design_of("N", -12, -5, 0.02f, 127, "2N6107"), 0.05},
       {"N 12 -> 5 V, +-10 %", design_of("N", -12, -5, 0.02f, 127, "2N6107"), 0.10},
   };
+  constexpr double kVbeWidth = 0.002 * 47;
   for (const ZenerCase& c : cases) {
-    const DesignReport r = make_design_report(c.design, zener_only(std::fabs(c.design.input_voltage)));
+    const DesignReport r = make_design_report(c.design, two_spreads(std::fabs(c.design.input_voltage)));
     ASSERT_TRUE(r.analysed) << c.name;
     MonteCarloSettings s;
     s.samples = 10000;
     s.output_window = c.window;
     const MonteCarloFigures mc = monte_carlo(r, s);
-    // The output follows the zener's voltage linearly over +-5 %, so it is
-    // uniform between the two zener corners of the worst-case search.
+    // The output follows the zener's voltage and Vbe linearly: it is the
+    // review's lowest corner plus the two uniform spreads, and its highest
+    // corner is their sum.
     const double a = r.output.min_v;
-    const double b = r.output.max_v;
+    const double zener_width = r.output.max_v - a - kVbeWidth;
     const double wanted = std::fabs(c.design.output_voltage);
-    const double lo = wanted * (1 - c.window);
-    const double hi = wanted * (1 + c.window);
-    const double expected = std::max(0.0, std::min(b, hi) - std::max(a, lo)) / (b - a);
+    const double lo = wanted * (1 - c.window) - a;
+    const double hi = wanted * (1 + c.window) - a;
+    auto cdf = [&](double v) { return sum_of_uniforms_cdf(v, zener_width, kVbeWidth); };
     // 10000 builds: a binomial spread of at most 0.5 points.
-    EXPECT_NEAR(mc.output_yield, expected, 0.015) << c.name;
+    EXPECT_NEAR(mc.output_yield, cdf(hi) - cdf(lo), 0.015) << c.name;
     EXPECT_DOUBLE_EQ(mc.rating_yield, 1) << c.name;
     EXPECT_DOUBLE_EQ(mc.yield, mc.output_yield) << c.name;
     for (size_t i = 0; i < kMonteCarloPercentiles.size(); ++i) {
       const double p = kMonteCarloPercentiles[i].percent / 100;
-      EXPECT_NEAR(mc.output_v.percentiles[i], a + p * (b - a), 0.01 * (b - a)) << c.name << " at " << p;
+      EXPECT_NEAR(cdf(mc.output_v.percentiles[i] - a), p, 0.006) << c.name << " at " << p;
     }
-    // At +-2 % the zener's own spread shrinks to 2/5 of the range about its middle.
-    const double mid = 0.5 * (a + b);
-    const double half = 0.2 * (b - a);
-    const double tight = std::max(0.0, std::min(mid + half, hi) - std::max(mid - half, lo)) / (2 * half);
+    // A 2 % zener narrows its spread to 2/5 about the same middle.
+    const double shift = 0.3 * zener_width;
+    const double tight = sum_of_uniforms_cdf(hi - shift, 0.4 * zener_width, kVbeWidth) -
+                         sum_of_uniforms_cdf(lo - shift, 0.4 * zener_width, kVbeWidth);
     ASSERT_FALSE(mc.tightenings.empty()) << c.name;
     const Tightening& zener = mc.tightenings.back();
     EXPECT_EQ(zener.part, "D1") << c.name;
