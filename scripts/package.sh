@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an optimised build of the programs alone and
 # checks it with lintian at its default level: any error or warning fails.
-# Usage: scripts/package.sh [build dir]     (default: build/package)
+# Usage: scripts/package.sh [build dir]     (default: build/package; VESK_JOBS: build jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/package}
 
+# The package ships the browser page, which needs Debian's emscripten.
+if ! command -v emcc >/dev/null; then
+  echo "package.sh: emcc is missing (Debian package emscripten; scripts/deps.sh web): the package ships vesk.html" >&2
+  exit 1
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_STATIC_VESK=ON \
-  -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_WEB=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+  -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_WEB=ON >/dev/null
+cmake --build "$dir" -j "${VESK_JOBS:-$(nproc)}"
 rm -f "$dir"/*.deb
 (cd "$dir" && cpack --config CPackConfig.cmake >/dev/null)
 deb=$(ls "$dir"/*.deb)
 echo "package: $deb"
+if ! dpkg-deb -c "$deb" | grep -q '\./usr/share/vesk/web/vesk\.html$'; then
+  echo "package.sh: $deb has no usr/share/vesk/web/vesk.html" >&2
+  exit 1
+fi
 # --fail-on warning: the default level shows errors and warnings; both fail.
 lintian --fail-on error,warning "$deb"
 echo "lintian: clean"

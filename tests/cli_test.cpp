@@ -470,6 +470,53 @@ ProcessResult run_with_stdout(const std::string& program, const std::vector<std:
 
 // Output that cannot be written (a full device, a pipe nobody reads, a closed
 // descriptor) is a failure for every command that prints: one line, status 1.
+// Memory running out in the design command or the headless runner: one line
+// and status 70, no temporary file left, never an uncaught exception. One
+// allocation is made to fail (a preloaded allocator) at points through a run.
+TEST(CommandLine, RunningOutOfMemoryEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#else
+  struct Run {
+    std::string program;
+    std::vector<std::string> args;
+    const char* name;
+  };
+  ScratchDir dir;
+  const Run runs[] = {
+      {kVesk,
+       with_drive({"design", "--positive", "--input", "12", "--output", "5", "--current", "1", "--report", "--svg",
+                   (dir / "out.svg").string()}),
+       "vesk"},
+      {kHeadless,
+       with_drive({"--png-dir", dir.path().string(), "--keys",
+                   "{Enter}1{Enter}12{Enter}5{Enter}1{Enter}5{Enter}{Enter}3{Enter}"}),
+       "vesk-headless"},
+  };
+  for (const Run& r : runs) {
+    int ran_out = 0;
+    for (int at = 100; at <= 1900; at += 200) {
+      SCOPED_TRACE(std::string(r.name) + ", allocation " + std::to_string(at));
+      setenv("LD_PRELOAD", VESK_FAIL_MALLOC, 1);
+      setenv("VESK_FAIL_MALLOC_AT", std::to_string(at).c_str(), 1);
+      const ProcessResult p = run_process(r.program, r.args);
+      unsetenv("LD_PRELOAD");
+      unsetenv("VESK_FAIL_MALLOC_AT");
+      EXPECT_NE(p.status, -1) << "ended by a signal: " << p.err;
+      if (p.err.find("out of memory") != std::string::npos) {
+        ++ran_out;
+        EXPECT_EQ(p.status, 70);
+        EXPECT_EQ(p.err, std::string(r.name) + ": out of memory\n");
+      }
+      for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_FALSE(e.path().filename().string().starts_with(".vesk-")) << e.path();
+      }
+    }
+    EXPECT_GT(ran_out, 0) << r.name << ": no allocation failed during the run";
+  }
+#endif
+}
+
 TEST(CommandLine, LostStandardOutputFailsEveryCommand) {
   std::vector<std::string> design = design_args(kDesigns[0]);
   const std::string table = VESK_BUILD_DRIVE_C;

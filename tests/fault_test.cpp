@@ -99,7 +99,7 @@ TEST(TableFaults, StopWithTheirMessageAfterAKeyAndStatus255) {
          f.write(kTable, {10, 100});
          fs::resize_file(f.folder() / kTable, uintmax_t{10} << 30);
        },
-       "Table file too large (over 16 MB)"},
+       "Table file too large (over 16 MiB)"},
       {"a link to nowhere",
        [](const TableFolder& f) { fs::create_symlink(f.folder() / "gone.dat", f.folder() / kTable); },
        "File not found"},

@@ -209,14 +209,18 @@ TEST(TableFiles, BlockEdgesAndTheSizeBound) {
     int64_t crossing;  // record holding 130 (and every one after it), numbered from 1
     std::optional<float> want;
     const char* stop;
+    FailSite site = FailSite::TableOpen;
   };
   const Case cases[] = {
       // 64 KiB blocks hold 8192 records: record 8193 starts the second block.
       {"upper neighbour first in a block", 8193, 8193, 130, nullptr},
       {"lower neighbour first in a block", 8194, 8194, 130, nullptr},
       {"exactly the bound, crossing at the very end", kBound / 8, kBound / 8, 130, nullptr},
+      // Read to its end, a file of exactly the bound is a table that ends there.
+      {"exactly the bound, no value above R", kBound / 8, kBound / 8 + 1, std::nullopt, "Input past end of file",
+       FailSite::TableRead},
       {"one record past the bound", kBound / 8 + 1, kBound / 8 + 1, std::nullopt,
-       "Table file too large (over 16 MB)"},
+       "Table file too large (over 16 MiB)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,7 +234,7 @@ TEST(TableFiles, BlockEdgesAndTheSizeBound) {
       nearest_standard_value(con, design, folder.drive_c(), kTable1Percent);
       EXPECT_EQ(design.standard_resistance, *c.want);
     } else {
-      expect_stop(folder.drive_c(), c.stop, FailSite::TableOpen);
+      expect_stop(folder.drive_c(), c.stop, c.site);
     }
   }
 }

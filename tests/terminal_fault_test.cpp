@@ -265,6 +265,50 @@ TEST_F(TerminalFaults, EveryEndingSignalRestoresTheTerminal) {
   }
 }
 
+// Memory running out while the screens are up: the program ends with one
+// line and status 70, the terminal put back, never by an uncaught exception.
+// One allocation is made to fail (a preloaded allocator), at points through
+// a session to the schematic; a failure before the screens came up (in the
+// command line's parser, which cannot pass it on) must still leave the
+// terminal as it was.
+TEST_F(TerminalFaults, RunningOutOfMemoryRestoresTheTerminal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#else
+  int ran_out_on_screen = 0;
+  for (int at = 1000; at <= 2000; at += 100) {
+    SCOPED_TRACE("allocation " + std::to_string(at));
+    PtyOptions o;
+    o.rows = kRows;
+    o.args = {"--drive-c", VESK_BUILD_DRIVE_C, "--colors=16", "--graphics=cells"};
+    o.env = {{"LD_PRELOAD", VESK_FAIL_MALLOC}, {"VESK_FAIL_MALLOC_AT", std::to_string(at)}};
+    PtyProgram vesk(kVesk, o);
+    for (const char* keys : {"\r", "1\r", "12\r", "5\r", "1\r", "5\r"}) {
+      vesk.pump(50ms);
+      vesk.send(keys);
+    }
+    std::optional<int> status = vesk.wait_exit(300ms);
+    if (!status) {
+      kill(vesk.pid(), SIGTERM);
+      status = vesk.wait_exit();
+    }
+    ASSERT_TRUE(status.has_value());
+    vesk.pump(100ms);  // what it wrote last
+    vesk.expect_restored();
+    const size_t screens = vesk.output().find("\x1b[?1049h");
+    if (screens == std::string::npos) continue;
+    const size_t message = vesk.output().find("vesk: out of memory\r\n", screens);
+    if (message != std::string::npos) {
+      ++ran_out_on_screen;
+      EXPECT_EQ(*status, 70);
+    } else {
+      EXPECT_TRUE(*status == 128 + SIGTERM || *status == 0) << *status << vesk.output();
+    }
+  }
+  EXPECT_GT(ran_out_on_screen, 0) << "no allocation failed while the screens were up";
+#endif
+}
+
 // The reset a crash writes is the one a normal end writes, with the cursor style
 // (insert mode changed it) and the kitty pictures: pinned byte for byte.
 TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {

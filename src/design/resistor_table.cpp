@@ -80,7 +80,7 @@ TableLookup scan_table(ReadRecord&& read_record, float r) {
 // A table is a few hundred records; anything this big is no table, and
 // scanning it would only keep the user waiting.
 constexpr int64_t kMaxTableBytes = int64_t{16} << 20;
-constexpr std::string_view kTooLarge = "Table file too large (over 16 MB)";
+constexpr std::string_view kTooLarge = "Table file too large (over 16 MiB)";
 
 // Read this much at a time, the host's chance to end the run in between.
 constexpr size_t kTableBlockBytes = 64 * 1024;
@@ -130,6 +130,14 @@ TableLookup scan_file(Console& con, int fd, float r) {
     const int64_t offset = (k - 1) * kTableRecordBytes;
     if (offset < block_start || offset + kTableRecordBytes > block_start + static_cast<int64_t>(block_size)) {
       if (offset + kTableRecordBytes > kMaxTableBytes) {
+        // A file of exactly the bound simply ends here; only one that goes
+        // on (it grew after it was opened) is too large.
+        unsigned char past = 0;
+        ssize_t got;
+        do {
+          got = pread(fd, &past, 1, kMaxTableBytes);
+        } while (got < 0 && errno == EINTR);
+        if (got == 0) return ReadStatus::End;
         too_large = true;
         return ReadStatus::Error;
       }

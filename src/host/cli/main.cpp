@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "host/cli/window_launch.h"
 #include "host/drive_c_default.h"
 #include "host/front_ends.h"
+#include "host/out_of_memory.h"
 #include "host/outside_text.h"
 #include "host/standard_output.h"
 
@@ -48,9 +50,7 @@ int command_line_error(const std::string& what) {
   return kBadCommandLine;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   vesk::guard_standard_descriptors();
   CLI::App app(kDescription, "vesk");
   std::optional<std::string> drive_c;
@@ -117,4 +117,16 @@ int main(int argc, char** argv) {
   if (window) return vesk::exec_window(drive);
   front.drive_c = drive;
   return vesk::run_terminal(front);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever holds the terminal, the window or a child puts it back as the
+  // failure unwinds; then one line says why.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return vesk::out_of_memory("vesk");
+  }
 }

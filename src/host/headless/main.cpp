@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "console/key_script.h"
 #include "host/drive_c_default.h"
 #include "host/headless/headless_host.h"
+#include "host/out_of_memory.h"
 #include "host/outside_text.h"
 #include "host/standard_output.h"
 
@@ -91,9 +93,7 @@ int usage_error(const std::string& error) {
   return kBadCommandLine;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   vesk::guard_standard_descriptors();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
@@ -131,4 +131,16 @@ int main(int argc, char** argv) {
   std::fputs(vesk::missing_tables_line("vesk-headless", status, program.drive_c).c_str(), stderr);
   if (host.png_failed()) status = kPngFailed;
   return vesk::finish_standard_output("vesk-headless", status, host.output_errno());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever holds the terminal, the window or a child puts it back as the
+  // failure unwinds; then one line says why.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return vesk::out_of_memory("vesk-headless");
+  }
 }

@@ -272,6 +272,31 @@ Outcome watch_child(pid_t pid, int& read_fd, int timeout_ms, std::string& output
   return outcome;
 }
 
+// Should anything throw while the child runs (memory running out), its
+// group and whatever left the group still go.
+class ChildGuard {
+ public:
+  ChildGuard(pid_t pid, const std::vector<pid_t>& before) : pid_(pid), before_(before) {}
+  ~ChildGuard() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    set_fault_child_group(0);
+    try {
+      end_descendants(before_);
+    } catch (...) {  // no memory even for the list: the group is gone at least
+    }
+  }
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  void release() { pid_ = 0; }
+
+ private:
+  pid_t pid_;
+  const std::vector<pid_t>& before_;
+};
+
 // What the child needs set up before the exec, prepared before the fork.
 struct ChildSetup {
   std::vector<char*> argv;
@@ -428,7 +453,9 @@ SpiceRun run_ngspice(std::string_view netlist, int timeout_ms, const std::string
     return run;
   }
 
+  ChildGuard guard(pid, children_before);
   const Outcome outcome = watch_child(pid, read_fd, timeout_ms, run.output);
+  guard.release();
   // Whatever the child left running in its group goes with it.
   kill(-pid, SIGKILL);
   drain_output(read_fd, run.output);

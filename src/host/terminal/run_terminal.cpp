@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string_view>
 
 #include "app/main_loop.h"
 #include "app/program.h"
 #include "host/drive_c_default.h"
 #include "host/front_ends.h"
+#include "host/out_of_memory.h"
 #include "host/terminal/charset.h"
 #include "host/terminal/color_mode.h"
 #include "host/terminal/escapes.h"
@@ -89,6 +91,9 @@ int run_terminal(const FrontEndOptions& options) {
     con.host = nullptr;
   } catch (const ProgramExit& exit) {  // input ended outside the program's own catch
     status = exit.status;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    status = kOutOfMemoryStatus;
   } catch (const std::exception& e) {
     error = e.what();
   }

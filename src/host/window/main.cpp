@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "host/drive_c_default.h"
+#include "host/out_of_memory.h"
 #include "host/outside_text.h"
 #include "host/standard_output.h"
 #include "host/window/window_host.h"
@@ -58,9 +60,7 @@ std::string named_displays() {
   return names.empty() ? "the environment names" : names;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   vesk::Program program;
   program.drive_c = vesk::default_drive_c();
   bool drive_c_given = false;
@@ -119,4 +119,16 @@ int main(int argc, char** argv) {
   SDL_Quit();
   std::fputs(vesk::missing_tables_line("vesk-window", status, program.drive_c).c_str(), stderr);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever holds the terminal, the window or a child puts it back as the
+  // failure unwinds; then one line says why.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return vesk::out_of_memory("vesk-window");
+  }
 }
