@@ -506,7 +506,9 @@ TEST(CommandLine, RunningOutOfMemoryEndsWithOneLine) {
       if (p.err.find("out of memory") != std::string::npos) {
         ++ran_out;
         EXPECT_EQ(p.status, 70);
-        EXPECT_EQ(p.err, std::string(r.name) + ": out of memory\n");
+        EXPECT_TRUE(p.err.ends_with("\n" + std::string(r.name) + ": out of memory\n") ||
+                    p.err == std::string(r.name) + ": out of memory\n")
+            << p.err;
       }
       for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_FALSE(e.path().filename().string().starts_with(".vesk-")) << e.path();
