@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "report/device_model.h"
 #include "report/rectifier_model.h"
 
 namespace vesk {
@@ -197,8 +198,11 @@ std::optional<SupplySpec> mains_spec(const std::string& text) {
 SupplyFigures design_supply(const DesignState& design, const SupplySpec& spec) {
   const double vin = std::fabs(static_cast<double>(design.input_voltage));
   const double r1 = design.standard_resistance;
-  const double idle = r1 > 0 ? std::max(0.0, (vin - design.zener_voltage) / r1) : kZenerCurrentA;
-  const double dc = std::fabs(static_cast<double>(design.load_current)) + idle;
+  const double r1_a = r1 > 0 ? std::max(0.0, (vin - design.zener_voltage) / r1) : kZenerCurrentA;
+  const double dc = std::fabs(static_cast<double>(design.load_current)) + r1_a;
+  // With no load the reservoir is taken as drained by no more than the
+  // zener's knee current: the highest it can rise, for ratings and worst cases.
+  const double idle = kZenerKneeCurrentA;
   if (spec.secondary_vrms) return supply_for_secondary(spec, *spec.secondary_vrms, dc, idle);
   SupplyFigures last;
   for (double v : standard_secondaries_v()) {

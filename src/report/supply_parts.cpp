@@ -49,14 +49,18 @@ std::vector<SupplyPart> rectifier_parts_of(const SupplyFigures& s, bool negative
              sheet,
              {{"~1", kNetAc1}, {"~2", kNetAc2}, {"+", high}, {"-", low}}}};
   }
-  // Single diodes, anode (A) and cathode (K): each winding end to the high
-  // side, and for a bridge the low side to each winding end.
-  std::vector<SupplyPart> out;
-  out.push_back({"D2", "rectifier diode", part, rating, sheet, {{"A", kNetAc1}, {"K", high}}});
-  out.push_back({"D3", "rectifier diode", part, rating, sheet, {{"A", kNetAc2}, {"K", high}}});
+  // Single diodes, anode (A) and cathode (K) for a positive supply: each
+  // winding end to the input rail, and for a bridge ground to each winding
+  // end; a negative supply turns every diode round.
+  auto diode = [&](const char* ref, const std::string& anode, const std::string& cathode) {
+    return SupplyPart{ref,   "rectifier diode",
+                      part,  rating,
+                      sheet, {{"A", negative ? cathode : anode}, {"K", negative ? anode : cathode}}};
+  };
+  std::vector<SupplyPart> out{diode("D2", kNetAc1, kNetSupplyIn), diode("D3", kNetAc2, kNetSupplyIn)};
   if (s.spec.rectifier == Rectifier::Bridge) {
-    out.push_back({"D4", "rectifier diode", part, rating, sheet, {{"A", low}, {"K", kNetAc1}}});
-    out.push_back({"D5", "rectifier diode", part, rating, sheet, {{"A", low}, {"K", kNetAc2}}});
+    out.push_back(diode("D4", kNetSupplyGround, kNetAc1));
+    out.push_back(diode("D5", kNetSupplyGround, kNetAc2));
   }
   return out;
 }
