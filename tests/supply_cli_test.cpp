@@ -37,7 +37,7 @@ bool ngspice_missing() { return run_ngspice("* empty\n.end\n", 10000).status == 
 // Left to pick, the secondary is the smallest whose trough at low mains
 // keeps half a volt above the dropout: the next smaller one does not.
 TEST(SupplyCommand, WithoutAnInputTheSmallestSecondaryThatKeepsTheTroughAboveTheDropout) {
-  const std::vector<std::string> base{"--positive", "--output", "12",     "--current", "0.1",   "--tolerance",
+  const std::vector<std::string> base{"--positive", "--output", "24",     "--current", "0.1",   "--tolerance",
                                       "5",          "--report", "--json", "--mains",   "230/50"};
   const ProcessResult r = design(base);
   ASSERT_EQ(r.status, 0) << r.err;
