@@ -62,7 +62,9 @@ TEST(SupplyCommand, WithoutAnInputTheSmallestSecondaryThatKeepsTheTroughAboveThe
   // The smaller secondary's own mean as the input.
   const ProcessResult probe = design([&] {
     std::vector<std::string> a = forced;
-    a.insert(a.end(), {"--input", "15"});
+    char typed[32];
+    std::snprintf(typed, sizeof typed, "%.1f", j["input_voltage"].get<double>());
+    a.insert(a.end(), {"--input", typed});
     return a;
   }());
   ASSERT_EQ(probe.status, 0) << probe.err;
