@@ -116,8 +116,12 @@ TEST(SupplyCommand, JsonCarriesTheSupplyAndRippleFields) {
       EXPECT_EQ(p["pins"]["A"], "VIN");
       EXPECT_EQ(p["pins"]["K"], "AC1");
     }
-    if (p["reference"] == "C0") EXPECT_EQ(p["pins"]["+"], "GND");
-    if (p["reference"] == "T1") EXPECT_EQ(p["pins"]["CT"], "GND");
+    if (p["reference"] == "C0") {
+      EXPECT_EQ(p["pins"]["+"], "GND");
+    }
+    if (p["reference"] == "T1") {
+      EXPECT_EQ(p["pins"]["CT"], "GND");
+    }
   }
   EXPECT_EQ(refs, (std::vector<std::string>{"F0", "T1", "D2", "D3", "C0"}));
 }

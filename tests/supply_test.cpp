@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         SupplyCase{"us_bridge_50mA_pos", "120/60", Rectifier::Bridge, regulator("P", 24, 15, 0.05, "2N3903"), 0.3},
         SupplyCase{"us_tap_10mA_neg", "120/60", Rectifier::CentreTap, regulator("N", 9, 5, 0.01, "2N5087"), 0.3},
         SupplyCase{"us_tap_1A_pos", "120/60", Rectifier::CentreTap, regulator("P", 30, 24, 1, "2N3055"), 0.1}),
-    [](const ::testing::TestParamInfo<SupplyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SupplyCase>& p) { return std::string(p.param.name); });
 
 // A bench run of ngspice on this machine (the product research's mains.cir):
 // 12 V rms secondary, 1 ohm winding, bridge of D(IS=14n N=1.9 RS=0.03),
