@@ -467,6 +467,7 @@ TEST(ReportOptions, WithoutNgspiceTheReportStillComesAndOneLineSaysWhy) {
   EXPECT_EQ(run_report_options(d, options, out, err, nullptr), 1);
   EXPECT_NE(out.str().find("Design report: positive regulator"), std::string::npos);
   EXPECT_EQ(err.str(), "vesk design: vesk-test-no-such-ngspice is not installed (Debian package ngspice)\n");
+  const DesignReport report = make_design_report(d, options.envelope);
   // The file is the circuit as bought: the design's 5.7 V zener is bought as
   // a 1N4734A, 5.6 V at IZT 45 mA with ZZT 5 ohm. Its model: RS = ZZT - VT / IZT,
   // and BV such that BV + VT ln(IZT / IBV) + RS IZT = 5.6 V at IBV 50 mA.
@@ -481,7 +482,8 @@ TEST(ReportOptions, WithoutNgspiceTheReportStillComesAndOneLineSaysWhy) {
   EXPECT_NEAR(std::stod(m[2]), rs, 1e-4);
   // Apart from that line it is the netlist the simulation runs.
   const std::regex model_line(R"(\.model DZENER[^\n]*)");
-  EXPECT_EQ(std::regex_replace(file, model_line, ""), std::regex_replace(spice_netlist(d).text, model_line, ""));
+  EXPECT_EQ(std::regex_replace(file, model_line, ""),
+            std::regex_replace(spice_netlist(d, options.envelope, std::nullopt, &report).text, model_line, ""));
 }
 
 TEST(ReportOptions, ASimulationWithoutAnOperatingPointFailsWithNgspicesReason) {

@@ -42,9 +42,10 @@ bool usable(double value) { return std::isfinite(value) && value > 0; }
 bool above(double value, double kept) { return value > kept + 1e-9 * std::fabs(kept); }
 
 // Solves the corners of the envelope and keeps the extremes.
-// Each gain at its junction: the sheet's minimum cold (its Vbe highest), the
-// model at its own 27 C, the sheet's maximum (with the Early effect's rise at
-// the corner's Vce) at 27 C too, as the sheet gives it.
+// Each gain at the junction that pushes it furthest: the sheet's minimum cold
+// (its Vbe highest), the model at its own 27 C, the sheet's maximum hot at the
+// design junction the advised cooling holds (its Vbe lowest, its gain risen
+// with temperature and, at the corner's Vce, with the Early effect).
 struct GainCorner {
   Gain gain;
   double junction_c;
@@ -551,7 +552,7 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
                           {1 - kZenerTolerance, 1 + kZenerTolerance},
                           {{Gain::SheetMin, e.cold_ambient_c},
                            {Gain::Typical, kModelTemperatureC},
-                           {Gain::SheetMax, kModelTemperatureC}}};
+                           {Gain::SheetMax, t.tj_max_c - kJunctionMarginC}}};
 
   // R1 and the zener: nominal as typed, worst at high line, R1 low, Vz low.
   const double drop = r.input_v - z.voltage_v;

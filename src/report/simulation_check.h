@@ -21,6 +21,23 @@ namespace vesk {
 inline constexpr double kSimulationTolerance = 0.03;
 inline constexpr double kSimulationFloorV = 0.01;
 
+// One corner the netlist ran, beside the report's bounds.
+struct SimulatedCorner {
+  std::string name;    // "hfe_max_hot"
+  double input_v = 0;  // magnitudes
+  double r1_ohm = 0;
+  double zener_v = 0;
+  double temperature_c = 0;
+  std::string hfe;  // "min" or "max"
+  double output_v = 0;
+  double q1_w = 0;
+  double short_current_a = 0;  // the shorted output's current
+  double short_q1_w = 0;
+  bool output_within = true;  // inside the computed range (with RS, if fitted)
+  bool power_within = true;   // at or under the computed worst case
+  bool short_within = true;   // at or under the computed short maximum or limit
+};
+
 struct SimulationCheck {
   double computed_output_v = 0;  // signed as the design's polarity
   double simulated_output_v = 0;
@@ -43,6 +60,8 @@ struct SimulationCheck {
   double simulated_short_q1_w = 0;
   double simulated_short_r1_w = 0;
   bool output_within_tolerance = false;
+  double simulated_short_output_a = 0;  // what the shorted output carries (Q2's share included)
+  std::vector<SimulatedCorner> corners;
   std::vector<ReportWarning> warnings;
 };
 

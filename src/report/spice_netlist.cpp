@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "report/design_report.h"
 #include "report/device_model.h"
 #include "report/spice_output.h"
 #include "report/supply_netlist.h"
@@ -28,10 +29,96 @@ std::string transistor_model(const TransistorRating& t) {
          " CJE=" + num(t.cje_f) + " CJC=" + num(t.cjc_f) + ")\n";
 }
 
+// The netlist's node for a net of the protected circuit.
+std::string node(const std::string& net) {
+  if (net == kProtectNetInput) return "in";
+  if (net == kProtectNetBase) return "base";
+  if (net == kProtectNetOutput) return "out";
+  if (net == kProtectNetGround) return "0";
+  if (net == kProtectNetEmitter) return "e";
+  if (net == kProtectNetSense) return "sense";
+  return "supply";
+}
+
+// A fuse in the netlist: its cold resistance, about that of a 5x20 time-lag
+// part of an amp or so (a fuse does not open in a DC analysis).
+constexpr double kFuseColdOhm = 0.1;
+
+std::string protection_lines(const ProtectionFigures& p) {
+  std::string s;
+  for (const ProtectionPart& part : p.parts) {
+    std::string nodes;
+    for (const std::string& net : part.nets) nodes += " " + node(net);
+    switch (part.kind) {
+      case PartKind::Resistor: s += part.reference + nodes + " " + num(part.value_si) + "\n"; break;
+      case PartKind::Transistor: s += part.reference + nodes + " " + part.value + "\n"; break;
+      case PartKind::Fuse: s += "R" + part.reference + nodes + " " + num(kFuseColdOhm) + "\n"; break;
+    }
+  }
+  return s;
+}
+
+// Q1's model altered to a corner's part: the sheet's least gain with its
+// largest Vbe at the load current, or its largest gain with the Early effect,
+// both with the temperature terms the vendors' models carry.
+std::string corner_model(const DesignReport& r, const SpiceCorner& c) {
+  const TransistorRating& t = *r.q1.rating;
+  const double i = r.load_a;
+  double bf = t.bf;
+  double is = t.is_a;
+  double vaf = 0;
+  if (c.hfe_max) {
+    bf = t.bf * (t.hfe_max > 0 ? t.hfe_max / model_hfe(t, t.hfe_max_at_a) : 1);
+    vaf = t.vaf_v;
+    if (vaf > 0) bf /= 1 + t.hfe_test_vce_v / vaf;
+  } else {
+    bf = hfe_min_at(t, i).value * (1 + i / t.ikf_a);
+    is = t.is_a * std::exp(-(r.q1.vbe_max_v - r.q1.vbe_typical_v) / kThermalVoltageV);
+  }
+  return "altermod " + std::string(t.part) + " BF=" + num(bf) + " IS=" + num(is) + " VAF=" + num(vaf) +
+         " XTB=" + num(t.xtb) + " XTI=3 EG=1.11\n";
+}
+
+std::string corner_lines(const DesignReport& r, const ZenerModel& zener, double load_ohm,
+                         const std::string& sign) {
+  const double shorted = std::min(kShortedLoadOhm, load_ohm / 100);
+  std::string s;
+  for (const SpiceCorner& c : kSpiceCorners) {
+    const SpiceCornerConditions at = spice_corner_conditions(r, c);
+    const ZenerModel z{at.zener_v, zener.dynamic_ohm};
+    s += corner_model(r, c);
+    s += "altermod DZENER BV=" + num(z.breakdown_v()) + "\n";
+    s += "alter V1 dc = " + sign + num(at.input_v) + "\n";
+    s += "alter R1 = " + num(at.r1_ohm) + "\n";
+    s += "option temp=" + num(at.temperature_c) + "\n";
+    s += "alter RLOAD = " + num(load_ohm) + "\n";
+    s += "echo " + std::string(kCornerMark) + c.name + "\nop\n" + std::string(kOperatingPointPrint) + "\n" +
+         std::string(kLoadCurrentPrint) + "\n";
+    s += "alter RLOAD = " + num(shorted) + "\n";
+    s += "echo " + std::string(kCornerMark) + c.name + " shorted\nop\n" + std::string(kOperatingPointPrint) +
+         "\n" + std::string(kLoadCurrentPrint) + "\n";
+  }
+  // Back to the nominal circuit for what follows.
+  const TransistorRating& t = *r.q1.rating;
+  s += "altermod " + std::string(t.part) + " BF=" + num(t.bf) + " IS=" + num(t.is_a) + " VAF=0 XTB=0\n";
+  s += "altermod DZENER BV=" + num(zener.breakdown_v()) + "\n";
+  s += "alter V1 dc = " + sign + num(r.input_v) + "\nalter R1 = " + num(r.r1.resistance_ohm) + "\n";
+  s += "option temp=" + num(kModelTemperatureC) + "\n";
+  return s;
+}
+
 }  // namespace
 
+SpiceCornerConditions spice_corner_conditions(const DesignReport& r, const SpiceCorner& c) {
+  const EnvelopeFigures& e = r.envelope;
+  return {c.high_line ? e.input_max_v : e.input_min_v,
+          r.r1.resistance_ohm * (c.high_line ? 1 - e.r_tolerance : 1 + e.r_tolerance),
+          r.d1.voltage_v * (c.zener_high ? 1 + kZenerTolerance : 1 - kZenerTolerance),
+          c.hfe_max ? r.thermal.junction_design_c : e.cold_ambient_c};
+}
+
 SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& envelope,
-                           const std::optional<ZenerModel>& bought) {
+                           const std::optional<ZenerModel>& bought, const DesignReport* report) {
   const TransistorRating* t = find_transistor_rating(design.transistor);
   if (t == nullptr) return {"", "no SPICE model for transistor \"" + design.transistor + "\""};
   const double input_v = std::fabs(static_cast<double>(design.input_voltage));
@@ -48,6 +135,12 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
     return {"", "transistor " + design.transistor + " is " + (t->pnp ? "PNP" : "NPN") + "; a " +
                     (negative ? "negative" : "positive") + " regulator needs " + (negative ? "a PNP" : "an NPN")};
   }
+  if (output_v / load_a < kLeastLoadOhm) {
+    return {"", "the load, " + num(output_v) + " V / " + num(load_a) + " A = " + num(output_v / load_a) +
+                    " ohm, is below " + num(kLeastLoadOhm) +
+                    " ohm: ngspice would not converge on it in reasonable time (outputs from " +
+                    num(kLeastLoadOhm * load_a) + " V can be simulated at this current)"};
+  }
   const EnvelopeFigures range = envelope_figures(design, envelope);
   const std::string sign = negative ? "-" : "";
   const std::string zener_model = "DZENER";
@@ -55,25 +148,33 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   const double sweep_top_v = range.input_max_v;
   const double load_ohm = output_v / load_a;
 
+  // The report's protection stage and corners, when given.
+  const ProtectionFigures none;
+  const ProtectionFigures& p = report != nullptr ? report->protection : none;
+  const bool fused = p.supply_net == kProtectNetSupply;
   std::string s;
   s += "* vesk emitter-follower regulator, " + std::string(negative ? "negative" : "positive") + ": " + sign +
        num(input_v) + " V in, " + sign + num(output_v) + " V out, " + num(load_a) + " A load\n";
   // With the supply, V1 stands between the reservoir and the input: its DC
   // value for the DC analyses, 0 V for the transient (supply_netlist.h).
   const std::string v1_low = range.supply ? std::string(kReservoirNode) : "0";
-  s += "V1 in " + v1_low + " DC " + sign + num(input_v) + " AC 1\n";
+  s += "V1 " + std::string(fused ? "supply" : "in") + " " + v1_low + " DC " + sign + num(input_v) + " AC 1\n";
   if (range.supply) s += supply_elements(*range.supply, negative);
   s += "R1 in base " + num(r1_ohm) + "\n";
   // The zener is reverse-biased: cathode towards the supply's polarity.
   s += negative ? "D1 base 0 " + zener_model + "\n" : "D1 0 base " + zener_model + "\n";
   s += "C1 out 0 " + num(kFilterCapacitanceF) + "\n";
-  s += "Q1 in base out " + std::string(t->part) + "\n";
+  s += "Q1 in base " + node(p.q1_emitter_net) + " " + std::string(t->part) + "\n";
+  s += protection_lines(p);
   s += "RLOAD out 0 " + num(load_ohm) + "\n";
   // The zener holds its voltage at the design's 50 mA (IBV), with its dynamic
   // resistance there made up of the junction's kT/q / I and RS.
   s += ".model " + zener_model + " D(BV=" + num(zener.breakdown_v()) + " IBV=" + num(kZenerCurrentA) +
        " RS=" + num(zener.series_ohm()) + ")\n";
   s += transistor_model(*t);
+  for (const ProtectionPart& part : p.parts) {
+    if (part.kind == PartKind::Transistor) s += transistor_model(*find_transistor_rating(part.value));
+  }
   s += ".op\n";
   s += ".control\nset width=300\nset nobreak\nop\n" + std::string(kOperatingPointPrint) + "\n";
   s += "save " + std::string(kSweepVectors) + "\n";
@@ -86,7 +187,8 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   s += "print " + std::string(kSweepVectors) + "\n";
   s += "alter RLOAD = " + num(std::min(kShortedLoadOhm, load_ohm / 100)) + "\n";
   s += "echo " + std::string(kShortMark) + "\n";
-  s += "op\n" + std::string(kOperatingPointPrint) + "\n";
+  s += "op\n" + std::string(kOperatingPointPrint) + "\n" + std::string(kLoadCurrentPrint) + "\n";
+  if (report != nullptr && report->analysed) s += corner_lines(*report, zener, load_ohm, sign);
   s += ripple_analyses(range, load_ohm);
   s += "quit\n.endc\n";
   s += ".end\n";

@@ -68,12 +68,8 @@ std::string_view section(std::string_view output, std::string_view mark) {
   }
   if (at == std::string_view::npos) return {};
   std::string_view rest = output.substr(at + mark.size());
-  size_t end = rest.size();
-  for (std::string_view other : {kLineSweepMark, kLoadSweepMark, kShortMark}) {
-    const size_t next = rest.find("\n" + std::string(other));
-    if (next < end) end = next;
-  }
-  return rest.substr(0, end);
+  // Every mark starts "vesk-" at a line's start.
+  return rest.substr(0, std::min(rest.size(), rest.find("\nvesk-")));
 }
 
 // Sets `bad` when a line names a value but it is not a finite number.
@@ -125,6 +121,52 @@ bool read_sweep(std::string_view text, std::vector<SweepRow>& rows) {
   return ok;
 }
 
+// The load's current printed in a part: its magnitude, 0 when absent or not a
+// finite number.
+double read_load_current(std::string_view text) {
+  double value = 0;
+  const std::string prefix = "@rload[i] = ";
+  for_each_line(text, [&](std::string_view line_view) {
+    const std::string line(line_view);
+    if (line.rfind(prefix, 0) != 0) return;
+    const char* at = line.c_str() + prefix.size();
+    double v = 0;
+    if (read_number(at, v) == Read::Number) value = std::fabs(v);
+  });
+  return value;
+}
+
+// The corners: "vesk-corner NAME" then its full-load point, then
+// "vesk-corner NAME shorted" and the shorted point.
+bool read_corners(std::string_view output, std::vector<CornerPoint>& corners) {
+  size_t at = 0;
+  while ((at = output.find(kCornerMark, at)) != std::string_view::npos) {
+    if (at != 0 && output[at - 1] != '\n') {
+      ++at;
+      continue;
+    }
+    const size_t name_end = std::min(output.size(), output.find('\n', at));
+    std::string name(output.substr(at + kCornerMark.size(), name_end - at - kCornerMark.size()));
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    const std::string_view body = section(output.substr(at), output.substr(at, name_end - at));
+    at = name_end;
+    bool bad = false;
+    const std::optional<OperatingPoint> point = read_point(body, bad);
+    if (!point || bad) return false;
+    const std::string shorted_suffix = " shorted";
+    if (name.size() > shorted_suffix.size() &&
+        name.compare(name.size() - shorted_suffix.size(), shorted_suffix.size(), shorted_suffix) == 0) {
+      name.resize(name.size() - shorted_suffix.size());
+      if (corners.empty() || corners.back().name != name) return false;
+      corners.back().shorted = *point;
+      corners.back().shorted_load_a = read_load_current(body);
+      continue;
+    }
+    corners.push_back({name, *point, read_load_current(body), {}, 0});
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<OperatingPoint> parse_operating_point(std::string_view output) {
@@ -159,6 +201,11 @@ std::optional<SimulationResult> parse_simulation(std::string_view output, std::s
     return std::nullopt;
   }
   result.shorted = *shorted;
+  result.shorted_load_a = read_load_current(section(output, kShortMark));
+  if (!read_corners(output, result.corners)) {
+    error = "an unusable corner point";
+    return std::nullopt;
+  }
   return result;
 }
 

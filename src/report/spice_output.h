@@ -15,6 +15,11 @@ inline constexpr std::string_view kSweepVectors = "v(in) v(out) v(base) @q1[ic] 
 inline constexpr std::string_view kLineSweepMark = "vesk-line-sweep";
 inline constexpr std::string_view kLoadSweepMark = "vesk-load-sweep";
 inline constexpr std::string_view kShortMark = "vesk-short-circuit";
+// Each corner's operating point follows a line "vesk-corner NAME"; the load's
+// current (what a shorted output carries) is printed as kLoadCurrentPrint in
+// the short and in each corner.
+inline constexpr std::string_view kCornerMark = "vesk-corner ";
+inline constexpr std::string_view kLoadCurrentPrint = "print @rload[i]";
 
 // Node voltages and device currents as ngspice reports them, signs included:
 // for a PNP design the voltages and currents come out negative.
@@ -33,11 +38,23 @@ struct SweepRow {
   OperatingPoint point;
 };
 
+// A corner's point at full load and with the output shorted; the load
+// currents are magnitudes, 0 when the run did not print them.
+struct CornerPoint {
+  std::string name;
+  OperatingPoint point;
+  double load_a = 0;
+  OperatingPoint shorted;
+  double shorted_load_a = 0;
+};
+
 struct SimulationResult {
   OperatingPoint op;
   std::vector<SweepRow> line;  // input from 0 to the envelope's max, full load
   std::vector<SweepRow> load;  // load resistor from full load to a tenth of it, nominal input
   OperatingPoint shorted;
+  double shorted_load_a = 0;  // the shorted output's current, 0 when not printed
+  std::vector<CornerPoint> corners;
 };
 
 // Needs every value of the print line; nullopt when one is missing or is not a

@@ -70,7 +70,7 @@ std::optional<SimulationCheck> simulate(const DesignReport& report, std::string_
 std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design, const DesignReport& report,
                                                       const ReportOptions& options, std::string& problem,
                                                       std::optional<RippleCheck>& ripple) {
-  const SpiceNetlist netlist = spice_netlist(design, options.envelope);
+  const SpiceNetlist netlist = spice_netlist(design, options.envelope, std::nullopt, &report);
   if (netlist.text.empty()) {
     problem = "no SPICE netlist: " + netlist.error;
     return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design,
   std::optional<SimulationCheck> check;
   if (options.simulate) check = simulate(report, netlist.text, options, problem, ripple);
   if (!options.spice_path.empty() && pending_terminate_signal() == 0) {
-    const SpiceNetlist bought = spice_netlist(design, options.envelope, bought_zener(report).model);
+    const SpiceNetlist bought = spice_netlist(design, options.envelope, bought_zener(report).model, &report);
     std::string error;
     if (!write_file_safely(options.spice_path, bought.text, &error)) {
       problem = problem.empty() ? error : problem + "; " + error;
