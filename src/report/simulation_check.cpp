@@ -142,7 +142,10 @@ SimulationCheck make_simulation_check(const DesignReport& report, const Simulati
   c.simulated_load_change_v = output_at(sim.load, kLightLoadFactor * load_ohm) - output_at(sim.load, load_ohm);
 
   // Dropout: scanning down from the top, the last input with the zener above its knee.
-  c.computed_dropout_v = o.dropout_typical_v;
+  // With RS the load draws less at the same emitter voltage, and so does the
+  // base: R1 drops that much less at the knee.
+  const double typical_base_a = report.load_a / (model_hfe(*report.q1.rating, report.load_a) + 1);
+  c.computed_dropout_v = o.dropout_typical_v - report.r1.resistance_ohm * typical_base_a * (1 - divide);
   c.simulated_dropout_v = 0;
   // The zener's current from R1's drop less the base current: in a sweep
   // ngspice's own @d1[id] can lag behind the converged node voltages.
