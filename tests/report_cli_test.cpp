@@ -323,7 +323,8 @@ std::string reference_netlist(const std::string& output) {
 // The --spice file holds the zener bought, the simulation the design's own:
 // the two differ only in the zener's model line.
 std::string without_zener_model(const std::string& netlist) {
-  return std::regex_replace(netlist, std::regex(R"(\.model DZENER [^\n]*\n)"), "");
+  // The zener's model line and the corners' changes to its voltage.
+  return std::regex_replace(netlist, std::regex(R"((\.model|altermod) DZENER [^\n]*\n)"), "");
 }
 
 // Another process keeps renaming a netlist of its own, with a shell command

@@ -481,7 +481,7 @@ TEST(ReportOptions, WithoutNgspiceTheReportStillComesAndOneLineSaysWhy) {
   EXPECT_NEAR(std::stod(m[1]), bv, 1e-4);
   EXPECT_NEAR(std::stod(m[2]), rs, 1e-4);
   // Apart from that line it is the netlist the simulation runs.
-  const std::regex model_line(R"(\.model DZENER[^\n]*)");
+  const std::regex model_line(R"((\.model|altermod) DZENER[^\n]*)");
   EXPECT_EQ(std::regex_replace(file, model_line, ""),
             std::regex_replace(spice_netlist(d, options.envelope, std::nullopt, &report).text, model_line, ""));
 }
