@@ -527,7 +527,7 @@ TEST(TerminalSession, SixelPictureWithinTheTerminalsLimit) {
     SessionSetup setup = setup_at(big);
     setup.graphics.forced = GraphicsOutput::Sixel;
     TerminalSession s(setup);
-    EXPECT_TRUE(has(s.start(), "\x1b[?2;1S"));
+    EXPECT_TRUE(has(s.start(), "\x1b[?2;4;0S"));
     s.input("\x1b[6;20;10t" + c.answer);
     s.want_key();
     const std::string out = s.next(schematic()).out;

@@ -80,9 +80,10 @@ inline constexpr std::string_view kCursorColorReset = "\x1b]112\x1b\\";
 inline constexpr std::string_view kCursorColorOurs = "rgb:ffff/ffff/ffff";
 // The colour of palette entry n (OSC 4), answered "OSC 4 ; n ; rgb:RRRR/GGGG/BBBB ST".
 inline std::string palette_query(int n) { return "\x1b]4;" + std::to_string(n) + ";?" + std::string(kSt); }
-// The largest sixel picture the terminal shows (XTSMGRAPHICS, read the sixel
-// geometry), answered "CSI ? 2 ; 0 ; width ; height S".
-inline constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;1S";
+// The largest sixel picture the terminal shows (XTSMGRAPHICS: item 2, the sixel
+// geometry; action 4, read the largest allowed; xterm answers only with the
+// value parameter there), answered "CSI ? 2 ; 0 ; width ; height S".
+inline constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
 // The graphics queries sent at start-up: a kitty query for a 1 x 1 picture, the
 // cell size, and the device attributes last, which every terminal answers, so
 // its answer marks the end of any other.
