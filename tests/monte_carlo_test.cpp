@@ -69,8 +69,12 @@ TEST(MonteCarloYield, ZenerAndVbeSpreadsGiveTheTrapezoidOfTwoUniforms) {
     // The output follows the zener's voltage and Vbe linearly: it is the
     // review's lowest corner plus the two uniform spreads, and its highest
     // corner is their sum.
+    // The review's highest corner is a hot part (its junction at the design
+    // limit, Tj max - 25 C): its Vbe 2 mV/K lower than at 27 C, which the
+    // builds, drawn at 27 C and colder, do not reach.
     const double a = r.output.min_v;
-    const double zener_width = r.output.max_v - a - kVbeWidth;
+    const double hot_shift = 0.002 * (r.q1.rating->tj_max_c - 25 - 27);
+    const double zener_width = r.output.max_v - hot_shift - a - kVbeWidth;
     const double wanted = std::fabs(c.design.output_voltage);
     const double lo = wanted * (1 - c.window) - a;
     const double hi = wanted * (1 + c.window) - a;
@@ -116,7 +120,9 @@ TEST(MonteCarloYield, AJunctionRatingCutsAUniformInputRangeWhereTheHandFormulaSa
     s.samples = 10000;
     s.output_window = 0.5;
     const MonteCarloFigures mc = monte_carlo(r, s);
-    const double vout = 0.5 * (r.output.min_v + r.output.max_v);
+    // The review's top corner is hot (Vbe 2 mV/K lower at Tj max 150 - 25 C);
+    // the builds stay at 27 C and below.
+    const double vout = 0.5 * (r.output.min_v + r.output.max_v - 0.002 * (125 - 27));
     const double load_ohm = 5 / 0.04;
     const double v_star = vout + (150.0 - 25) / 200 * load_ohm / vout;
     const double expected = std::clamp((v_star - c.input_min_v) / (c.input_max_v - c.input_min_v), 0.0, 1.0);
