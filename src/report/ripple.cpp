@@ -82,7 +82,7 @@ void ripple_figures(DesignReport& r) {
   const SplitR1& s = p.split_r1;
   std::string cure = "split R1 into two " + qty(s.half_ohm, "ohm") + " halves (" +
                      format_rating_w(s.half_rating_w) + " each) with a capacitor from their junction to ground: ";
-  cure += s.capacitance_f > 0 ? qty(s.capacitance_f, "F") + ", " + qty(s.voltage_v, "V") + " gives " +
+  cure += s.capacitance_f > 0 ? microfarads(s.capacitance_f) + ", " + qty(s.voltage_v, "V") + " gives " +
                                     qty(s.output_pp_v, "V") + " p-p"
                               : "no capacitor up to " + qty(kLargestCapacitorF, "F") +
                                     " reaches it; a larger reservoir or a capacitance multiplier in front";

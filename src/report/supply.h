@@ -157,4 +157,7 @@ inline constexpr const char* kNetSplit = "R1MID";
 
 std::vector<SupplyPart> supply_parts(const SupplyFigures& supply, bool negative);
 
+// A capacitor's value as electrolytics are marked: "4700 uF", "2.2 uF".
+std::string microfarads(double farad);
+
 }  // namespace vesk

@@ -35,7 +35,7 @@ std::string ripple_section(const DesignReport& r) {
       cure += ": met without a cure";
     } else if (s.capacitance_f > 0) {
       cure += ": R1 as two " + qty(s.half_ohm, "ohm") + " halves (" + format_rating_w(s.half_rating_w) +
-              ") with C2 " + qty(s.capacitance_f, "F") + " " + qty(s.voltage_v, "V") +
+              ") with C2 " + microfarads(s.capacitance_f) + " " + qty(s.voltage_v, "V") +
               " to ground between them: " + pp(s.output_pp_v) + ", " + format_plain(s.rejection_db) + " dB";
     } else {
       cure += ": no split-R1 capacitor up to " + qty(kLargestCapacitorF, "F") + " reaches it";
@@ -57,7 +57,8 @@ std::string supply_section(const DesignReport& r) {
   out += report_line("T1", (tap ? "2 x " : "") + qty(s.secondary_vrms, "V") + " secondary, " +
                                format_plain(s.va_rating) + " VA; draws " + qty(s.va, "VA") + " at " +
                                qty(s.secondary_rms_a, "A") + " rms = " + format_plain(s.rms_factor) +
-                               " x the DC " + qty(s.dc_current_a, "A"));
+                               " x the DC " + qty(s.dc_current_a, "A") +
+                               " (the charging pulses through the winding's source resistance)");
   out += report_line("", "regulation " + format_percent(s.regulation) +
                              (s.regulation_given ? " (given)" : " (typical for the size)") + ": " +
                              qty(s.open_circuit_vrms, "V") + " open circuit, source " + qty(s.source_ohm, "ohm") +
@@ -68,7 +69,7 @@ std::string supply_section(const DesignReport& r) {
                          qty(s.peak_a, "A") + ", switch-on surge up to " + qty(s.surge_a, "A") +
                          (s.rectifier != nullptr ? " (IFSM " + qty(s.rectifier->ifsm_a, "A") + ")" : ""));
   out += report_line("C0",
-                     qty(s.capacitance_f, "F") + " " +
+                     microfarads(s.capacitance_f) + " " +
                          (s.capacitor_voltage_v > 0 ? qty(s.capacitor_voltage_v, "V") : std::string("> 450 V")) +
                          ", ripple current " + qty(s.capacitor_rms_a, "A") + " rms at " + qty(s.ripple_hz, "Hz") +
                          "; ripple " + pp(s.nominal.ripple_pp_v) + " (target " + pp(s.ripple_target_pp_v) + ")");

@@ -1,6 +1,7 @@
 // The supply's parts as data: what each is, what to buy it for, and the net
 // on each of its pins, for the parts list and the schematic.
 #include <cmath>
+#include <cstdio>
 
 #include "report/report_format.h"
 #include "report/ripple.h"
@@ -67,6 +68,14 @@ std::vector<SupplyPart> rectifier_parts_of(const SupplyFigures& s, bool negative
 
 }  // namespace
 
+std::string microfarads(double farad) {
+  // E6 values have two digits: the whole number of microfarads from 10 up.
+  const double uf = farad * 1e6;
+  char text[32];
+  std::snprintf(text, sizeof text, uf >= 10 ? "%.0f uF" : "%.2g uF", uf);
+  return text;
+}
+
 std::vector<SupplyPart> supply_parts(const SupplyFigures& s, bool negative) {
   std::vector<SupplyPart> out;
   out.push_back(
@@ -84,7 +93,7 @@ std::vector<SupplyPart> supply_parts(const SupplyFigures& s, bool negative) {
   const std::string low = negative ? kNetSupplyIn : kNetSupplyGround;
   out.push_back({"C0",
                  "capacitor",
-                 qty(s.capacitance_f, "F"),
+                 microfarads(s.capacitance_f),
                  capacitor_rating(s),
                  "aluminium electrolytic",
                  {{"+", high}, {"-", low}}});
@@ -104,7 +113,7 @@ void append_supply_ratings(const DesignReport& r, std::vector<AdvisedRating>& ou
   }
   const SplitR1& split = r.ripple.split_r1;
   if (split.needed && split.capacitance_f > 0) {
-    out.push_back({"C2", qty(split.capacitance_f, "F"), 0, 0,
+    out.push_back({"C2", microfarads(split.capacitance_f), 0, 0,
                    "ripple cure: R1 split into two " + qty(split.half_ohm, "ohm") + " halves (" +
                        format_rating_w(split.half_rating_w) + " each), C2 rated " + qty(split.voltage_v, "V") +
                        " from their junction to ground"});
