@@ -507,18 +507,18 @@ double next_zener_rating_w(double power_w, double margin) { return next_rating(k
 DesignReport make_design_report(const DesignState& design, const ReportEnvelope& envelope) {
   DesignReport r;
   r.negative = design.polarity == "N";
-  r.input_v = std::fabs(static_cast<double>(design.input_voltage));
-  r.output_v = std::fabs(static_cast<double>(design.output_voltage));
-  r.load_a = std::fabs(static_cast<double>(design.load_current));
+  r.input_v = std::fabs(design_value(design.input_voltage));
+  r.output_v = std::fabs(design_value(design.output_voltage));
+  r.load_a = std::fabs(design_value(design.load_current));
   r.transistor = design.transistor;
 
   r.envelope = envelope_figures(design, envelope);
   const EnvelopeFigures& e = r.envelope;
 
   ZenerFigures& z = r.d1;
-  z.voltage_v = design.zener_voltage;
+  z.voltage_v = design_value(design.zener_voltage);
   ResistorFigures& res = r.r1;
-  res.resistance_ohm = design.standard_resistance;
+  res.resistance_ohm = design_value(design.standard_resistance);
   TransistorFigures& q1 = r.q1;
   q1.rating = find_transistor_rating(design.transistor);
   q1.collector_current_a = r.load_a;

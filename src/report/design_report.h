@@ -229,6 +229,9 @@ EnvelopeFigures envelope_figures(const DesignState& design, const ReportEnvelope
 
 DesignReport make_design_report(const DesignState& design, const ReportEnvelope& envelope = {});
 
+// A figure of the design (a 32-bit float) as the decimal it stands for.
+double design_value(float value);
+
 // Adds a warning and keeps the list ordered, most serious first.
 void add_warning(DesignReport& report, ReportWarning warning);
 // Dangers and problems, leaving out advice.

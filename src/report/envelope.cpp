@@ -1,15 +1,30 @@
 // The envelope a design is reviewed over: the input range, R1's tolerance
 // and the settings the user gave.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "design/compute.h"
 #include "report/design_report.h"
 
 namespace vesk {
 
+// A figure of the design (a 32-bit float) as the decimal it stands for: its
+// shortest form read back as a double, so that 46.4 is 46.4 and not
+// 46.400001525878906 in the figures and the JSON.
+double design_value(float value) {
+  // The fewest digits that read back as the same float.
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) return std::strtod(text, nullptr);
+  }
+  return value;
+}
+
 EnvelopeFigures envelope_figures(const DesignState& design, const ReportEnvelope& envelope) {
   EnvelopeFigures e;
-  e.input_nominal_v = std::fabs(static_cast<double>(design.input_voltage));
+  e.input_nominal_v = std::fabs(design_value(design.input_voltage));
   double low = e.input_nominal_v * (1 - kDefaultInputSpread);
   double high = e.input_nominal_v * (1 + kDefaultInputSpread);
   e.ripple_hz = envelope.ripple_hz;
