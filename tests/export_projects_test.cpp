@@ -258,10 +258,20 @@ TEST(ExportProjects, DangersAreSaidAndStrictWritesNothing) {
 // Python's csv module reads the parts list with either separator; every row
 // that is not a generic part names its maker's part number.
 TEST(ExportProjects, ThePartsListReadsInPythonWithAPartNumberForEveryNamedPart) {
-  ScratchDir dir;
-  const std::vector<std::string> hot{"--positive", "--input", "20", "--output", "12", "--current", "1"};
-  ASSERT_EQ(design(with(hot, {"--bom", (dir / "c.csv").string()})).status, 0);
-  ASSERT_EQ(design(with(hot, {"--bom", (dir / "s.csv").string(), "--bom-sep", ";"})).status, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::set<std::string> lines;  // beyond R1, C1, D1, Q1
+  };
+  // 20 V to 12 V at 1 A: a 2N3055 on a heat sink, with its insulating kit.
+  // From 230 V mains with the current limit: the supply's fuse, transformer,
+  // bridge and reservoir, and the limit's sense resistor and transistor.
+  const Case cases[] = {
+      {"heat sink", {"--positive", "--input", "20", "--output", "12", "--current", "1"}, {"HS1", "HS1-K"}},
+      {"mains and limit",
+       {"--positive", "--output", "5", "--current", "1", "--mains", "230/50", "--protect", "limit"},
+       {"HS1", "HS1-K", "RS", "Q2", "F0", "T1", "BR1", "C0"}},
+  };
   const char* script = R"(
 import csv, json, sys
 def rows(path, sep):
@@ -270,26 +280,31 @@ def rows(path, sep):
 c, s = rows(sys.argv[1], ','), rows(sys.argv[2], ';')
 print(json.dumps({'same': c == s, 'rows': c}))
 )";
-  const ProcessResult py =
-      run_process("/usr/bin/python3", {"-c", script, (dir / "c.csv").string(), (dir / "s.csv").string()});
-  ASSERT_EQ(py.status, 0) << py.err;
-  const nlohmann::json got = nlohmann::json::parse(py.out);
-  EXPECT_TRUE(got["same"].get<bool>());
-  std::set<std::string> refs;
-  for (const auto& row : got["rows"]) {
-    const std::string ref = row["Reference"];
-    refs.insert(ref);
-    SCOPED_TRACE(ref);
-    if (row["Manufacturer"] != "generic" && row["DNP"] == "" && ref.rfind("HS", 0) != 0) {
-      EXPECT_NE(row["MPN"], "");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    ASSERT_EQ(design(with(k.args, {"--bom", (dir / "c.csv").string()})).status, 0);
+    ASSERT_EQ(design(with(k.args, {"--bom", (dir / "s.csv").string(), "--bom-sep", ";"})).status, 0);
+    const ProcessResult py =
+        run_process("/usr/bin/python3", {"-c", script, (dir / "c.csv").string(), (dir / "s.csv").string()});
+    ASSERT_EQ(py.status, 0) << py.err;
+    const nlohmann::json got = nlohmann::json::parse(py.out);
+    EXPECT_TRUE(got["same"].get<bool>());
+    std::set<std::string> refs;
+    for (const auto& row : got["rows"]) {
+      const std::string ref = row["Reference"];
+      refs.insert(ref);
+      SCOPED_TRACE(ref);
+      if (row["Manufacturer"] == "generic") {
+        EXPECT_NE(row["Note"].get<std::string>().find("generic"), std::string::npos);
+      } else {
+        EXPECT_NE(row["MPN"], "");
+      }
     }
-    if (row["Manufacturer"] == "generic") {
-      EXPECT_NE(row["Note"].get<std::string>().find("generic"), std::string::npos);
-    }
+    std::set<std::string> want{"R1", "C1", "D1", "Q1"};
+    want.insert(k.lines.begin(), k.lines.end());
+    EXPECT_EQ(refs, want) << py.out;
   }
-  // 20 V to 12 V at 1 A: a 2N3055 on a heat sink, and its insulating kit.
-  EXPECT_TRUE(refs.count("HS1") && refs.count("HS1-K")) << py.out;
-  EXPECT_EQ(got["rows"][3]["MPN"], "2N3055");
 }
 
 }  // namespace

@@ -218,7 +218,12 @@ TEST_P(SvgExport, CommandDrawsTheScreenAtThePanelPrompt) {
   args.insert(args.end(), {"--svg", (dir / "c.svg").string()});
   const auto r = testing::run_process(testing::kVeskProgram, args);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(testing::read_whole_file(dir / "c.svg"), schematic_svg(c.polarity, testing::console_after(c.script)));
+  const std::string svg = testing::read_whole_file(dir / "c.svg");
+  EXPECT_EQ(svg, schematic_svg(c.polarity, testing::console_after(c.script)));
+  // The file says it is the screen; the negative one, that its wiring is not the circuit to build.
+  EXPECT_NE(svg.find("<desc>The program's schematic screen"), std::string::npos);
+  EXPECT_EQ(svg.find("Build the circuit of the KiCad and SPICE exports") != std::string::npos,
+            c.polarity == std::string("N"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Polarities, SvgExport, ::testing::ValuesIn(kCases),

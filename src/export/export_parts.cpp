@@ -334,8 +334,7 @@ ExportPart list_line(std::string reference, std::string part, std::string note, 
   return p;
 }
 
-// The heat sink and its insulating kit when the report asks for a sink; the
-// report's short-circuit cures, advised and not drawn.
+// The heat sink and its insulating kit when the report asks for a sink.
 void list_lines(std::vector<ExportPart>& out, const DesignReport& report,
                 const std::vector<AdvisedRating>& advice) {
   const ThermalFigures& th = report.thermal;
@@ -345,7 +344,7 @@ void list_lines(std::vector<ExportPart>& out, const DesignReport& report,
     sink.rating = format_quantity(*th.theta_sa_c_per_w, "C/W") + " or less";
     sink.dissipation = format_quantity(report.q1.dissipation_w, "W");
     sink.manufacturer = "generic";
-    add_note(sink, "generic: any " + package + " sink of at most " + sink.rating + " (sink to air, at " +
+    add_note(sink, "generic: any " + package + " sink of " + sink.rating + " (sink to air, at " +
                        format_quantity(th.ambient_c, "C") + " ambient)");
     out.push_back(sink);
     ExportPart kit = list_line("HS1-K", "insulating kit for " + package, "", true);
@@ -357,15 +356,26 @@ void list_lines(std::vector<ExportPart>& out, const DesignReport& report,
     out.push_back(
         list_line("HS1", "heat sink for " + package, "none can do it: the transistor is over its rating", false));
   }
+  // The parts the report adds to the circuit (the protection chosen, the
+  // supply from the mains), fitted, until the schematic draws them.
   for (const AdvisedRating& a : advice) {
-    if (a.reference != "RS" && a.reference != "Q2" && a.reference != "F1") continue;
-    ExportPart p = list_line(a.reference, a.part, a.note + "; not drawn on the schematic", false);
+    if (a.reference == "Q1" || a.reference == "D1" || a.reference == "R1") continue;
+    ExportPart p = list_line(a.reference, a.part, a.note, true);
+    add_note(p, "not drawn on the schematic: add it there, or wire it on the board");
+    // Semiconductors are bought by part number; the rest by value and rating.
+    const bool semiconductor =
+        a.reference.rfind("Q", 0) == 0 || a.reference.rfind("BR", 0) == 0 || a.reference.rfind("D", 0) == 0;
+    if (semiconductor) {
+      p.mpn = a.part;
+    } else {
+      p.manufacturer = "generic";
+      add_note(p, "generic: any maker's part of this value and rating");
+    }
     if (a.rating_w > 0) {
       p.rating = format_rating_w(a.rating_w);
       p.rated_w = num(a.rating_w);
-      p.dissipation = format_quantity(a.dissipation_w, "W");
     }
-    if (a.reference == "Q2") p.mpn = a.part;
+    if (a.dissipation_w > 0) p.dissipation = format_quantity(a.dissipation_w, "W");
     out.push_back(p);
   }
 }

@@ -188,6 +188,16 @@ std::string schematic_svg(std::string_view polarity, const Console& screen) {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + num(kWidthPx) + "\" height=\"" +
          num(kHeightPx) + "\" viewBox=\"0 0 " + num(kWidthPx) + " " + num(kHeightPx) + "\">\n";
+  // What the picture is, for whoever puts it in a document: the screen, and
+  // for the negative regulator a screen whose wiring is not the circuit to build.
+  out += "<title>vesk schematic screen</title>\n<desc>The program's schematic screen as it draws it.";
+  if (polarity == "N") {
+    out +=
+        " For the negative regulator the screen draws the zener from the input rail to the base and R1 from "
+        "the base to ground; wired so, the output follows the input. Build the circuit of the KiCad and SPICE "
+        "exports: R1 from the input to the base, the zener from the base to ground with its cathode at ground.";
+  }
+  out += "</desc>\n";
   fill_rect(out, 0, 0, kWidthPx - 1, kHeightPx - 1, kBackground);
   ShapeWriter shapes(out);
   shapes.run(drawing.head);
