@@ -307,5 +307,78 @@ print(json.dumps({'same': c == s, 'rows': c}))
   }
 }
 
+// A project folder: KiCad's own Python module loads the board; every part's
+// footprint is there (the 2N3054's TO-66 from the project's library), linked
+// to its schematic symbol by the symbol's identifier, with each pad on the net
+// the schematic gives its pin (the test's own net builder).
+TEST(ExportProjects, TheProjectsBoardHoldsEveryPartLinkedAndOnItsNets) {
+  const std::string python = "/usr/bin/python3";
+  if (!std::filesystem::exists("/usr/lib/python3/dist-packages/pcbnew.py")) {
+    GTEST_SKIP() << "KiCad's Python module is not installed (scripts/deps.sh)";
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* q1_footprint;
+  };
+  const Case cases[] = {
+      {"TO-66", {"--positive", "--input", "12", "--output", "5", "--current", "0.1"}, "vesk:TO-66"},
+      {"TO-3", {"--positive", "--input", "20", "--output", "12", "--current", "1"}, "Package_TO_SOT_THT:TO-3"},
+  };
+  const char* script = R"(
+import json, sys, pcbnew
+board = pcbnew.LoadBoard(sys.argv[1])
+parts = {}
+for f in board.GetFootprints():
+    fpid = f.GetFPID()
+    parts[f.GetReference()] = {'footprint': str(fpid.GetLibNickname()) + ':' + str(fpid.GetLibItemName()),
+                               'path': f.GetPath().AsString(),
+                               'pads': [[p.GetNumber(), p.GetNetname()] for p in f.Pads()]}
+lib = pcbnew.FootprintLoad(sys.argv[2], 'TO-66')
+print(json.dumps({'parts': parts, 'to66_pads': sorted(p.GetNumber() for p in lib.Pads())}))
+)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::filesystem::path folder = dir / "supply";
+    const ProcessResult r = design(with(c.args, {"--kicad-project", folder.string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"supply.kicad_pro", "supply.kicad_sch", "supply.kicad_pcb", "sym-lib-table",
+                          "fp-lib-table", "vesk.kicad_sym", "vesk.pretty/TO-66.kicad_mod"}) {
+      EXPECT_TRUE(std::filesystem::exists(folder / f)) << f;
+    }
+    EXPECT_NE(read_whole_file(folder / "fp-lib-table").find("${KIPRJMOD}/vesk.pretty"), std::string::npos);
+    const ProcessResult py =
+        run_process("/usr/bin/env", {"HOME=" + dir.path().string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                     "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                     "XDG_DATA_HOME=" + (dir / "data").string(), python, "-c", script,
+                                     (folder / "supply.kicad_pcb").string(), (folder / "vesk.pretty").string()});
+    ASSERT_EQ(py.status, 0) << py.err;
+    const nlohmann::json got = nlohmann::json::parse(py.out.substr(py.out.find('{')));
+    EXPECT_EQ(got["to66_pads"], nlohmann::json::array({"1", "2", "3", "3"}));
+
+    const Node sch = parse_text(read_whole_file(folder / "supply.kicad_sch"));
+    const testing::SheetNets nets = sheet_nets(sch, "/");
+    std::set<std::string> on_board;
+    for (const Node* s : sch.children("symbol")) {
+      const std::string ref = property(*s, "Reference");
+      if (s->child("on_board")->arg(1) != "yes" || ref[0] == '#') continue;  // power symbols are no parts
+      SCOPED_TRACE(ref);
+      on_board.insert(ref);
+      ASSERT_TRUE(got["parts"].contains(ref)) << py.out;
+      const auto& part = got["parts"][ref];
+      EXPECT_EQ(part["footprint"], property(*s, "Footprint"));
+      EXPECT_EQ(part["path"], "/" + s->child("uuid")->arg(1));
+      for (const auto& pad : part["pads"]) {
+        EXPECT_EQ(pad[1], nets.pin_net.at(ref + "." + pad[0].get<std::string>())) << "pad " << pad[0];
+      }
+    }
+    EXPECT_EQ(on_board, (std::set<std::string>{"R1", "C1", "D1", "Q1"}));
+    EXPECT_EQ(got["parts"]["Q1"]["footprint"], c.q1_footprint);
+    // Four mounting holes, on the board only.
+    for (const char* hole : {"H1", "H2", "H3", "H4"}) EXPECT_TRUE(got["parts"].contains(hole)) << hole;
+  }
+}
+
 }  // namespace
 }  // namespace vesk

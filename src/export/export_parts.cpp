@@ -245,7 +245,8 @@ ExportPart zener(const DesignState& design, const BoughtZener& bought, const Adv
   return p;
 }
 
-ExportPart transistor(const DesignReport& report, const AdvisedRating& advice, const TransistorSymbol& s) {
+ExportPart transistor(const DesignReport& report, const AdvisedRating& advice, const TransistorSymbol& s,
+                      bool project_library) {
   const TransistorRating& t = *report.q1.rating;
   ExportPart p;
   p.reference = "Q1";
@@ -273,7 +274,12 @@ ExportPart transistor(const DesignReport& report, const AdvisedRating& advice, c
     add_note(p, "generic symbol " + std::string(s.library) + ":" + std::string(s.symbol) +
                     ": the KiCad library has no " + std::string(s.part) + " symbol");
   }
-  if (s.footprint.empty()) add_note(p, "no " + std::string(t.package) + " footprint in the KiCad library");
+  if (s.footprint.empty() && project_library && t.package == std::string_view("TO-66")) {
+    p.footprint = kProjectTo66;
+    add_note(p, "TO-66 footprint from the project's own library, drawn from the package outline");
+  } else if (s.footprint.empty()) {
+    add_note(p, "no " + std::string(t.package) + " footprint in the KiCad library");
+  }
   p.spice_primitive = "Q";
   p.spice_model = std::string(s.part);
   p.spice_nodes = std::string(s.spice_nodes);
@@ -459,7 +465,7 @@ ExportParts export_parts(const DesignState& design, const ExportSettings& settin
   out.parts = {resistor(design, *r1),
                capacitor(design, report),
                zener(design, bought, *d1),
-               transistor(report, *q1, *symbol),
+               transistor(report, *q1, *symbol, settings.project_library),
                supply(design),
                load(design)};
   list_lines(out.parts, report, advice);

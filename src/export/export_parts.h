@@ -66,7 +66,12 @@ struct ExportSettings {
   ReportEnvelope envelope;
   std::string date;
   std::string version;
+  // In a project: footprints KiCad's library lacks come from the project's own.
+  bool project_library = false;
 };
+
+// The project library's TO-66 footprint.
+inline constexpr const char* kProjectTo66 = "vesk:TO-66";
 
 struct ExportParts {
   std::vector<ExportPart> parts;  // R1, C1, D1, Q1, the simulator's V1 and RL1, then the list's own lines

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "app/design_pass.h"
@@ -19,6 +22,7 @@
 #include "design/compute.h"
 #include "design/resistor_table.h"
 #include "export/kicad_export.h"
+#include "export/kicad_project.h"
 #include "host/cli/batch_host.h"
 #include "host/drive_c_default.h"
 #include "host/file_writer.h"
@@ -152,7 +156,62 @@ bool any_export(const BatchDesignOptions& o) {
   for (const ExportOption& e : kExports) {
     if (o.*e.path) return true;
   }
-  return false;
+  return o.kicad_project.has_value();
+}
+
+// The project's name: its folder's, when that makes a plain file name.
+std::string project_name(const std::filesystem::path& folder) {
+  std::string name = folder.filename().string();
+  if (name.empty()) name = folder.parent_path().filename().string();
+  const bool plain = !name.empty() && name[0] != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+  });
+  return plain ? name : "regulator";
+}
+
+// The installed library's footprints the board takes, each read whole; one
+// that is not there is left off the board (the command says which).
+std::map<std::string, std::string> installed_footprints(const std::vector<std::string>& names) {
+  const char* env = std::getenv("KICAD6_FOOTPRINT_DIR");
+  const std::filesystem::path root = env != nullptr && *env != '\0' ? env : "/usr/share/kicad/footprints";
+  std::map<std::string, std::string> out;
+  for (const std::string& name : names) {
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos) continue;
+    std::ifstream in(root / (name.substr(0, colon) + ".pretty") / (name.substr(colon + 1) + ".kicad_mod"),
+                     std::ios::binary);
+    if (!in) continue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out[name] = text.str();
+  }
+  return out;
+}
+
+// --kicad-project: the folder (made when missing) and its files.
+bool write_project(const std::string& folder, const DesignState& design, const ExportSettings& settings) {
+  const KicadProject project = kicad_project(design, settings, project_name(folder),
+                                             installed_footprints(project_footprints(design, settings)));
+  std::string error = project.error;
+  std::error_code ec;
+  if (project.files.empty() || !(std::filesystem::create_directories(folder, ec), !ec) ||
+      !(std::filesystem::create_directories(
+            std::filesystem::path(folder) / (std::string(kProjectLibrary) + ".pretty"), ec),
+        !ec)) {
+    if (error.empty()) error = "--kicad-project: the folder '" + folder + "' cannot be made: " + ec.message();
+    std::fprintf(stderr, "vesk design: %s\n", escape_controls(error).c_str());
+    return false;
+  }
+  for (const ProjectFile& f : project.files) {
+    if (!write_file_safely(std::filesystem::path(folder) / f.path, f.text, &error)) {
+      std::fprintf(stderr, "vesk design: %s\n", escape_controls(error).c_str());
+      return false;
+    }
+  }
+  for (const std::string& m : project.missing) {
+    std::fprintf(stderr, "vesk design: --kicad-project: no footprint on the board for %s\n", m.c_str());
+  }
+  return true;
 }
 
 // The exports asked for. The review's dangers go to standard error first, one
@@ -168,7 +227,8 @@ int write_exports(const BatchDesignOptions& o, const DesignState& design, const 
     std::fprintf(stderr, "vesk design: --strict: the review warns; no export written\n");
     return kDesignWarned;
   }
-  ExportSettings settings{o.report.envelope, export_date(), VESK_VERSION};
+  ExportSettings settings{o.report.envelope, export_date(), VESK_VERSION, false};
+  if (o.kicad_project && !write_project(*o.kicad_project, design, settings)) return kDesignWriteFailed;
   for (const ExportOption& e : kExports) {
     const std::optional<std::string>& path = o.*e.path;
     if (!path) continue;
@@ -214,6 +274,10 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
                   "decimal point)")
       ->type_name("SEP")
       ->check(CLI::IsMember({",", ";"}));
+  cmd->add_option("--kicad-project", o.kicad_project,
+                  "write a KiCad 6 project into DIR (made when missing): project file,\nschematic, "
+                  "symbol and footprint libraries with their tables, a starting board")
+      ->type_name("DIR");
   cmd->add_flag("--report", o.report.report,
                 "review the design: worst cases over the envelope, short circuit,\n"
                 "zener to buy, heat sink, output behaviour, a verdict with cures");
@@ -406,6 +470,7 @@ std::vector<NamedOutput> named_outputs(const BatchDesignOptions& o) {
     if (o.*e.path) outputs.push_back({e.name, *(o.*e.path)});
   }
   if (!o.report.spice_path.empty()) outputs.push_back({"--spice", o.report.spice_path.string()});
+  if (o.kicad_project) outputs.push_back({"--kicad-project", *o.kicad_project});
   return outputs;
 }
 

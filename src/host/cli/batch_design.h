@@ -30,7 +30,8 @@ struct BatchDesignOptions {
   std::optional<std::string> kicad_sch;
   std::optional<std::string> kicad_net;
   std::optional<std::string> bom;
-  std::string bom_sep = ",";  // --bom-sep: ',' or ';'
+  std::string bom_sep = ",";
+  std::optional<std::string> kicad_project;  // --kicad-project DIR  // --bom-sep: ',' or ';'
   // Further outputs of the design command are added here, registered in
   // add_design_command and handled at the end of run_batch_design.
   ReportOptions report;  // --report, --spice FILE, --simulate, --strict
