@@ -1,11 +1,13 @@
 // The design review's cost: one whole report (every corner solved, then the
-// text and the JSON), for a positive power design and a small negative one.
+// text and the JSON), for a positive power design and a small negative one;
+// and the Monte Carlo's, 10000 builds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
 
 #include "report/design_report.h"
+#include "report/monte_carlo.h"
 #include "report/report_format.h"
 
 namespace vesk::bench {
@@ -48,6 +50,23 @@ void BM_DesignReportNegative(benchmark::State& state) {
   report_of(state, finished("N", -15, -5, 0.02f, 180, "2N5087"));
 }
 BENCHMARK(BM_DesignReportNegative)->Unit(benchmark::kMicrosecond);
+
+// 10000 builds of a positive design with its two tightenings (three runs of
+// the builds); builds_per_s counts the builds of all three.
+void BM_MonteCarlo10000(benchmark::State& state) {
+  const DesignReport r = make_design_report(finished("P", 15, 9, 0.1f, 110, "2N3054"));
+  MonteCarloSettings s;
+  s.samples = 10000;
+  int runs = 0;
+  for (auto _ : state) {
+    const MonteCarloFigures mc = monte_carlo(r, s);
+    runs = 1 + static_cast<int>(mc.tightenings.size());
+    benchmark::DoNotOptimize(mc.yield);
+  }
+  state.counters["builds_per_s"] =
+      benchmark::Counter(static_cast<double>(s.samples) * runs, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MonteCarlo10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vesk::bench
