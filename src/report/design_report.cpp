@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "report/explain_figures.h"
 #include "report/protection_stage.h"
 #include "report/report_format.h"
 #include "report/ripple.h"
@@ -568,6 +569,8 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   zener_currents(r, corners, load_ohm, z.dynamic_ohm);
   z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin);
   zener_choices(r);
+  explain_resistor(r, envelope);
+  explain_zener(r, envelope);
 
   // The transistor over the envelope.
   transistor_and_output(r, corners, load_ohm, z.dynamic_ohm);
@@ -584,14 +587,18 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   q1.over_vceo_shorted = q1.vce_shorted_v > t.vceo_v;
   const SecondBreakdown& sb = t.second_breakdown;
   q1.soa_exceeded = sb.vce_v > 0 && q1.vce_v >= sb.vce_v && r.load_a > sb.ic_a * sb.vce_v / q1.vce_v;
+  explain_transistor(r, envelope);
 
   output_behaviour(r, load_ohm, z.dynamic_ohm);
+  explain_output(r, envelope);
   ripple_figures(r);
   q1.starves_zener = r.output.dropout_v > e.input_min_v;
   thermal(r);
+  explain_thermal(r, envelope);
   q1.over_power = r.thermal.impossible;
   q1.needs_heat_sink = r.thermal.needs_heat_sink && !r.thermal.impossible;
   short_circuit(r);
+  explain_short_circuit(r, envelope);
   protection_stage(r);
 
   transistor_warnings(r);

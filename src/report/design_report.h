@@ -11,6 +11,7 @@
 
 #include "design/design_state.h"
 #include "report/device_model.h"
+#include "report/explain.h"
 #include "report/operating_point.h"
 #include "report/protection.h"
 #include "report/supply.h"
@@ -217,9 +218,10 @@ struct DesignReport {
   ThermalFigures thermal;
   OutputFigures output;
   RippleFigures ripple;
-  std::vector<ReportWarning> warnings;  // most serious first
-  std::vector<std::string> notes;       // figures not confirmed by a sheet, and the like
-  bool analysed = false;                // false: the design lacks a part or a value
+  std::vector<ReportWarning> warnings;    // most serious first
+  std::vector<std::string> notes;         // figures not confirmed by a sheet, and the like
+  bool analysed = false;                  // false: the design lacks a part or a value
+  std::vector<Explanation> explanations;  // how each figure was worked out, as computed
 };
 
 // The envelope's figures for a design: the input range (from the supply, or

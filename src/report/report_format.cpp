@@ -549,6 +549,7 @@ nlohmann::json report_json(const DesignReport& r) {
   out["transistor"] = std::move(transistor);
   out["zener"] = std::move(zener);
   out["resistor"] = std::move(resistor);
+  if (r.analysed) out["explain"] = explanations_json(r.explanations);
   return out;
 }
 

@@ -34,6 +34,8 @@ std::string verdict_text(const DesignReport& report);
 std::string report_text(const DesignReport& report);
 // The same figures as a JSON object, in SI units (V, A, W, ohm, C).
 nlohmann::json report_json(const DesignReport& report);
+// The explanations by figure name, as report.explain carries them.
+nlohmann::json explanations_json(const std::vector<Explanation>& list);
 std::string_view severity_name(Severity severity);
 
 }  // namespace vesk

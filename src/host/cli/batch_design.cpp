@@ -319,6 +319,11 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   cmd->add_option("--output-window", o.output_window,
                   "the output a build must give, in % either side of the wanted\n(default 5)")
       ->type_name("PCT");
+  cmd->add_option("--explain", o.report.explain,
+                  "show how a figure of the report was worked out: its formula,\n"
+                  "the values put in and where each came from (FIGURE as the\n"
+                  "JSON's report.explain names it, all, or list)")
+      ->type_name("FIGURE");
   cmd->footer(
       "Exports, each writing only the file it names:\n"
       "  vesk design --positive --input 12 --output 5 --current 1 --tolerance 10 --svg regulator.svg\n"
@@ -335,6 +340,8 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "  vesk design --positive --input 20 --output 12 --current 1 --report --protect foldback --simulate\n"
       "The yield of 10000 builds, with the part to tighten first:\n"
       "  vesk design --positive --input 15 --output 9 --current 0.1 --tolerance 5 --monte-carlo 10000\n"
+      "How the worst-case dissipation was worked out:\n"
+      "  vesk design --positive --input 20 --output 12 --current 1 --explain q1.dissipation_w\n"
       "\n"
       "Exit status: 0 on success, 2 for a bad command line, a refused value or a file name that cannot be\n"
       "written, 1 when a file or standard output could not be written or the simulation gave no result,\n"

@@ -94,8 +94,30 @@ std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design,
 
 bool any_report_option(const ReportOptions& options) {
   return options.report || options.simulate || options.strict || !options.spice_path.empty() ||
-         options.monte_carlo.samples > 0;
+         options.monte_carlo.samples > 0 || !options.explain.empty();
 }
+
+namespace {
+
+// --explain in text: the figures asked for, or a list of the names; false
+// with a message for a name the report does not have.
+bool explain_text(const DesignReport& report, const std::string& figure, std::ostream& out, std::ostream& err) {
+  if (figure == "all") {
+    for (const Explanation& e : report.explanations) out << explanation_text(e);
+    return true;
+  }
+  if (const Explanation* e = find_explanation(report.explanations, figure)) {
+    out << explanation_text(*e);
+    return true;
+  }
+  std::ostream& to = figure == "list" ? out : err;
+  if (figure != "list") to << kErrorPrefix << "--explain: no figure '" << escape_controls(figure) << "'; ";
+  to << "the figures of this report (or all):\n";
+  for (const Explanation& e : report.explanations) to << "  " << e.figure << "  " << e.label << "\n";
+  return figure == "list";
+}
+
+}  // namespace
 
 int run_report_options(const DesignState& design, const ReportOptions& options, std::ostream& out,
                        std::ostream& err, nlohmann::json* json) {
@@ -113,8 +135,10 @@ int run_report_options(const DesignState& design, const ReportOptions& options, 
   if (check && ripple) {
     for (const ReportWarning& w : ripple->warnings) add_warning(report, w);
   }
-  // The Monte Carlo builds are part of the report.
-  const bool with_report = options.report || options.monte_carlo.samples > 0;
+  // The Monte Carlo builds are part of the report; in JSON, so are the
+  // explanations --explain asks for.
+  const bool with_report =
+      options.report || options.monte_carlo.samples > 0 || (json != nullptr && !options.explain.empty());
   std::optional<MonteCarloFigures> mc;
   if (options.monte_carlo.samples > 0 && report.analysed) mc = monte_carlo(report, options.monte_carlo);
   if (with_report) {
@@ -125,6 +149,9 @@ int run_report_options(const DesignState& design, const ReportOptions& options, 
       out << report_text(report);
       if (mc) out << monte_carlo_text(*mc);
     }
+  }
+  if (!options.explain.empty() && json == nullptr && !explain_text(report, options.explain, out, err)) {
+    return kUnknownFigure;
   }
   if (check) {
     if (json != nullptr) {

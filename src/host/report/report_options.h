@@ -23,6 +23,7 @@ struct ReportOptions {
   bool strict = false;               // --strict: exit status 3 when a warning stands
   ReportEnvelope envelope;           // --input-range, --ambient, --r-tolerance, --margin, --theta-cs
   MonteCarloSettings monte_carlo;    // --monte-carlo N, --seed, --output-window
+  std::string explain;               // --explain FIGURE ("all", "list"); empty when not given
   int timeout_ms = kNgspiceTimeoutMs;
   std::string ngspice = "ngspice";  // the simulator's program name, looked up in PATH
 };
@@ -31,6 +32,8 @@ bool any_report_option(const ReportOptions& options);
 
 // Exit status of --strict when the report or the simulated check warns.
 inline constexpr int kDesignWarned = 3;
+// Exit status of --explain for a figure the report does not have (a bad command line).
+inline constexpr int kUnknownFigure = 2;
 
 // Text mode (json == nullptr): the report and the simulated check go to out.
 // JSON mode: fields "report" and "simulation" are added to *json instead.
