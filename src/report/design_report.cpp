@@ -338,7 +338,10 @@ void transistor_warnings(DesignReport& r) {
     add_warning(r, {"Q1_HEAT_SINK", Severity::Advice,
                     name + "dissipates up to " + qty(q.dissipation_w, "W") + ": in free air its junction would " +
                         junction_words(th.junction_free_air_c, t),
-                    "a heat sink of " + qty(*th.theta_sa_c_per_w, "C/W") + " or less, insulated mounting"});
+                    "a heat sink of " + qty(*th.theta_sa_c_per_w, "C/W") + " or less, insulated mounting" +
+                        (th.sized_for_short_w > 0
+                             ? " (sized for the lasting limited short, " + qty(th.sized_for_short_w, "W") + ")"
+                             : std::string())});
   }
   check_rating(r, {"Q1_OVER_CURRENT", "Q1_CURRENT_MARGIN", name + "collector current", q.collector_current_a, "A",
                    "Ic max", t.ic_max_a, kCurrentMargin, "a transistor with a higher Ic rating"});

@@ -172,7 +172,8 @@ struct ThermalFigures {
   double junction_design_c = 0;            // Tj max - kJunctionMarginC
   std::optional<double> theta_sa_c_per_w;  // set when a heat sink can do it
   bool needs_heat_sink = false;
-  bool impossible = false;  // no heat sink can do this
+  bool impossible = false;       // no heat sink can do this
+  double sized_for_short_w = 0;  // set: the sink is sized for the lasting limited short at this power
 };
 
 struct OutputFigures {

@@ -163,6 +163,7 @@ void limit_stage(DesignReport& r) {
   p.output_max_v = r.output.max_v * load_ohm / (load_ohm + p.sense_ohm);
   p.cannot_work = r.load_a < kLimitLoadPerR1Current * r.r1.current_a;
   p.q1_short_w = (e.input_max_v - f.most.emitter_v) * f.most.q1_collector_a;
+  p.q1_short_a = f.most.q1_collector_a;
   const double r_low = r.r1.resistance_ohm * (1 - e.r_tolerance);
   const double drop = e.input_max_v - f.most.base_v;
   p.r1_short_w = drop * drop / r_low;
@@ -212,10 +213,22 @@ void foldback_stage(DesignReport& r) {
   p.output_min_v = r.output.min_v * load_ohm / (load_ohm + sense);
   p.output_max_v = r.output.max_v * load_ohm / (load_ohm + sense);
   p.q1_short_w = (e.input_max_v - f.most.emitter_v) * f.most.q1_collector_a;
+  p.q1_short_a = f.most.q1_collector_a;
   p.foldback_short_enough = p.q1_short_w <= p.cooling_carries_w;
   const double r_low = r.r1.resistance_ohm * (1 - e.r_tolerance);
   const double drop = e.input_max_v - f.most.base_v;
   p.r1_short_w = drop * drop / r_low;
+}
+
+// The heat sink that holds Q1's junction at its design limit at power_w, when
+// one can be built (at or above kPracticalThetaSaCPerW).
+std::optional<double> buildable_sink(const DesignReport& r, double power_w) {
+  const TransistorRating& t = *r.q1.rating;
+  if (!t.heat_sink_mountable || power_w <= 0) return std::nullopt;
+  const double sink = (r.thermal.junction_design_c - r.envelope.ambient_c) / power_w - t.theta_jc_c_per_w -
+                      r.envelope.theta_cs_c_per_w;
+  if (sink < kPracticalThetaSaCPerW) return std::nullopt;
+  return sink;
 }
 
 void q1_in_the_short(DesignReport& r, double collector_a) {
@@ -464,15 +477,32 @@ std::string_view part_kind_name(PartKind kind) {
 void protection_stage(DesignReport& r) {
   ProtectionFigures& p = r.protection;
   p.kind = r.envelope.protection;
-  const TransistorRating& t = *r.q1.rating;
   p.cooling_carries_w = std::max(0.0, (r.thermal.junction_design_c - r.envelope.ambient_c) / q1_theta(r));
   limit_stage(r);
-  p.foldback_needed = p.q1_short_w > p.cooling_carries_w;
+  const bool stage = p.kind == Protection::Limit || p.kind == Protection::Foldback;
+  // A limited short needs no foldback when a heat sink that can be built
+  // carries it; with the stage fitted that sink is the one advised.
+  const std::optional<double> short_sink = buildable_sink(r, p.q1_short_w);
+  p.foldback_needed = p.q1_short_w > p.cooling_carries_w && !short_sink;
   if (p.kind == Protection::Foldback && p.foldback_needed) foldback_stage(r);
   fuse_stage(r);
-  if (p.kind == Protection::Limit || p.kind == Protection::Foldback) {
-    const double q1_a = p.limit_current_a - p.q2_current_a;
-    q1_in_the_short(r, q1_a * t.hfe_max / (t.hfe_max + 1));
+  if (stage) {
+    if (p.q1_short_w > p.cooling_carries_w && !r.thermal.impossible) {
+      if (const std::optional<double> sink = buildable_sink(r, p.q1_short_w)) {
+        ThermalFigures& th = r.thermal;
+        th.needs_heat_sink = true;
+        th.impossible = false;
+        th.theta_sa_c_per_w = *sink;
+        th.sized_for_short_w = p.q1_short_w;
+        r.q1.needs_heat_sink = true;
+        r.q1.over_power = false;
+        p.cooling_carries_w = p.q1_short_w;
+      }
+    }
+    // R1 is rated for the lasting short the stage allows.
+    const double r1_rating = next_resistor_rating_w(p.r1_short_w, r.envelope.power_margin);
+    if (r1_rating > r.r1.rating_w || r1_rating == 0) r.r1.rating_w = r1_rating;
+    q1_in_the_short(r, p.q1_short_a);
   } else {
     // The bare short.
     p.q1_short_w = r.short_circuit.transistor_w;

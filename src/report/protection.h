@@ -94,6 +94,7 @@ struct ProtectionFigures {
   double output_max_v = 0;
   bool cannot_work = false;        // the load is below kLimitLoadPerR1Current x R1's current
   double q1_short_w = 0;           // Q1 in a lasting short with the stage (unlimited: the bare short)
+  double q1_short_a = 0;           // its collector current then
   double q1_short_junction_c = 0;  // on the advised cooling
   double cooling_carries_w = 0;    // what the advised cooling holds at the design junction
   bool q1_short_survives = false;  // junction within Tj max, SOA and Ic max

@@ -106,6 +106,7 @@ std::string thermal_section(const DesignReport& r) {
     sink = qty(*th.theta_sa_c_per_w, "C/W") + " or less = (Tj design - Ta) / P - RthJC " +
            qty(t.theta_jc_c_per_w, "C/W") + " - RthCS " + qty(r.envelope.theta_cs_c_per_w, "C/W");
   }
+  if (th.sized_for_short_w > 0) sink += "; sized for the lasting limited short, " + qty(th.sized_for_short_w, "W");
   out += report_line("heat sink", sink);
   return out;
 }
