@@ -147,6 +147,13 @@ TEST(SupplyCommand, BadSupplyOptionsAreRefusedWithTheReason) {
     EXPECT_EQ(r.status, 2) << row.says;
     EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
   }
+  // Every secondary refused by the screens: their reason comes along.
+  const ProcessResult refused = design({"--negative", "--output", "-5", "--current", "10", "--mains", "120/60"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("no standard secondary gives a design for this output and load (the last tried, "
+                             "--current 10: "),
+            std::string::npos)
+      << refused.err;
   const ProcessResult none = design({"--positive", "--output", "5", "--current", "0.1"});
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("design needs --input (or --mains)"), std::string::npos) << none.err;

@@ -54,23 +54,28 @@ void refuse(const char* option, const std::string& typed, const std::string& mes
 
 // Takes one answer as the entry screen does: the value of the typed line, then
 // the screen's own acceptance. False when the screen would not accept it; the
-// refusal is printed unless quiet.
-bool store_answer(Console& con, DesignState& design, const Answer& a, bool quiet = false) {
+// refusal is printed, or with `quiet` set kept there instead.
+bool store_answer(Console& con, DesignState& design, const Answer& a, std::string* quiet = nullptr) {
   const std::string typed = a.text != nullptr ? *a.text : "";
+  auto say = [&](const std::string& message) {
+    if (quiet == nullptr) {
+      refuse(a.option, typed, message);
+    } else {
+      *quiet = std::string(a.option) + " " + typed + ": " + message;
+    }
+  };
   std::string value;
   if (!take_line_value(typed, value)) {
-    if (!quiet) refuse(a.option, typed, "Redo from start");
+    say("Redo from start");
     return false;
   }
   const AnswerResult result = accept_answer(con, design, a.question, value);
   switch (result.outcome) {
     case AnswerOutcome::Stored: return true;
-    case AnswerOutcome::MenuRequest:
-      if (!quiet) refuse(a.option, typed, "An answer beginning with M asks for the MAIN MENU.");
-      return false;
+    case AnswerOutcome::MenuRequest: say("An answer beginning with M asks for the MAIN MENU."); return false;
     case AnswerOutcome::Refused: break;
   }
-  if (!quiet) refuse(a.option, typed, trim_blanks(result.message));
+  say(trim_blanks(result.message));
   return false;
 }
 
@@ -563,9 +568,10 @@ std::string check_design_options(BatchDesignOptions& o) {
 
 namespace {
 
-// A design at a trial input, quietly: nullopt when the screens refuse it.
+// A design at a trial input, quietly: nullopt when the screens refuse it,
+// with their reason in refusal.
 std::optional<DesignState> trial_design(const BatchDesignOptions& o, const std::filesystem::path& drive_c,
-                                        const std::string& input) {
+                                        const std::string& input, std::string& refusal) {
   Program program;
   program.drive_c = drive_c;
   Console con;
@@ -580,11 +586,12 @@ std::optional<DesignState> trial_design(const BatchDesignOptions& o, const std::
   };
   try {
     for (const Answer& a : answers) {
-      if (!store_answer(con, program.design, a, true)) return std::nullopt;
+      if (!store_answer(con, program.design, a, &refusal)) return std::nullopt;
     }
     host.expect_panel(std::nullopt);
     finish_design_pass(con, program);
   } catch (const ProgramExit&) {
+    refusal = host.fatal_message();
     return std::nullopt;
   }
   return program.design;
@@ -594,9 +601,10 @@ std::optional<DesignState> trial_design(const BatchDesignOptions& o, const std::
 // at low mains and full load stays kTroughMarginV above the regulator's
 // dropout, the input being the reservoir's mean at nominal mains and full
 // load (to 0.1 V below). The options with that input and secondary; when
-// none keeps the margin, the one that comes closest (the report then warns).
+// none keeps the margin, the one that comes closest (the report then warns);
+// when the screens refuse every one, nullopt with the last reason in refusal.
 std::optional<BatchDesignOptions> with_picked_input(const BatchDesignOptions& o,
-                                                    const std::filesystem::path& drive_c) {
+                                                    const std::filesystem::path& drive_c, std::string& refusal) {
   std::optional<BatchDesignOptions> best;
   double best_margin = 0;
   const double load_a = std::fabs(std::strtod(o.current->c_str(), nullptr));
@@ -611,7 +619,7 @@ std::optional<BatchDesignOptions> with_picked_input(const BatchDesignOptions& o,
     if (supply.rectifier == nullptr || mean_v <= output_v) continue;
     char text[32];
     std::snprintf(text, sizeof text, "%s%.1f", o.positive ? "" : "-", mean_v);
-    const std::optional<DesignState> design = trial_design(o, drive_c, text);
+    const std::optional<DesignState> design = trial_design(o, drive_c, text, refusal);
     if (!design) continue;
     BatchDesignOptions picked = o;
     picked.input = text;
@@ -633,10 +641,12 @@ std::optional<BatchDesignOptions> with_picked_input(const BatchDesignOptions& o,
 int run_batch_design(const BatchDesignOptions& options, const std::filesystem::path& drive_c) {
   std::optional<BatchDesignOptions> picked;
   if (!options.input) {
-    picked = with_picked_input(options, drive_c);
+    std::string refusal;
+    picked = with_picked_input(options, drive_c, refusal);
     if (!picked) {
       std::fprintf(stderr,
-                   "vesk design: --mains: no standard secondary gives a design for this output and load\n");
+                   "vesk design: --mains: no standard secondary gives a design for this output and load%s\n",
+                   refusal.empty() ? "" : escape_controls(" (the last tried, " + refusal + ")").c_str());
       return kDesignRefused;
     }
   }
