@@ -350,7 +350,7 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
       "\n"
       "Exit status: 0 on success, 2 for a bad command line, a refused value or a file name that cannot be\n"
       "written, 1 when a file or standard output could not be written or the simulation gave no result,\n"
-      "3 with --strict when a warning stands, 255 after a fatal stop.");
+      "3 with --strict when a warning stands, 70 when memory ran out, 255 after a fatal stop.");
   return cmd;
 }
 

@@ -43,7 +43,7 @@ constexpr const char* kFooter =
     "--drive-c is not given).\n"
     "Exit status: 0 on a normal end, 255 after a fatal stop, 2 for a bad command line or a refused\n"
     "value, 1 when a file or standard output could not be written, the simulation did not run or a\n"
-    "front end could not start, 3 when vesk design --strict finds a warning.";
+    "front end could not start, 3 when vesk design --strict finds a warning, 70 when memory ran out.";
 
 int command_line_error(const std::string& what) {
   std::fprintf(stderr, "vesk: %s (see vesk --help)\n", vesk::escape_controls(what).c_str());

@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: the program's own (0 after selection 3 or Ctrl+C, 255 after a fatal stop); 3 when\n"
     "the script ran out while the program waited for a key; 2 for a bad command line; 4 when a PNG\n"
-    "could not be written; 1 when standard output could not be written.\n";
+    "could not be written; 1 when standard output could not be written; 70 when memory ran out.\n";
 
 constexpr int kBadCommandLine = 2;
 constexpr int kPngFailed = 4;

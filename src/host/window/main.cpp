@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  Alt+Enter switches full screen on and off; closing the window ends the program.\n"
     "Exit status: 0 when the window is closed or the program ends, 128 + the signal's\n"
     "number after SIGTERM, SIGINT or SIGHUP, 255 after a fatal stop, 1 when there is no\n"
-    "display or the window cannot open, 2 for a bad command line.\n";
+    "display or the window cannot open, 2 for a bad command line, 70 when memory ran out.\n";
 
 constexpr int kUsageStatus = 2;
 constexpr int kNoDisplayStatus = 1;
