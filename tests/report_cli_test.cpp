@@ -292,7 +292,15 @@ TEST(ReportCommand, AnEndingSignalDuringTheSimulationLeavesNothingBehind) {
     SCOPED_TRACE(std::to_string(r->sig) + " " + strsignal(r->sig));
     int status = 0;
     ASSERT_EQ(waitpid(r->run.pid, &status, 0), r->run.pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == r->sig) << status;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own handler reports these faults and exits.
+    const bool reported = r->sig == SIGSEGV || r->sig == SIGBUS || r->sig == SIGFPE;
+#else
+    const bool reported = false;
+#endif
+    if (!reported) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == r->sig) << status;
+    }
     std::istringstream ids(testing::read_whole_file(r->dir / "pids"));
     pid_t child = 0;
     pid_t grandchild = 0;
