@@ -357,8 +357,10 @@ TEST(NgspiceProcess, TheSimulatorStartsCleanWhateverVeskInherited) {
   Scratch scratch;
   const fs::path probe =
       scratch.script("probe",
-                     "env | grep -c '^SPICE_\\|^NGSPICE_'; grep -E '^Sig(Blk|Ign)' /proc/$$/status; "
-                     "exec ls /proc/self/fd");
+                     // The shell reads its own mask before it forks anything (it blocks
+                     // signals around each fork).
+                     "while read -r line; do case \"$line\" in SigBlk*|SigIgn*) echo \"$line\";; esac; "
+                     "done < /proc/$$/status; env | grep -c '^SPICE_\\|^NGSPICE_'; exec ls /proc/self/fd");
   const int leaked = open("/dev/null", O_RDONLY);  // no O_CLOEXEC: as a careless parent leaves one
   ASSERT_GE(leaked, 3);
   const int leaked_high = fcntl(leaked, F_DUPFD, 200);
@@ -387,7 +389,7 @@ TEST(NgspiceProcess, TheSimulatorStartsCleanWhateverVeskInherited) {
   if (leaked_high >= 0) close(leaked_high);
   ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
   // ls itself holds 3, the folder it lists.
-  EXPECT_EQ(run.output, "0\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n0\n1\n2\n3\n");
+  EXPECT_EQ(run.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n0\n0\n1\n2\n3\n");
 }
 
 TEST(NgspiceProcess, AHungChildIsKilledAtTheDeadline) {
