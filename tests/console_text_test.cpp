@@ -204,9 +204,16 @@ TEST(ConsoleText, FatalStopWritesInTheCurrentColours) {
   con.host = &host;
   set_colors(con, 15, 1);
   move_cursor(con, 24, 1);
-  EXPECT_THROW(fatal_stop(con, "Overflow", FailSite::ParseNumber), ProgramExit);
+  std::string told;
+  try {
+    fatal_stop(con, "Overflow", FailSite::ParseNumber);
+  } catch (const ProgramExit& exit) {
+    told = exit.message;
+  }
   // From row 24 every line end scrolls: the message ends up three rows up.
-  EXPECT_EQ(row_text(con, 21).substr(0, 20), "Overflow in module M");
+  EXPECT_EQ(row_text(con, 21).substr(0, 50), "Overflow in module MOBRAVIK at address 3F7C:1D5C  ");
+  // Hosts that show the stop elsewhere get the same line with the exit.
+  EXPECT_EQ(told, "Overflow in module MOBRAVIK at address 3F7C:1D5C");
   EXPECT_EQ(con.at(21, 1).attr, 0x1F);
 }
 

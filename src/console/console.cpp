@@ -170,13 +170,14 @@ void hit_any_key(Console& con) {
 void fatal_stop(Console& con, std::string_view message, FailSite site) {
   con.cursor_visible = false;
   line_end(con);
-  put_text(con, message);
-  put_text(con, " in module MOBRAVIK at address ");
-  put_text(con, fail_location(site));
+  std::string line(message);
+  line += " in module MOBRAVIK at address ";
+  line += fail_location(site);
+  put_text(con, line);
   line_end(con);
   hit_any_key(con);
   line_end(con);
-  throw ProgramExit{kFatalStopStatus};
+  throw ProgramExit{kFatalStopStatus, std::move(line)};
 }
 
 }  // namespace vesk

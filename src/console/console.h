@@ -69,6 +69,9 @@ struct Console {
 // back to the host, which restores its device before the process exits.
 struct ProgramExit {
   int status;
+  // The line a fatal stop wrote (its message, module and address), for hosts
+  // that show it elsewhere than the screen; empty for every other way out.
+  std::string message = {};
 };
 
 // The exit status after a fatal stop.

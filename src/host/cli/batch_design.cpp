@@ -676,7 +676,7 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
     host.expect_panel(o.png ? std::optional<std::filesystem::path>(*o.png) : std::nullopt);
     finish_design_pass(con, program);
   } catch (const ProgramExit& exit) {
-    std::fprintf(stderr, "%s\n", host.fatal_message().c_str());
+    std::fprintf(stderr, "%s\n", exit.message.c_str());
     std::fputs(missing_tables_line("vesk design", exit.status, drive_c).c_str(), stderr);
     return exit.status;
   }

@@ -1,7 +1,7 @@
 // The host of the batch design: no keyboard. It answers the component panel's
 // wait with Enter (after keeping the screen, and writing the picture when asked
-// for one), and it records the message of a fatal stop so the command line can
-// print it. Any other wait for input ends the run.
+// for one). Any other wait for input ends the run, as a fatal stop does, with
+// its message in the ProgramExit.
 #pragma once
 
 #include <filesystem>
@@ -26,7 +26,6 @@ class BatchHost : public Host {
 
   // The screen as the panel's prompt showed it, for the drawings made from it.
   const Console& panel_screen() const { return panel_screen_; }
-  const std::string& fatal_message() const { return fatal_message_; }
   // Set when the picture could not be written.
   const std::string& png_error() const { return png_error_; }
 
@@ -36,7 +35,6 @@ class BatchHost : public Host {
   bool unexpected_wait_ = false;
   std::optional<std::filesystem::path> png_;
   Console panel_screen_;
-  std::string fatal_message_;
   std::string png_error_;
 };
 
