@@ -590,8 +590,8 @@ std::optional<DesignState> trial_design(const BatchDesignOptions& o, const std::
     }
     host.expect_panel(std::nullopt);
     finish_design_pass(con, program);
-  } catch (const ProgramExit&) {
-    refusal = host.fatal_message();
+  } catch (const ProgramExit& exit) {
+    refusal = exit.message;
     return std::nullopt;
   }
   return program.design;
