@@ -244,6 +244,8 @@ KicadProject kicad_project(const DesignState& design, const ExportSettings& sett
       {stem + ".kicad_pro", "{\n  \"meta\": {\n    \"filename\": " + sexpr_string(stem + ".kicad_pro") +
                                 ",\n    \"version\": 1\n  }\n}\n"});
   out.files.push_back({stem + ".kicad_sch", sheet.text});
+  // The netlist the PCB editor's Load Netlist takes, with the project's footprints.
+  out.files.push_back({stem + ".net", kicad_netlist(design, KicadNetlistForm::Sexpr, in_project).text});
   out.files.push_back(
       {"sym-lib-table", std::string("(sym_lib_table\n  (lib (name \"") + kProjectLibrary +
                             "\")(type \"KiCad\")(uri \"${KIPRJMOD}/" + kProjectLibrary +

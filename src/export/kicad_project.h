@@ -1,4 +1,5 @@
-// A KiCad 6 project of the design: the project file, the schematic, a
+// A KiCad 6 project of the design: the project file, the schematic and its
+// netlist, a
 // project symbol library with the symbols the schematic uses, a project
 // footprint library with the footprints KiCad's own library lacks (the
 // TO-66), both library tables, and a starting board with the footprints
