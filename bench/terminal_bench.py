@@ -21,8 +21,10 @@ Figures: start-up to the first complete screen; bytes of the first screen; bytes
 and key-to-echo latency of each printable key typed into an answer; for vesk the
 bytes of one whole design pass (menu selection to the menu again, cells for the
 schematic since the answers say there is no sixel) and its time (the sum, over
-its keys, of key to settled screen); peak resident memory from
-VmHWM just before the program is told to quit (ru_maxrss from os.wait4 would
+its keys, of key to settled screen); resident and proportional memory (RSS and
+PSS, from smaps_rollup) once the first screen is complete, PSS counting each
+shared page as its share among the processes that map it; peak resident memory
+from VmHWM just before the program is told to quit (ru_maxrss from os.wait4 would
 also count this Python process, which the child was a copy of until its exec).
 Medians over the runs; programs take turns within each round.
 """
@@ -143,6 +145,16 @@ class Session:
                     return int(line.split()[1])
         return 0
 
+    def memory_now_kib(self):
+        """(RSS, PSS) of the program now, from /proc/PID/smaps_rollup."""
+        found = {}
+        with open(f"/proc/{self.pid}/smaps_rollup") as f:
+            for line in f:
+                name, _, rest = line.partition(":")
+                if name in ("Rss", "Pss"):
+                    found[name] = int(rest.split()[0])
+        return found.get("Rss", 0), found.get("Pss", 0)
+
     def finish(self, quit_keys):
         """Ends the program; returns its peak resident memory in KiB, read just
         before the quit keys go out (see peak_rss_kib)."""
@@ -192,6 +204,7 @@ def timed_run(argv, steps, quit_keys, targets):
         ms = (matched_at - sent) * 1000.0
         if kind == "start":
             result["start_ms"], result["first_bytes"] = ms, nbytes
+            result["first_rss_kib"], result["first_pss_kib"] = s.memory_now_kib()
         elif kind == "char":
             result["char_bytes"].append(nbytes)
             result["char_ms"].append(ms)
@@ -213,6 +226,8 @@ def summarize(runs):
         "pass_bytes": med(r["pass_bytes"] for r in runs),
         "pass_ms": med(r["pass_ms"] for r in runs),
         "rss_mib": med(r["rss_kib"] for r in runs) / 1024.0,
+        "first_rss_mib": med(r["first_rss_kib"] for r in runs) / 1024.0,
+        "first_pss_mib": med(r["first_pss_kib"] for r in runs) / 1024.0,
         "missed": sum(r["missed"] for r in runs),
     }
 
@@ -223,8 +238,9 @@ def report(results, runs):
         f"{runs} runs each, 80 x 30 pty, TERM=xterm; medians.",
         "",
         "| program | start-up ms | vs floor | vs whiptail | first screen bytes | bytes per key (max) "
-        "| key-to-echo ms | design pass bytes | design pass ms | peak RSS MiB | vs dialog |",
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
+        "| key-to-echo ms | design pass bytes | design pass ms | first screen RSS MiB | first screen PSS MiB "
+        "| peak RSS MiB | vs dialog |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for name in ("vesk", "dialog", "whiptail", "floor"):
         r = results[name]
@@ -232,11 +248,13 @@ def report(results, runs):
             f"| {name} | {r['start_ms']:.2f} | {r['start_ms'] / floor['start_ms']:.2f}x "
             f"| {r['start_ms'] / whip['start_ms']:.2f}x | {r['first_bytes']:.0f} "
             f"| {r['char_bytes']:.0f} ({r['char_bytes_max']}) | {r['echo_ms']:.3f} "
-            f"| {r['pass_bytes']:.0f} | {r['pass_ms']:.2f} | {r['rss_mib']:.2f} | {r['rss_mib'] / dlg['rss_mib']:.2f}x |"
+            f"| {r['pass_bytes']:.0f} | {r['pass_ms']:.2f} | {r['first_rss_mib']:.2f} | {r['first_pss_mib']:.2f} "
+            f"| {r['rss_mib']:.2f} | {r['rss_mib'] / dlg['rss_mib']:.2f}x |"
             if name == "vesk"
             else f"| {name} | {r['start_ms']:.2f} | {r['start_ms'] / floor['start_ms']:.2f}x "
             f"| {r['start_ms'] / whip['start_ms']:.2f}x | {r['first_bytes']:.0f} "
             f"| {r['char_bytes']:.0f} ({r['char_bytes_max']}) | {r['echo_ms']:.3f} | - | - "
+            f"| {r['first_rss_mib']:.2f} | {r['first_pss_mib']:.2f} "
             f"| {r['rss_mib']:.2f} | {r['rss_mib'] / dlg['rss_mib']:.2f}x |"
         )
     v = results["vesk"]
@@ -245,6 +263,8 @@ def report(results, runs):
         (f"start-up within 1.5 ms of the floor ({v['start_ms'] - floor['start_ms']:+.2f} ms)",
          v["start_ms"] - floor["start_ms"] <= 1.5),
         (f"at most 4 bytes per key typed into an answer (max {v['char_bytes_max']})", v["char_bytes_max"] <= 4),
+        ("RSS at the first screen no more than dialog's", v["first_rss_mib"] <= dlg["first_rss_mib"]),
+        ("PSS at the first screen no more than dialog's", v["first_pss_mib"] <= dlg["first_pss_mib"]),
         ("peak RSS no more than dialog's", v["rss_mib"] <= dlg["rss_mib"]),
     ]
     lines.append("")

@@ -11,7 +11,7 @@ if ! command -v emcc >/dev/null; then
   echo "package.sh: emcc is missing (Debian package emscripten; scripts/deps.sh web): the package ships vesk.html" >&2
   exit 1
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_STATIC_VESK=ON \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_WEB=ON >/dev/null
 cmake --build "$dir" -j "${VESK_JOBS:-$(nproc)}"
 rm -f "$dir"/*.deb
