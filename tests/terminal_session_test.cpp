@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "host/terminal/raw_terminal.h"
@@ -503,6 +504,36 @@ TEST(TerminalSession, CursorColourSetAndPutBack) {
   TerminalSession s(linux_console);
   EXPECT_FALSE(has(s.start(), "\x1b]12"));
   EXPECT_FALSE(has(s.reset_extras(), "\x1b]1"));
+}
+
+// What reaches the program from pasted text: the characters of its first line,
+// as typed keys, and then nothing until a key is typed.
+TEST(TerminalSession, PasteGivesTheAnswerItsCharactersOnly) {
+  struct Case {
+    std::string pasted;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"\x1b[200~12\r5\r1\r5\r\x1b[201~", {char_key('1'), char_key('2')}},
+      {"\x1b[200~-20\n\x1b[201~", {char_key('-'), char_key('2'), char_key('0')}},
+      {"\x1b[200~\x1b[B\x03\r\x1b[201~", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted.substr(6));
+    TerminalSession s(setup_at({25, 80, 0, 0}));
+    s.input(s.start().empty() ? "" : "\x1b[?62;22c");
+    s.input(c.pasted);
+    std::vector<Key> got;
+    for (;;) {
+      s.want_key();
+      const Step st = s.next(menu());
+      if (!st.key) break;
+      got.push_back(*st.key);
+    }
+    EXPECT_EQ(got, c.keys);
+    s.input("\r");
+    s.want_key();
+    EXPECT_EQ(s.next(menu()).key, std::optional<Key>(key(KeyCode::Enter))) << "typing goes on after the paste";
+  }
 }
 
 // The sixel picture never exceeds the graphics limit the terminal states:
