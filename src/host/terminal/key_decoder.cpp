@@ -204,13 +204,14 @@ void KeyDecoder::flush() {
 
 void KeyDecoder::elapse(int ms) {
   reply_left_ms_ = std::max(0, reply_left_ms_ - ms);
+  paste_quiet_ms_ += ms;
+  if (!buf_.empty()) {
+    quiet_ms_ += ms;
+    if (ms_until_timeout() == 0) flush();
+  }
   // A paste comes in one burst: a paste whose end marker never came is over
   // once the input has been quiet a while, so the keys typed after it count.
-  paste_quiet_ms_ += ms;
-  if (pasting_ && buf_.empty() && paste_quiet_ms_ >= kReplyQuietMs) pasting_ = false;
-  if (buf_.empty()) return;
-  quiet_ms_ += ms;
-  if (ms_until_timeout() == 0) flush();
+  if (pasting_ && paste_quiet_ms_ >= kReplyQuietMs) pasting_ = false;
 }
 
 int KeyDecoder::ms_until_timeout() const {
