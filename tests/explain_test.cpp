@@ -57,6 +57,11 @@ TEST(Explain, EachFigureFollowsFromTheValuesItsExplanationLists) {
       {"output.max_v", [](Values& v) { return v["Vb"] - v["Vbe"]; }},
       {"output.efficiency",
        [](Values& v) { return v["Vout"] * v["I load"] / (v["|Vin|"] * (v["Ic"] + v["I R1"])); }},
+      {"output.efficiency_high_line",
+       [](Values& v) { return v["Vout"] * v["I load"] / (v["Vin max"] * (v["Ic"] + v["I R1"])); }},
+      {"output.no_load_v", [](Values& v) { return v["Vout"]; }},
+      {"d1.nominal_dissipation_w", [](Values& v) { return v["Iz"] * v["Vb"]; }},
+      {"q1.vce_shorted_v", [](Values& v) { return v["Vin max"]; }},
       {"short.transistor_w", [](Values& v) { return v["Vin max"] * v["I short"]; }},
       {"short.resistor_w", [](Values& v) { return sq(v["Vin max"] - 0.7) / (v["R1"] * (1 - v["R1 tolerance"])); }},
       // Kirchhoff at the base of the solved corner: R1's current is the zener's and the base's.

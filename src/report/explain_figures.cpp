@@ -36,6 +36,10 @@ ExplainedValue ambient(const DesignReport& r, const ReportEnvelope& env) {
   const bool set = env.ambient_c != kDefaultAmbientC;
   return {"Ta", r.envelope.ambient_c, "C", set ? ValueSource::User : ValueSource::Default, "--ambient"};
 }
+ExplainedValue margin(const DesignReport& r, const ReportEnvelope& env) {
+  const bool set = env.power_margin != kDefaultPowerMargin;
+  return {"margin", r.envelope.power_margin, "%", set ? ValueSource::User : ValueSource::Default, "--margin"};
+}
 ExplainedValue r1_value(const DesignReport& r) {
   return {"R1", r.r1.resistance_ohm, "ohm", ValueSource::Design, "the table's value nearest (|Vin| - Vz) / 50 mA"};
 }
@@ -118,6 +122,13 @@ void explain_resistor(DesignReport& r, const ReportEnvelope& env) {
           "(Vin max - Vz x (1 - 5 %))^2 / (R1 x (1 - tolerance))",
           "input max, R1 low, zener low",
           {input_max(r, env), zener_value(r), zener_grade(), r1_value(r), r_tolerance(r, env)}});
+  add(r, {"r1.rating_w",
+          "R1 rating advised",
+          res.rating_w,
+          "W",
+          "the smallest standard rating (1/8 W to 100 W) with the worst case at most margin x rating; 0: none",
+          "",
+          {{"worst", res.worst_w, "W", ValueSource::Computed, "r1.worst_w"}, margin(r, env)}});
 }
 
 void explain_zener(DesignReport& r, const ReportEnvelope& env) {
@@ -139,6 +150,20 @@ void explain_zener(DesignReport& r, const ReportEnvelope& env) {
           "Iz x Vz with no load, the largest over the envelope's input, R1 and zener corners",
           z.current_max_corner.text() + " (Iz x Vz there: " + qty(most.zener_a * most.base_v, "W") + ")",
           {input_max(r, env), r_tolerance(r, env), zener_value(r), zener_grade(), zener_ohm(r)}});
+  const Corner typed{r.input_v, r.r1.resistance_ohm, z.voltage_v, false, false, Gain::Typical, kModelTemperatureC};
+  const OperatingFigures idle = solve_at(r, typed);
+  std::vector<ExplainedValue> at_typed = corner_values(r, typed, idle);
+  at_typed.push_back(zener_ohm(r));
+  add(r, {"d1.nominal_dissipation_w", "zener dissipation at the typed input", z.nominal_dissipation_w, "W",
+          std::string("Iz x Vz with no load; ") + kSolved, "the typed input, R1 and zener nominal, no load",
+          at_typed});
+  add(r, {"d1.rating_w",
+          "zener rating advised",
+          z.rating_w,
+          "W",
+          "the smallest standard rating (0.5 W to 50 W) with the worst case at most margin x rating; 0: none",
+          "",
+          {{"worst", z.dissipation_w, "W", ValueSource::Computed, "d1.dissipation_w"}, margin(r, env)}});
 }
 
 void explain_transistor(DesignReport& r, const ReportEnvelope& env) {
@@ -171,6 +196,34 @@ void explain_transistor(DesignReport& r, const ReportEnvelope& env) {
           "full load",
           {{"I load", r.load_a, "A", ValueSource::User, "--current"},
            {"hFE min", q.hfe_min, "", ValueSource::Sheet, sheet_of(r)}}});
+  add(r, {"q1.vce_shorted_v",
+          "Q1 Vce with the output shorted",
+          q.vce_shorted_v,
+          "V",
+          "Vin max: the whole input lies across Q1",
+          "input max, output shorted",
+          {input_max(r, env)}});
+  add(r, {"q1.hfe_min",
+          "Q1 hFE min at the load current",
+          q.hfe_min,
+          "",
+          "the sheet's hFE min interpolated on log Ic; below its first point held, above its last falling as the "
+          "model's hFE",
+          "Ic = the load current",
+          {{"Ic", r.load_a, "A", ValueSource::User, "--current"},
+           {"hFE min", q.hfe_min, "", ValueSource::Sheet, sheet_of(r)}}});
+  const bool sheet_vbe = !r.q1.rating->vbe_on_max.empty();
+  add(r, {"q1.vbe_max_v",
+          "Q1 Vbe, worst",
+          q.vbe_max_v,
+          "V",
+          "the model's Vbe shifted up to pass through the sheet's Vbe(on) max points (interpolated on log Ic)",
+          "Ic = the load current",
+          {{"Ic", r.load_a, "A", ValueSource::User, "--current"},
+           {"Vbe typical", q.vbe_typical_v, "V", ValueSource::Model, "VT ln(IF / IS) + Ib RB + Ie RE"},
+           {"Vbe(on) max", sheet_vbe ? r.q1.rating->vbe_on_max.front().value : q.vbe_typical_v, "V",
+            sheet_vbe ? ValueSource::Sheet : ValueSource::Model,
+            sheet_vbe ? sheet_of(r) : "no sheet figure: the model's"}}});
 }
 
 void explain_output(DesignReport& r, const ReportEnvelope& env) {
@@ -190,6 +243,15 @@ void explain_output(DesignReport& r, const ReportEnvelope& env) {
     add(r, {figure, label, value, "V", std::string("the extreme over the envelope's corners; ") + kSolved,
             corner.text(), values});
   }
+  const Corner idle_corner{
+      r.envelope.input_nominal_v, r.r1.resistance_ohm, r.d1.voltage_v, false, false, Gain::Typical,
+      kModelTemperatureC};
+  const OperatingFigures idle = solve_at(r, idle_corner);
+  std::vector<ExplainedValue> idle_values = corner_values(r, idle_corner, idle);
+  idle_values.push_back(zener_ohm(r));
+  add(r, {"output.no_load_v", "output without a load", o.no_load_v, "V",
+          std::string("the zener's voltage at R1's whole current; ") + kSolved, "nominal input, no load",
+          idle_values});
   add(r, {"output.dropout_v",
           "dropout, worst case",
           o.dropout_v,
@@ -200,6 +262,17 @@ void explain_output(DesignReport& r, const ReportEnvelope& env) {
            r_tolerance(r, env),
            zener_value(r),
            zener_grade(),
+           zener_ohm(r),
+           load_ohm(r),
+           {"knee", kZenerKneeCurrentA, "A", ValueSource::Default, "the 0.5 W and 1 W series' knee"}}});
+  add(r, {"output.dropout_typical_v",
+          "dropout, typical",
+          o.dropout_typical_v,
+          "V",
+          "Vb(1 mA) + R1 x (1 mA + Ib): the input at which the zener falls to its 1 mA knee",
+          "R1 and zener nominal, the typical model",
+          {r1_value(r),
+           zener_value(r),
            zener_ohm(r),
            load_ohm(r),
            {"knee", kZenerKneeCurrentA, "A", ValueSource::Default, "the 0.5 W and 1 W series' knee"}}});
@@ -232,6 +305,20 @@ void explain_output(DesignReport& r, const ReportEnvelope& env) {
            {"I load", o.nominal.load_a, "A", ValueSource::Computed, "solved"},
            {"Ic", o.nominal.collector_a, "A", ValueSource::Computed, "solved"},
            {"I R1", o.nominal.r1_a, "A", ValueSource::Computed, "solved"}}});
+  const Corner high_corner{r.envelope.input_max_v, r.r1.resistance_ohm, r.d1.voltage_v, true, false,
+                           Gain::Typical,          kModelTemperatureC};
+  const OperatingFigures high = solve_at(r, high_corner);
+  add(r, {"output.efficiency_high_line",
+          "efficiency at input max",
+          o.efficiency_high_line,
+          "%",
+          "Vout x I load / (Vin max x (Ic + I R1)), the typical model",
+          "input max, full load",
+          {input_max(r, env),
+           {"Vout", high.output_v, "V", ValueSource::Computed, "solved"},
+           {"I load", high.load_a, "A", ValueSource::Computed, "solved"},
+           {"Ic", high.collector_a, "A", ValueSource::Computed, "solved"},
+           {"I R1", high.r1_a, "A", ValueSource::Computed, "solved"}}});
 }
 
 void explain_thermal(DesignReport& r, const ReportEnvelope& env) {
@@ -283,6 +370,19 @@ void explain_short_circuit(DesignReport& r, const ReportEnvelope& env) {
         zener_ohm(r),
         {"hFE max", r.q1.rating->hfe_max, "", r.q1.rating->hfe_max > 0 ? ValueSource::Sheet : ValueSource::Model,
          r.q1.rating->hfe_max > 0 ? sheet_of(r) : "the model's BF (no hFE max confirmed)"}}});
+  add(r, {"short.current_min_a",
+          "shorted output current, least",
+          s.current_min_a,
+          "A",
+          std::string("the output shorted; ") + kSolved,
+          "hFE min, cold, input min, R1 high, zener -5 %",
+          {input_min(r, env),
+           r1_value(r),
+           r_tolerance(r, env),
+           zener_value(r),
+           zener_grade(),
+           zener_ohm(r),
+           {"hFE min", hfe_min_at(*r.q1.rating, s.current_min_a).value, "", ValueSource::Sheet, sheet_of(r)}}});
   add(r, {"short.transistor_w",
           "Q1 power with the output shorted",
           s.transistor_w,
