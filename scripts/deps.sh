@@ -32,6 +32,8 @@ test=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux xvfb xdotool x11-utils imagemagick
   valgrind dpkg-dev clang libclang-rt-14-dev dialog whiptail
+  # holds an output's flush back, for the test of a signal in the middle of a write
+  strace
   # the sources are checked against .clang-format
   clang-format
   # the Debian package is checked with lintian
