@@ -70,6 +70,21 @@ void ripple_figures(DesignReport& r) {
   p.zener_ohm = zener_slope_ohm(r);
   const double gain = std::abs(ripple_transfer(r, p.frequency_hz));
   p.rejection_db = -20 * std::log10(gain);
+  r.explanations.push_back(
+      {"ripple.rejection_db",
+       "Ripple rejection",
+       p.rejection_db,
+       "dB",
+       "20 log10 |Vin / Vout|: R1 against rz || (hFE + 1)(re + Zload), then the follower into Zload = Rload || "
+       "C1; "
+       "about 20 log10 ((R1 + rz) / rz)",
+       "nominal input, full load, typical model, at " + qty(p.frequency_hz, "Hz"),
+       {{"R1", r.r1.resistance_ohm, "ohm", ValueSource::Design, "the design's standard value"},
+        {"rz", p.zener_ohm, "ohm", ValueSource::Computed, "RS + kT/q / Iz at the nominal zener current"},
+        {"Iz", r.output.nominal.zener_a, "A", ValueSource::Computed, "the solved circuit"},
+        {"C1", kFilterCapacitanceF, "F", ValueSource::Design, "the design's filter capacitor"},
+        {"f", p.frequency_hz, "Hz", e.supply ? ValueSource::Computed : ValueSource::Default,
+         e.supply ? "twice the mains frequency" : "--ripple-hz"}}});
   p.target_pp_v = e.ripple_out_pp_v;
   if (!e.ripple_pp_v) return;
   p.known = true;

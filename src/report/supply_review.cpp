@@ -58,6 +58,70 @@ void supply_notes(DesignReport& r, const SupplyFigures& s) {
       format_plain(s.secondary_vrms) + " V secondary is made in the " + format_plain(s.va_rating) + " VA size");
 }
 
+void explain_supply(DesignReport& r, const SupplyFigures& s) {
+  const bool given = s.regulation_given;
+  const ExplainedValue secondary{"Vs", s.secondary_vrms, "V", ValueSource::Computed,
+                                 "the standard secondary: picked for the input, or --secondary"};
+  const ExplainedValue regulation{"regulation", s.regulation, "%",
+                                  given ? ValueSource::User : ValueSource::Estimate,
+                                  given ? "--transformer-regulation" : "typical for the size"};
+  const ExplainedValue source{"Rs", s.source_ohm, "ohm", ValueSource::Computed,
+                              "regulation x Vs^2 x windings / VA"};
+  const ExplainedValue capacitor{"C0", s.capacitance_f, "F", ValueSource::Computed,
+                                 "the E6 value for the ripple wanted"};
+  const std::string solved =
+      "the steady state of the winding (a sine at Vs (1 + regulation) behind Rs), the diodes' law and C0, drained "
+      "by "
+      "Idc, over one half-cycle";
+  r.explanations.push_back(
+      {"supply.trough_v",
+       "Reservoir trough, the input minimum",
+       s.trough_v,
+       "V",
+       solved,
+       "low mains, full load, C0 -" + format_percent(kCapacitorTolerance),
+       {secondary,
+        regulation,
+        source,
+        capacitor,
+        {"mains min", s.mains_low_v, "V", ValueSource::Default, "IEC 60038 (--mains-tolerance)"},
+        {"Idc", s.dc_current_a, "A", ValueSource::Computed, "load + R1's current"}}});
+  r.explanations.push_back(
+      {"supply.peak_v",
+       "Reservoir peak, the input maximum",
+       s.peak_v,
+       "V",
+       solved,
+       "high mains, no load (the zener's knee current only)",
+       {secondary,
+        regulation,
+        source,
+        capacitor,
+        {"mains max", s.mains_high_v, "V", ValueSource::Default, "IEC 60038 (--mains-tolerance)"}}});
+  r.explanations.push_back(
+      {"supply.surge_a",
+       "Switch-on surge",
+       s.surge_a,
+       "A",
+       "sqrt(2) Vs (1 + regulation)(1 + high tolerance) / (Rs + the diodes' RS), into the empty C0",
+       "high mains, at the crest",
+       {secondary,
+        regulation,
+        source,
+        {"diode RS", s.diode_law->series_ohm, "ohm", ValueSource::Estimate,
+         std::string(s.diode_law->part) + " model"}}});
+  r.explanations.push_back({"supply.hold_up_ms",
+                            "Hold-up",
+                            s.hold_up_s * 1e3,
+                            "ms",
+                            "C0 x (nominal trough - dropout) / Idc",
+                            "nominal mains, full load",
+                            {capacitor,
+                             {"trough", s.nominal.trough_v, "V", ValueSource::Computed, "the steady state"},
+                             {"dropout", s.dropout_v, "V", ValueSource::Computed, "the review's worst case"},
+                             {"Idc", s.dc_current_a, "A", ValueSource::Computed, "load + R1's current"}}});
+}
+
 }  // namespace
 
 void supply_review(DesignReport& r) {
@@ -71,6 +135,7 @@ void supply_review(DesignReport& r) {
   s.efficiency = s.nominal.emf_w > 0 ? op.output_v * op.load_a / s.nominal.emf_w : 0;
   supply_warnings(r, s);
   supply_notes(r, s);
+  explain_supply(r, s);
 }
 
 }  // namespace vesk
