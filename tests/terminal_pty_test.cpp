@@ -120,57 +120,24 @@ TEST(TerminalPixels, KittyTerminalGetsTheExactSchematic) {
 // its boxes as DEC line drawing or as ASCII.
 std::string run_in_locale(const char* locale, const char* charset_option, const std::string& keys,
                           const std::string& until) {
-  winsize ws{};
-  ws.ws_row = kTextRows;
-  ws.ws_col = kCols;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    unsetenv("TMUX");
-    unsetenv("STY");
-    setenv("TERM", "xterm", 1);
-    setenv("LANG", locale, 1);
-    setenv("LC_ALL", locale, 1);
-    unsetenv("LC_CTYPE");
-    if (charset_option != nullptr) {
-      execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), "--graphics=cells", charset_option,
-            static_cast<char*>(nullptr));
-    } else {
-      execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), "--graphics=cells",
-            static_cast<char*>(nullptr));
-    }
-    _exit(127);
-  }
-  std::string out;
-  bool typed = keys.empty();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 50) > 0) {
-      char buf[65536];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    if (!typed && out.find("continue.") != std::string::npos) {
-      typed = true;
-      [[maybe_unused]] ssize_t w = write(master, keys.data(), keys.size());
-    }
-    if (typed && out.find(until) != std::string::npos) {
-      // The rest of that frame.
-      for (int i = 0; i < 4 && poll(&fd, 1, 50) > 0; ++i) {
-        char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<size_t>(n));
-      }
-      break;
+  testing::PtyOptions options;
+  options.rows = kTextRows;
+  options.cols = kCols;
+  options.args = {"--drive-c", kDriveC, "--graphics=cells"};
+  if (charset_option != nullptr) options.args.push_back(charset_option);
+  options.env = {{"TERM", "xterm"}, {"LANG", locale}, {"LC_ALL", locale}};
+  options.unset = {"LC_CTYPE"};
+  testing::PtyProgram vesk(kVesk, options);
+  if (!keys.empty() && vesk.wait_output("continue.")) vesk.send(keys);
+  if (vesk.wait_output(until)) {
+    // The rest of that frame.
+    for (int i = 0; i < 4 && vesk.pump(std::chrono::milliseconds(50)); ++i) {
     }
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
+  // What it wrote up to here: the way out leaves the alternate screen.
+  std::string out = vesk.output();
+  kill(vesk.pid(), SIGTERM);
+  vesk.wait_exit();
   return out;
 }
 
@@ -231,33 +198,18 @@ TEST(TerminalPty, TerminalWithoutCursorAddressingIsRefused) {
   if (!std::filesystem::exists(kVesk)) GTEST_SKIP() << "vesk was not built";
   for (const char* term : std::initializer_list<const char*>{"dumb", "", nullptr}) {
     SCOPED_TRACE(term == nullptr ? "unset" : term);
-    int master = -1;
-    winsize ws{};
-    ws.ws_row = kTextRows;
-    ws.ws_col = kCols;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      if (term == nullptr) {
-        unsetenv("TERM");
-      } else {
-        setenv("TERM", term, 1);
-      }
-      execl(kVesk.c_str(), kVesk.c_str(), "--drive-c", kDriveC.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+    testing::PtyOptions options;
+    options.rows = kTextRows;
+    options.cols = kCols;
+    options.args = {"--drive-c", kDriveC};
+    if (term == nullptr) {
+      options.unset = {"TERM"};
+    } else {
+      options.env = {{"TERM", term}};
     }
-    std::string out;
-    for (;;) {
-      pollfd fd{master, POLLIN, 0};
-      if (poll(&fd, 1, 5000) <= 0) break;
-      char buf[4096];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    testing::PtyProgram vesk(kVesk, options);
+    EXPECT_EQ(vesk.wait_exit(std::chrono::seconds(5)), std::optional<int>(1));
+    const std::string& out = vesk.output();
     EXPECT_NE(out.find("vesk-headless"), std::string::npos) << out;
     EXPECT_NE(out.find("vesk design"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;

@@ -34,6 +34,8 @@ struct PtyOptions {
   std::vector<std::string> args{};  // after the program's name
   // Set in the child after TERM=xterm-256color; TMUX and STY are unset.
   std::vector<std::pair<std::string, std::string>> env{};
+  // Unset in the child after `env` (TERM, say, for a terminal of no type).
+  std::vector<std::string> unset{};
   // Leaves the terminal O_NONBLOCK, as an earlier program may have.
   bool nonblocking_tty = false;
 };
@@ -76,6 +78,7 @@ class PtyProgram {
       unsetenv("STY");
       setenv("TERM", "xterm-256color", 1);
       for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+      for (const std::string& name : options.unset) unsetenv(name.c_str());
       if (options.nonblocking_tty) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
       execvp(argv[0], argv.data());
       _exit(127);
