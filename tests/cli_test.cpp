@@ -437,37 +437,6 @@ TEST(BatchDesign, APngWriteThatFailsKeepsTheOlderPicture) {
   }
 }
 
-// Runs `program` with standard output going to `out_fd` (or closed when it is
-// -1) and SIGPIPE ignored; the exit status and standard error.
-ProcessResult run_with_stdout(const std::string& program, const std::vector<std::string>& args, int out_fd) {
-  ScratchDir io;
-  const int err_fd = open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  std::vector<std::string> arg_text{program};
-  arg_text.insert(arg_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : arg_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_IGN);  // inherited through exec: writes fail with EPIPE instead
-    if (out_fd >= 0) {
-      dup2(out_fd, 1);
-    } else {
-      close(1);
-    }
-    dup2(err_fd, 2);
-    execv(program.c_str(), argv.data());
-    _exit(126);
-  }
-  close(err_fd);
-  ProcessResult r;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.err = read_whole_file(io / "stderr");
-  return r;
-}
-
 // Output that cannot be written (a full device, a pipe nobody reads, a closed
 // descriptor) is a failure for every command that prints: one line, status 1.
 // Memory running out in the design command or the headless runner: one line
@@ -549,7 +518,7 @@ TEST(CommandLine, LostStandardOutputFailsEveryCommand) {
     if (!std::filesystem::exists(c.program)) continue;  // built without the window
     for (const auto& [what, fd] : outputs) {
       SCOPED_TRACE(c.program + " " + ::testing::PrintToString(c.args) + " > " + what);
-      const ProcessResult r = run_with_stdout(c.program, c.args, fd);
+      const ProcessResult r = run_process(c.program, c.args, {.stdout_fd = fd});
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
       EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;

@@ -42,6 +42,9 @@ struct ProcessOptions {
   std::optional<RunAs> as{};
   // Environment variables the child must not see.
   std::vector<std::string> unset{};
+  // Standard output to this descriptor (-1: closed) instead of a file the
+  // result reads, with SIGPIPE ignored: a full device, a pipe nobody reads.
+  std::optional<int> stdout_fd{};
 };
 
 struct ProcessResult {
@@ -81,7 +84,18 @@ inline ProcessResult run_process(const std::string& program, const std::vector<s
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     dup2(in, 0);
-    dup2(out, 1);
+    if (!options.stdout_fd) {
+      dup2(out, 1);
+    } else if (*options.stdout_fd >= 0) {
+      dup2(*options.stdout_fd, 1);
+    } else {
+      close(1);
+    }
+    if (options.stdout_fd) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGPIPE, &ignore, nullptr);  // kept through exec: writes fail with EPIPE instead
+    }
     dup2(err, 2);
     const std::optional<RunAs>& as = options.as;
     if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) _exit(kCannotStart);
