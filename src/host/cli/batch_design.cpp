@@ -89,18 +89,15 @@ void print_components(const DesignState& design) {
 }
 
 void print_json(const DesignState& design, const nlohmann::json& report_fields) {
-  std::string out;
-  append_design_json(out, design);
-  // The report's fields follow the design record's own.
-  if (!report_fields.empty()) {
-    out.pop_back();
-    for (const auto& field : report_fields.items()) {
-      out += ',';
-      append_json_string(out, field.key());
-      out += ':' + field.value().dump();
-    }
-    out += '}';
+  // One object: the design record's own fields, then the report's.
+  std::string out = "{";
+  append_design_json_fields(out, design);
+  for (const auto& field : report_fields.items()) {
+    out += ',';
+    append_json_string(out, field.key());
+    out += ':' + field.value().dump();
   }
+  out += '}';
   std::printf("%s\n", out.c_str());
 }
 

@@ -41,12 +41,18 @@ void append_json_number(std::string& out, float value) {
   }
 }
 
-void append_design_json(std::string& out, const DesignState& d) {
+void append_design_json(std::string& out, const DesignState& design) {
+  out += '{';
+  append_design_json_fields(out, design);
+  out += '}';
+}
+
+void append_design_json_fields(std::string& out, const DesignState& d) {
   struct NumberField {
     const char* name;
     float value;
   };
-  out += "{\"polarity\":";
+  out += "\"polarity\":";
   append_json_cp437(out, d.polarity);
   const NumberField numbers[] = {
       {"input_voltage", d.input_voltage}, {"output_voltage", d.output_voltage},
@@ -65,7 +71,6 @@ void append_design_json(std::string& out, const DesignState& d) {
   append_json_number(out, d.standard_resistance);
   out += ",\"back_to_menu\":";
   out += d.back_to_menu ? "true" : "false";
-  out += '}';
 }
 
 }  // namespace vesk

@@ -19,5 +19,7 @@ void append_json_cp437(std::string& out, std::string_view cp437);
 void append_json_number(std::string& out, float value);
 // {"polarity": ..., ..., "back_to_menu": ...} with the DesignState field names.
 void append_design_json(std::string& out, const DesignState& design);
+// The same fields without the braces, for a document that adds its own.
+void append_design_json_fields(std::string& out, const DesignState& design);
 
 }  // namespace vesk
