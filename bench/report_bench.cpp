@@ -30,10 +30,10 @@ DesignState finished(const char* polarity, float input_v, float output_v, float 
   return d;
 }
 
-void report_of(benchmark::State& state, const DesignState& design) {
+void report_of(benchmark::State& state, const DesignState& design, const ReportEnvelope& envelope = {}) {
   size_t chars = 0;
   for (auto _ : state) {
-    const DesignReport r = make_design_report(design);
+    const DesignReport r = make_design_report(design, envelope);
     const std::string text = report_text(r);
     const std::string json = report_json(r).dump();
     chars += text.size() + json.size();
@@ -50,6 +50,14 @@ void BM_DesignReportNegative(benchmark::State& state) {
   report_of(state, finished("N", -15, -5, 0.02f, 180, "2N5087"));
 }
 BENCHMARK(BM_DesignReportNegative)->Unit(benchmark::kMicrosecond);
+
+// The same positive design with its current limit designed and checked.
+void BM_DesignReportProtected(benchmark::State& state) {
+  ReportEnvelope e;
+  e.protection = Protection::Limit;
+  report_of(state, finished("P", 20, 12, 1, 150, "2N3055"), e);
+}
+BENCHMARK(BM_DesignReportProtected)->Unit(benchmark::kMicrosecond);
 
 // 10000 builds of a positive design with its two tightenings (three runs of
 // the builds); builds_per_s counts the builds of all three.

@@ -529,8 +529,10 @@ void short_warnings(DesignReport& r) {
   const ShortCircuitFigures& s = r.short_circuit;
   std::string cure;
   if (p.cannot_work) {
-    cure = "a fuse for the wiring and R1 (--protect fuse); a current limit cannot work at this load (R1's " +
-           qty(r.r1.current_a, "A") + " would flow through it into the short)";
+    cure = std::string(p.kind == Protection::Fuse ? "a pass transistor that survives the short"
+                                                  : "a fuse for the wiring and R1 (--protect fuse)") +
+           "; a current limit cannot work at this load (R1's " + qty(r.r1.current_a, "A") +
+           " would flow through it into the short)";
   } else {
     cure = "a current limit (--protect limit: " + stage_text(p) + ", limiting at up to " +
            qty(p.limit_current_a, "A") +
