@@ -197,20 +197,32 @@ std::optional<SupplySpec> mains_spec(const std::string& text) {
 
 SupplyFigures design_supply(const DesignState& design, const SupplySpec& spec) {
   const double vin = std::fabs(static_cast<double>(design.input_voltage));
+  const double load = std::fabs(static_cast<double>(design.load_current));
   const double r1 = design.standard_resistance;
-  const double r1_a = r1 > 0 ? std::max(0.0, (vin - design.zener_voltage) / r1) : kZenerCurrentA;
-  const double dc = std::fabs(static_cast<double>(design.load_current)) + r1_a;
+  auto r1_current = [&](double input_v) {
+    return r1 > 0 ? std::max(0.0, (input_v - design.zener_voltage) / r1) : kZenerCurrentA;
+  };
   // With no load the reservoir is taken as drained by no more than the
   // zener's knee current: the highest it can rise, for ratings and worst cases.
   const double idle = kZenerKneeCurrentA;
-  if (spec.secondary_vrms) return supply_for_secondary(spec, *spec.secondary_vrms, dc, idle);
-  SupplyFigures last;
-  for (double v : standard_secondaries_v()) {
-    last = supply_for_secondary(spec, v, dc, idle);
-    if (last.rectifier != nullptr && last.nominal.mean_v >= vin) return last;
+  SupplyFigures s;
+  if (spec.secondary_vrms) {
+    s = supply_for_secondary(spec, *spec.secondary_vrms, load + r1_current(vin), idle);
+  } else {
+    for (double v : standard_secondaries_v()) {
+      s = supply_for_secondary(spec, v, load + r1_current(vin), idle);
+      if (s.rectifier != nullptr && s.nominal.mean_v >= vin) break;
+    }
+    s.secondary_found = s.rectifier != nullptr && s.nominal.mean_v >= vin;
   }
-  last.secondary_found = false;
-  return last;
+  // R1 passes what the reservoir's mean drives through it, not what the
+  // typed input would: once more with that current.
+  const bool found = s.secondary_found;
+  if (r1 > 0 && std::fabs(r1_current(s.nominal.mean_v) - r1_current(vin)) > 1e-3 * (load + r1_current(vin))) {
+    s = supply_for_secondary(spec, s.secondary_vrms, load + r1_current(s.nominal.mean_v), idle);
+    s.secondary_found = found;
+  }
+  return s;
 }
 
 }  // namespace vesk
