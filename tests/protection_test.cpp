@@ -349,7 +349,7 @@ TEST(ProtectionSimulation, AShortThatIsNotLimitedIsCaught) {
   };
   for (const Case& c : cases) {
     std::string error;
-    const std::optional<SimulationResult> sim = parse_simulation(fixture_output(c.nominal_a, c.corner_a), error);
+    const std::optional<SimulationResult> sim = parse_simulation(fixture_output(c.nominal_a, c.corner_a), &error);
     ASSERT_TRUE(sim) << c.name << ": " << error;
     ASSERT_EQ(sim->corners.size(), 1u) << c.name;
     EXPECT_NEAR(sim->shorted_load_a, c.nominal_a, 1e-5 * c.nominal_a) << c.name;

@@ -148,7 +148,7 @@ constexpr const char* kNgspiceOutput =
 
 TEST(NgspiceOutput, ReadsThePointTheSweepsAndTheShort) {
   std::string error;
-  const auto sim = parse_simulation(kNgspiceOutput, error);
+  const auto sim = parse_simulation(kNgspiceOutput, &error);
   ASSERT_TRUE(sim) << error;
   EXPECT_DOUBLE_EQ(sim->op.output_v, 4.898629);
   EXPECT_DOUBLE_EQ(sim->op.zener_current_a, -0.0287411);
@@ -183,16 +183,16 @@ TEST(NgspiceOutput, MissingPartsAndNonFiniteValuesAreRefused) {
     const size_t at = output.find(b.from);
     ASSERT_NE(at, std::string::npos) << b.what;
     output.replace(at, b.from.size(), b.to);
-    EXPECT_FALSE(parse_simulation(output, error)) << b.what;
+    EXPECT_FALSE(parse_simulation(output, &error)) << b.what;
     EXPECT_FALSE(error.empty()) << b.what;
   }
   EXPECT_FALSE(parse_operating_point("v(out) = nan\n"));
-  EXPECT_FALSE(parse_simulation("Error: no such vector v(out)\n", error));
+  EXPECT_FALSE(parse_simulation("Error: no such vector v(out)\n", &error));
 }
 
 TEST(NgspiceOutput, CheckSetsSimulatedBesideComputed) {
   std::string error;
-  const auto sim = parse_simulation(kNgspiceOutput, error);
+  const auto sim = parse_simulation(kNgspiceOutput, &error);
   ASSERT_TRUE(sim) << error;
   const DesignReport report = make_design_report(design_of("P", 12, 5, 1, 120, "2N3055", 10));
   const SimulationCheck c = make_simulation_check(report, *sim);
@@ -231,7 +231,7 @@ TEST(NgspiceOutput, ASimulationThatDisagreesWarns) {
   // dropout; what matters is what each stray figure adds.
   auto codes = [&](const std::string& output) {
     std::string error;
-    const auto sim = parse_simulation(output, error);
+    const auto sim = parse_simulation(output, &error);
     EXPECT_TRUE(sim) << error;
     std::set<std::string> found;
     if (!sim) return found;
@@ -432,7 +432,7 @@ TEST_P(NgspiceDesigns, SimulationAgreesWithTheCalculation) {
   ASSERT_EQ(run.status, SpiceRunStatus::Finished) << run.error;
   EXPECT_EQ(run.exit_status, 0) << run.output;
   std::string error;
-  const auto sim = parse_simulation(run.output, error);
+  const auto sim = parse_simulation(run.output, &error);
   ASSERT_TRUE(sim) << error << "\n" << run.output;
   EXPECT_NEAR(sim->op.input_v, c.design.input_voltage, 1e-6);
   const DesignReport report = make_design_report(c.design);

@@ -176,34 +176,34 @@ std::optional<OperatingPoint> parse_operating_point(std::string_view output) {
   return op;
 }
 
-std::optional<SimulationResult> parse_simulation(std::string_view output, std::string& error) {
+std::optional<SimulationResult> parse_simulation(std::string_view output, std::string* error) {
   SimulationResult result;
   const size_t first_mark = output.find(kLineSweepMark);
   bool bad = false;
   const std::optional<OperatingPoint> op = read_point(output.substr(0, first_mark), bad);
   if (!op || bad) {
-    error = "no operating point";
+    if (error != nullptr) *error = "no operating point";
     return std::nullopt;
   }
   result.op = *op;
   if (!read_sweep(section(output, kLineSweepMark), result.line) ||
       !read_sweep(section(output, kLoadSweepMark), result.load)) {
-    error = "no usable input and load sweeps";
+    if (error != nullptr) *error = "no usable input and load sweeps";
     return std::nullopt;
   }
   if (result.line.size() < 2 || result.load.size() < 2) {
-    error = "no usable input and load sweeps";
+    if (error != nullptr) *error = "no usable input and load sweeps";
     return std::nullopt;
   }
   const std::optional<OperatingPoint> shorted = read_point(section(output, kShortMark), bad);
   if (!shorted || bad) {
-    error = "no short-circuit point";
+    if (error != nullptr) *error = "no short-circuit point";
     return std::nullopt;
   }
   result.shorted = *shorted;
   result.shorted_load_a = read_load_current(section(output, kShortMark));
   if (!read_corners(output, result.corners)) {
-    error = "an unusable corner point";
+    if (error != nullptr) *error = "an unusable corner point";
     return std::nullopt;
   }
   return result;

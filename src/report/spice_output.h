@@ -61,9 +61,9 @@ struct SimulationResult {
 // finite number.
 std::optional<OperatingPoint> parse_operating_point(std::string_view ngspice_output);
 
-// The whole run; nullopt with `error` saying what is missing ("no operating
-// point", ...) when a part is missing or one of its values is not a finite
-// plain decimal number.
-std::optional<SimulationResult> parse_simulation(std::string_view ngspice_output, std::string& error);
+// The whole run; nullopt when a part is missing or one of its values is not a
+// finite plain decimal number, with `error` (when given) saying what is missing
+// ("no operating point", ...).
+std::optional<SimulationResult> parse_simulation(std::string_view ngspice_output, std::string* error);
 
 }  // namespace vesk

@@ -51,7 +51,7 @@ std::optional<SimulationCheck> simulate(const DesignReport& report, std::string_
     return std::nullopt;
   }
   std::string why;
-  const std::optional<SimulationResult> result = parse_simulation(run.output, why);
+  const std::optional<SimulationResult> result = parse_simulation(run.output, &why);
   if (!result) {
     // A circuit that does not converge still ends with status 0.
     problem = options.ngspice + " gave " + why + ": " + first_error_line(run.output);
