@@ -4,6 +4,7 @@
 // export gives, and the parts list read by Python's csv module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -304,6 +305,54 @@ print(json.dumps({'same': c == s, 'rows': c}))
     std::set<std::string> want{"R1", "C1", "D1", "Q1"};
     want.insert(k.lines.begin(), k.lines.end());
     EXPECT_EQ(refs, want) << py.out;
+  }
+}
+
+// The sheet reads well: a title short enough for the title block's field
+// (about 50 characters at its font), the date from SOURCE_DATE_EPOCH
+// (1798761600 s = 57 years and 14 leap days after 1970: 2027-01-01), the
+// revision a version number, the rating to buy shown beside each part, and
+// the 2N3055 with the library's data sheet link.
+TEST(ExportProjects, TheSheetIsDatedTitledAndShowsTheRatings) {
+  ScratchDir dir;
+  const std::vector<std::string> args{"--drive-c",   VESK_BUILD_DRIVE_C,
+                                      "design",      "--negative",
+                                      "--input",     "-24",
+                                      "--output",    "-12",
+                                      "--current",   "1",
+                                      "--kicad-sch", (dir / "n.kicad_sch").string()};
+  std::vector<std::string> with_date{"SOURCE_DATE_EPOCH=1798761600", kVesk};
+  with_date.insert(with_date.end(), args.begin(), args.end());
+  ASSERT_EQ(run_process("/usr/bin/env", with_date).status, 0);
+  const Node sch = parse_text(read_whole_file(dir / "n.kicad_sch"));
+  const Node* block = sch.child("title_block");
+  ASSERT_NE(block, nullptr);
+  EXPECT_LE(block->child("title")->arg(1).size(), 50u) << block->child("title")->arg(1);
+  EXPECT_EQ(block->child("date")->arg(1), "2027-01-01");
+  EXPECT_TRUE(std::regex_match(block->child("rev")->arg(1), std::regex(R"([0-9]+\.[0-9]+\.[0-9]+)")));
+  EXPECT_EQ(block->children("comment").size(), 4u);
+  for (const Node* s : sch.children("symbol")) {
+    const std::string ref = property(*s, "Reference");
+    if (ref != "R1" && ref != "C1" && ref != "D1" && ref != "Q1") continue;
+    bool shown = false;
+    for (const Node* p : s->children("property")) {
+      if (p->arg(1) != "Rating") continue;
+      const Node* effects = p->child("effects");
+      shown = effects != nullptr && std::none_of(effects->items.begin(), effects->items.end(),
+                                                 [](const Node& n) { return n.atom == "hide"; });
+    }
+    EXPECT_TRUE(shown) << ref << "'s rating is not shown";
+  }
+  // The same design as a 2N3055 (20 V to 12 V at 1 A): the library symbol's data sheet.
+  ASSERT_EQ(design({"--positive", "--input", "20", "--output", "12", "--current", "1", "--kicad-sch",
+                    (dir / "p.kicad_sch").string()})
+                .status,
+            0);
+  const Node p = parse_text(read_whole_file(dir / "p.kicad_sch"));
+  for (const Node* s : p.children("symbol")) {
+    if (property(*s, "Reference") == "Q1") {
+      EXPECT_EQ(property(*s, "Datasheet"), "http://www.onsemi.com/pub_link/Collateral/2N3055-D.PDF");
+    }
   }
 }
 
