@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -224,6 +225,42 @@ TEST_P(SvgExport, CommandDrawsTheScreenAtThePanelPrompt) {
   EXPECT_NE(svg.find("<desc>The program's schematic screen"), std::string::npos);
   EXPECT_EQ(svg.find("Build the circuit of the KiCad and SPICE exports") != std::string::npos,
             c.polarity == std::string("N"));
+}
+
+// The label's text line: the y of the <text> holding "R1" or "D1".
+int label_y(const std::string& svg, char letter) {
+  const std::regex re(std::string(R"re(<text y="([0-9.]+)"[^>]*>(?:<tspan[^>]*>[^<]*</tspan>)*?<tspan[^>]*>)re") +
+                      letter + R"re(</tspan><tspan[^>]*>1</tspan>)re");
+  std::smatch m;
+  return std::regex_search(svg, m, re) ? static_cast<int>(std::stod(m[1])) : -1;
+}
+
+// --svg-wiring circuit draws the negative regulator as the exports wire it:
+// R1 above the base node, the zener below; the screen has them the other way
+// round. The positive drawing is the same either way.
+TEST(SvgWiring, CircuitDrawsTheNegativeRegulatorAsWired) {
+  ScratchDir dir;
+  std::map<std::string, std::string> svg;
+  for (const char* polarity : {"P", "N"}) {
+    for (const char* wiring : {"screen", "circuit"}) {
+      const std::vector<std::string> answers =
+          polarity == std::string("P")
+              ? std::vector<std::string>{"--positive", "--input", "12", "--output", "5", "--current", "1"}
+              : std::vector<std::string>{"--negative", "--input", "-15", "--output", "-5", "--current", "0.1"};
+      std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
+      args.insert(args.end(), answers.begin(), answers.end());
+      const std::string file = (dir / (std::string(polarity) + wiring + ".svg")).string();
+      args.insert(args.end(), {"--svg", file, "--svg-wiring", wiring});
+      const auto r = testing::run_process(testing::kVeskProgram, args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      svg[std::string(polarity) + wiring] = testing::read_whole_file(file);
+    }
+  }
+  EXPECT_EQ(svg["Pscreen"], svg["Pcircuit"]);
+  EXPECT_GT(label_y(svg["Nscreen"], 'R'), label_y(svg["Nscreen"], 'D')) << "the screen: D1 above R1";
+  EXPECT_LT(label_y(svg["Ncircuit"], 'R'), label_y(svg["Ncircuit"], 'D')) << "as wired: R1 above D1";
+  EXPECT_GT(label_y(svg["Ncircuit"], 'D'), 0);
+  EXPECT_NE(svg["Ncircuit"].find("as the circuit is wired in the KiCad and SPICE exports"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Polarities, SvgExport, ::testing::ValuesIn(kCases),

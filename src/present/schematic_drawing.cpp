@@ -65,6 +65,23 @@ constexpr SchematicLabel kNegativeLabels[] = {
     {11, 28, "D1"}, {18, 29, "R1"}, {6, 18, "-dc In"}, {7, 18, "Rectified"}, {7, 60, "-dc Regulated"},
 };
 
+// The negative regulator as it is wired in the KiCad and SPICE exports: R1
+// from the input rail down to the base node as the positive one draws it, the
+// zener from the base node to ground with its cathode (the bar) at ground.
+constexpr DrawOp kNegativeAsWired[] = {
+    pen(356, 130), path("U5"), pen(356, 130), path("R5"),  // emitter arrow, towards the base
+    pen(256, 116), path("D30"), path("F5"), path("G10"), path("F10"), path("G10"),  // R1
+    path("F10"), path("G10"), path("F5"), path("D60"),
+    pen(256, 276), path("D40"),                            // D1 lower lead
+    pen(256, 276), path("E10"), path("L20"), path("F10"),  // D1 triangle, apex down
+    pen(241, 281), path("E5"), path("R20"), path("E5"),    // D1 zener bar, at ground's side
+    pen(246, 316), path("R20"), pen(249, 321), path("R14"), pen(252, 326), path("R8"),  // D1 ground
+};
+
+constexpr SchematicLabel kNegativeAsWiredLabels[] = {
+    {11, 29, "R1"}, {17, 28, "D1"}, {6, 18, "-dc In"}, {7, 18, "Rectified"}, {7, 60, "-dc Regulated"},
+};
+
 constexpr DrawOp kTail[] = {
     pen(344, 130), path("H13"), path("L150"),  // collector lead, then the input rail
     circle(178, 117, 3),                       // input terminal
@@ -82,6 +99,11 @@ SchematicDrawing schematic_drawing(std::string_view polarity) {
   if (polarity == "P") return {kHead, kPositive, kPositiveLabels, kTail, kTailLabels};
   if (polarity == "N") return {kHead, kNegative, kNegativeLabels, kTail, kTailLabels};
   return {kHead, {}, {}, kTail, kTailLabels};
+}
+
+SchematicDrawing schematic_drawing_as_wired(std::string_view polarity) {
+  if (polarity == "N") return {kHead, kNegativeAsWired, kNegativeAsWiredLabels, kTail, kTailLabels};
+  return schematic_drawing(polarity);
 }
 
 }  // namespace vesk

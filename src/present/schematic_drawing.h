@@ -43,5 +43,9 @@ struct SchematicDrawing {
 };
 
 SchematicDrawing schematic_drawing(std::string_view polarity);
+// The same picture wired as the circuit the exports build: for the negative
+// regulator R1 above the base node and the zener below it, cathode at ground
+// (the screen draws them the other way round); the positive one is unchanged.
+SchematicDrawing schematic_drawing_as_wired(std::string_view polarity);
 
 }  // namespace vesk

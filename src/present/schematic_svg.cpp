@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.h"
@@ -180,18 +181,50 @@ void write_text_cells(std::string& out, const Console& screen) {
   }
 }
 
+// The screen's cells with the part labels of `from` moved to where `to` has
+// them, each keeping its colours. The band of the reference branch between
+// the component box and Q1 (rows 9 to 18, columns 25 to 34) holds only those
+// labels and the blanks the screen writes around them: it is cleared first.
+Console with_labels_moved(const Console& screen, std::span<const SchematicLabel> from,
+                          std::span<const SchematicLabel> to) {
+  Console moved = screen;
+  for (int row = 9; row <= 18; ++row) {
+    for (int col = 25; col <= 34; ++col) moved.at(row, col) = Cell{' ', 0};  // attr 0: nothing written
+  }
+  for (const SchematicLabel& old_place : from) {
+    for (const SchematicLabel& new_place : to) {
+      if (std::string_view(old_place.text) != new_place.text) continue;
+      const int length = static_cast<int>(std::string_view(old_place.text).size());
+      for (int i = 0; i < length; ++i)
+        moved.at(new_place.row, new_place.col + i) = screen.at(old_place.row, old_place.col + i);
+    }
+  }
+  return moved;
+}
+
 }  // namespace
 
-std::string schematic_svg(std::string_view polarity, const Console& screen) {
-  const SchematicDrawing drawing = schematic_drawing(polarity);
+std::string schematic_svg(std::string_view polarity, const Console& screen, SvgWiring wiring) {
+  const bool as_wired = wiring == SvgWiring::Circuit && polarity == "N";
+  const SchematicDrawing drawing = as_wired ? schematic_drawing_as_wired(polarity) : schematic_drawing(polarity);
+  const Console cells =
+      as_wired ? with_labels_moved(screen, schematic_drawing(polarity).branch_labels, drawing.branch_labels)
+               : screen;
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + num(kWidthPx) + "\" height=\"" +
          num(kHeightPx) + "\" viewBox=\"0 0 " + num(kWidthPx) + " " + num(kHeightPx) + "\">\n";
   // What the picture is, for whoever puts it in a document: the screen, and
   // for the negative regulator a screen whose wiring is not the circuit to build.
-  out += "<title>vesk schematic screen</title>\n<desc>The program's schematic screen as it draws it.";
-  if (polarity == "N") {
+  if (as_wired) {
+    out +=
+        "<title>vesk schematic, as wired</title>\n<desc>The program's schematic screen redrawn as the circuit "
+        "is wired in the KiCad and SPICE exports: R1 from the input to the base, the zener from the base to "
+        "ground with its cathode at ground. The screen itself draws the two the other way round.";
+  } else {
+    out += "<title>vesk schematic screen</title>\n<desc>The program's schematic screen as it draws it.";
+  }
+  if (polarity == "N" && !as_wired) {
     out +=
         " For the negative regulator the screen draws the zener from the input rail to the base and R1 from "
         "the base to ground; wired so, the output follows the input. Build the circuit of the KiCad and SPICE "
@@ -205,7 +238,7 @@ std::string schematic_svg(std::string_view polarity, const Console& screen) {
   shapes.run(drawing.tail);
   out += "<g font-family=\"DejaVu Sans Mono, Liberation Mono, monospace\" font-size=\"" + num(kFontSizePx) +
          "\" text-anchor=\"middle\" xml:space=\"preserve\">\n";
-  write_text_cells(out, screen);
+  write_text_cells(out, cells);
   out += "</g>\n</svg>\n";
   return out;
 }

@@ -13,6 +13,9 @@ namespace vesk {
 
 // `screen` is the graphics screen as the component panel left it; only its
 // text cells are read, the artwork comes from the tables of `polarity`.
-std::string schematic_svg(std::string_view polarity, const Console& screen);
+// Circuit draws the negative regulator as the exports wire it, with the part
+// labels moved to match; Screen draws it as the screen does.
+enum class SvgWiring { Screen, Circuit };
+std::string schematic_svg(std::string_view polarity, const Console& screen, SvgWiring wiring = SvgWiring::Screen);
 
 }  // namespace vesk

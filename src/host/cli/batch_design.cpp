@@ -113,8 +113,10 @@ struct ExportOption {
 
 const ExportOption kExports[] = {
     {"--svg", &BatchDesignOptions::svg, "write the schematic screen as an SVG drawing",
-     [](const DesignState& d, const Console& screen, const ExportSettings&, const BatchDesignOptions&) {
-       return ExportText{schematic_svg(d.polarity, screen), ""};
+     [](const DesignState& d, const Console& screen, const ExportSettings&, const BatchDesignOptions& o) {
+       return ExportText{
+           schematic_svg(d.polarity, screen, o.svg_wiring == "circuit" ? SvgWiring::Circuit : SvgWiring::Screen),
+           ""};
      }},
     {"--kicad-sch", &BatchDesignOptions::kicad_sch, "write the circuit as a KiCad 6 schematic (.kicad_sch)",
      [](const DesignState& d, const Console&, const ExportSettings& s, const BatchDesignOptions&) {
@@ -276,6 +278,12 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
                   "decimal point)")
       ->type_name("SEP")
       ->check(CLI::IsMember({",", ";"}));
+  cmd->add_option(
+         "--svg-wiring", o.svg_wiring,
+         "what --svg draws: screen (default, as the screen does) or circuit\n(the negative regulator wired "
+         "as the KiCad and SPICE exports are)")
+      ->type_name("WIRING")
+      ->check(CLI::IsMember({"screen", "circuit"}));
   cmd->add_option("--kicad-project", o.kicad_project,
                   "write a KiCad 6 project into DIR (made when missing): project file,\nschematic, "
                   "symbol and footprint libraries with their tables, a starting board")
