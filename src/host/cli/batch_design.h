@@ -31,7 +31,7 @@ struct BatchDesignOptions {
   std::optional<std::string> kicad_net;
   std::optional<std::string> bom;
   std::string bom_sep = ",";
-  std::string svg_wiring = "screen";  // --svg-wiring: screen or circuit
+  std::string svg_wiring = "screen";         // --svg-wiring: screen or circuit
   std::optional<std::string> kicad_project;  // --kicad-project DIR  // --bom-sep: ',' or ';'
   // Further outputs of the design command are added here, registered in
   // add_design_command and handled at the end of run_batch_design.
