@@ -90,12 +90,13 @@ BENCHMARK_TEMPLATE(BM_PixelPicture, encode_kitty)->Name("BM_KittyPictureFull")->
 // frame of the screen `script` leads to, repainted after invalidate(). Typed: the
 // bytes are those of the frame after one more key; the time is that of painting
 // the screen with and without the key in turn, so every frame is a one-key change.
+// Room for a sixel picture and the spare row the painter keeps under it.
+constexpr TermSize kRoomForAll{kGraphicsRows + 1, kCols, kWidthPx, kHeightPx + kCellHeightPx};
+
 void painter_frame(benchmark::State& state, GraphicsOutput graphics, const std::string& script,
-                   const std::string& key) {
+                   const std::string& key, TermSize size = kRoomForAll) {
   const Console before = console_after(script);
   const Console after = key.empty() ? before : console_after(script + key);
-  // Room for a sixel picture and the spare row the painter keeps under it.
-  const TermSize size{kGraphicsRows + 1, kCols, kWidthPx, kHeightPx + kCellHeightPx};
   Painter painter(EncodeMode{}, false);
   painter.set_graphics(graphics);
   painter.paint(before, size);
@@ -125,6 +126,10 @@ void BM_PainterKittyTypedChar(benchmark::State& state) {
 void BM_PainterCellsTypedChar(benchmark::State& state) {
   painter_frame(state, GraphicsOutput::Cells, kPanelWait, "x");
 }
+// tmux in an 80 x 24 terminal: the schematic in cells squeezed into 23 rows.
+void BM_PainterSqueezedCellsTypedChar(benchmark::State& state) {
+  painter_frame(state, GraphicsOutput::Cells, kPanelWait, "x", TermSize{23, kCols, 0, 0});
+}
 void BM_PainterTextTypedChar(benchmark::State& state) {
   painter_frame(state, GraphicsOutput::Cells, "{Enter}", "1");
 }
@@ -132,6 +137,7 @@ BENCHMARK(BM_PainterSixelSchematic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterSixelTypedChar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterKittyTypedChar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterCellsTypedChar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PainterSqueezedCellsTypedChar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PainterTextTypedChar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
