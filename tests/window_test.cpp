@@ -186,7 +186,8 @@ TEST(WindowRender, ShrunkFrameKeepsThinLines) {
     for (int x = 100; x < 500; ++x) frame[static_cast<size_t>(y) * 640 + x] = kWhite;
   for (int x : cols)
     for (int y = 20; y < 460; ++y) frame[static_cast<size_t>(y) * 640 + x] = kWhite;
-  for (const auto& [w, h] : {std::pair{533, 400}, std::pair{400, 300}, std::pair{320, 240}}) {
+  for (const auto& size : {std::pair{533, 400}, std::pair{400, 300}, std::pair{320, 240}}) {
+    const int w = size.first, h = size.second;
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const std::vector<uint32_t> small = shrink_frame(frame, 640, 480, w, h);
     ASSERT_EQ(small.size(), static_cast<size_t>(w) * h);
