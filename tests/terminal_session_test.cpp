@@ -536,6 +536,38 @@ TEST(TerminalSession, PasteGivesTheAnswerItsCharactersOnly) {
   }
 }
 
+// The cell size asked again after a resize, its answer split by a slow link
+// far beyond the Esc wait: taken as the answer, never typed into the field.
+TEST(TerminalSession, SlowAnswerAfterAResizeIsNoTyping) {
+  constexpr TermSize odd{31, 80, 650, 500};
+  SessionSetup setup = setup_at(odd);
+  setup.graphics.forced = GraphicsOutput::Sixel;
+  TerminalSession s(setup);
+  s.start();
+  s.input("\x1b[?62;4c");  // the start-up questions answered
+  const Console entry = console_after("{Enter}1{Enter}");
+  s.want_key();
+  s.next(entry);
+  s.signals(SignalFlags{0, true, false, false}, odd);
+  s.want_key();
+  ASSERT_TRUE(has(s.next(entry).out, kCellSizeQuery));
+  for (int gap_ms : {60, 200, 600}) {
+    SCOPED_TRACE(gap_ms);
+    s.input("\x1b[6;1");
+    s.want_key();
+    const Step waiting = s.next(entry);
+    EXPECT_FALSE(waiting.key);
+    EXPECT_GE(waiting.wait_ms, gap_ms) << "the rest of an answer is waited for";
+    s.elapse(gap_ms);
+    s.input("6;8t");
+    s.want_key();
+    EXPECT_FALSE(s.next(entry).key) << "an answer typed as keys";
+  }
+  s.input("5");
+  s.want_key();
+  EXPECT_EQ(s.next(entry).key, std::optional<Key>(char_key('5')));
+}
+
 // The sixel picture never exceeds the graphics limit the terminal states:
 // the largest whole scale within it and the text area, cells below 1x.
 TEST(TerminalSession, SixelPictureWithinTheTerminalsLimit) {
