@@ -267,3 +267,43 @@ TEST(Ripple, TroughEntersTheEnvelopeAndATargetSizesTheCure) {
 
 }  // namespace
 }  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// A reservoir ripple asked for: the smallest E6 capacitor that keeps it,
+// the next smaller one does not (checked by solving the circuit with it);
+// and the supply's parts join the advised ratings.
+TEST(Supply, AskedRippleGetsTheSmallestCapacitorAndThePartsAreAdvised) {
+  const DesignState d = regulator("P", 15, 9, 0.5, "2N3054");
+  for (double asked : {0.3, 1.0, 2.5}) {
+    ReportEnvelope env;
+    env.mains = mains_spec("230/50");
+    env.mains->ripple_pp_v = asked;
+    env.mains->regulation = 0.15;
+    const DesignReport r = make_design_report(d, env);
+    ASSERT_TRUE(r.envelope.supply);
+    const SupplyFigures& s = *r.envelope.supply;
+    EXPECT_LE(s.nominal.ripple_pp_v, asked);
+    // The E6 value below: 4.7 below 6.8, 6.8 below 10 of the decade under, ...
+    const double e6[] = {1.0, 1.5, 2.2, 3.3, 4.7, 6.8};
+    const double decade = std::pow(10, std::floor(std::log10(s.capacitance_f) + 1e-9));
+    const double mantissa = s.capacitance_f / decade;
+    const auto at =
+        std::find_if(std::begin(e6), std::end(e6), [&](double m) { return std::fabs(m - mantissa) < 1e-6; });
+    ASSERT_NE(at, std::end(e6)) << s.capacitance_f;
+    const double smaller = at == std::begin(e6) ? 6.8 * decade / 10 : *(at - 1) * decade;
+    const ReservoirState with_smaller =
+        solve_reservoir({kSqrt2 * s.open_circuit_vrms, s.source_ohm, 2, s.diode_law, 50, smaller, s.dc_current_a});
+    EXPECT_GT(with_smaller.ripple_pp_v, asked) << smaller;
+
+    std::vector<std::string> refs;
+    for (const AdvisedRating& a : advised_ratings(r)) refs.push_back(a.reference);
+    for (const char* ref : {"F0", "T1", "BR1", "C0"}) {
+      EXPECT_NE(std::find(refs.begin(), refs.end(), ref), refs.end()) << ref;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk
