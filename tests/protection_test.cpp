@@ -370,3 +370,38 @@ TEST(ProtectionSimulation, AShortThatIsNotLimitedIsCaught) {
 
 }  // namespace
 }  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// Ratings derated for the ambient as the sheets do: film resistors full to
+// 70 C and nothing at 155 C; the 1N47xxA 1 W derated 6.67 mW/C above TL
+// 50 C; the 1N52xxB 500 mW derated 4 mW/C above 50 C.
+TEST(ProtectionRatings, ZenerAndResistorRatingsAreDeratedForTheAmbient) {
+  struct Case {
+    double ambient_c, resistor_share, zener_1w_share, zener_half_w_share;
+  };
+  const Case cases[] = {
+      {40, 1, 1, 1},
+      {70, 1, 1 - 0.00667 * 20, 1 - 0.004 / 0.5 * 20},
+      {100, (155.0 - 100) / 85, 1 - 0.00667 * 50, 1 - 0.004 / 0.5 * 50},
+      {160, 0, 1 - 0.00667 * 110, 1 - 0.004 / 0.5 * 110},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(resistor_derating(c.ambient_c), c.resistor_share, 1e-12) << c.ambient_c;
+    EXPECT_NEAR(zener_derating(1, c.ambient_c), c.zener_1w_share, 1e-12) << c.ambient_c;
+    EXPECT_NEAR(zener_derating(0.5, c.ambient_c), c.zener_half_w_share, 1e-12) << c.ambient_c;
+  }
+  // The review's case: 823 mW in a 1 W zener at 100 C and 100 % margin is
+  // 823 / 666.5 = 123 % of what it carries: the next rating; 678 mW in R1
+  // against 1 W x 0.647: 2 W.
+  ReportEnvelope e;
+  e.power_margin = 1;
+  e.ambient_c = 100;
+  const DesignReport r = make_design_report(testing::design_of("P", 20, 12, 1, 147, "2N3055"), e);
+  EXPECT_GT(r.d1.rating_w, 1);
+  EXPECT_EQ(r.r1.rating_w, 2);
+}
+
+}  // namespace
+}  // namespace vesk

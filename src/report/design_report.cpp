@@ -22,6 +22,21 @@ namespace {
 // zener families (500 mW glass, 1 W, then 3 W, 5 W, 10 W and 50 W stud parts).
 constexpr std::array<double, 11> kResistorRatingsW{0.125, 0.25, 0.5, 1, 2, 3, 5, 10, 25, 50, 100};
 constexpr std::array<double, 6> kZenerRatingsW{0.5, 1, 3, 5, 10, 50};
+// Leaded film resistors carry their full rating up to 70 C and nothing at
+// 155 C (the IEC 60115-1 derating curve the makers print).
+constexpr double kResistorFullPowerC = 70;
+constexpr double kResistorZeroPowerC = 155;
+// Zener derating above the temperature each series is rated at: the 1N47xxA
+// 1 W at TL 50 C, 6.67 mW/C above (crea-tek 1N4728A thru 1N4764A); the
+// 1N52xxB 500 mW, 4 mW/C above 50 C (Fairchild 1N5221B-1N5263B, the more
+// cautious of its two published figures). The larger families are not in
+// our tables, and are not derated.
+struct ZenerDerating {
+  double rating_w;
+  double full_power_c;
+  double per_c;  // share of the rating lost per C above it
+};
+constexpr std::array<ZenerDerating, 2> kZenerDeratings{{{1, 50, 0.00667}, {0.5, 50, 0.004 / 0.5}}};
 // With the output shorted the base sits about one base-emitter drop above it.
 constexpr double kShortedBaseV = 0.7;
 // The no-load output counts as a rise worth a warning beyond this.
@@ -503,10 +518,30 @@ size_t warning_count(const DesignReport& report) {
                                            [](const ReportWarning& w) { return w.severity != Severity::Advice; }));
 }
 
-double next_resistor_rating_w(double power_w, double margin) {
-  return next_rating(kResistorRatingsW, power_w, margin);
+double resistor_derating(double ambient_c) {
+  if (ambient_c <= kResistorFullPowerC) return 1;
+  return std::max(0.0, (kResistorZeroPowerC - ambient_c) / (kResistorZeroPowerC - kResistorFullPowerC));
 }
-double next_zener_rating_w(double power_w, double margin) { return next_rating(kZenerRatingsW, power_w, margin); }
+
+double zener_derating(double rating_w, double ambient_c) {
+  for (const ZenerDerating& d : kZenerDeratings) {
+    if (d.rating_w == rating_w && ambient_c > d.full_power_c) {
+      return std::max(0.0, 1 - d.per_c * (ambient_c - d.full_power_c));
+    }
+  }
+  return 1;
+}
+
+double next_resistor_rating_w(double power_w, double margin, double ambient_c) {
+  return next_rating(kResistorRatingsW, power_w, margin * resistor_derating(ambient_c));
+}
+
+double next_zener_rating_w(double power_w, double margin, double ambient_c) {
+  for (double rating : kZenerRatingsW) {
+    if (power_w <= margin * rating * zener_derating(rating, ambient_c)) return rating;
+  }
+  return 0;
+}
 
 DesignReport make_design_report(const DesignState& design, const ReportEnvelope& envelope) {
   DesignReport r;
@@ -564,13 +599,13 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   res.dissipation_w = drop * drop / res.resistance_ohm;
   const double worst_drop = std::max(0.0, e.input_max_v - z.voltage_v * (1 - kZenerTolerance));
   res.worst_w = worst_drop * worst_drop / r_low;
-  res.rating_w = next_resistor_rating_w(res.worst_w, e.power_margin);
+  res.rating_w = next_resistor_rating_w(res.worst_w, e.power_margin, e.ambient_c);
   const ZenerModel nominal_zener{z.voltage_v, z.dynamic_ohm};
   const OperatingFigures idle =
       solve_operating_point(make_law(t, Gain::Typical), r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
   z.nominal_dissipation_w = idle.zener_a * idle.base_v;
   zener_currents(r, corners, load_ohm, z.dynamic_ohm);
-  z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin);
+  z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin, e.ambient_c);
   zener_choices(r);
   explain_resistor(r, envelope);
   explain_zener(r, envelope);

@@ -242,8 +242,13 @@ size_t warning_count(const DesignReport& report);
 
 // The smallest rating of the ladder that keeps power_w at or below margin x
 // rating; 0 when none does.
-double next_resistor_rating_w(double power_w, double margin = 1.0);
-double next_zener_rating_w(double power_w, double margin = 1.0);
+// `ambient_c` derates the ladder's ratings as the parts' sheets do (none at
+// the default).
+double next_resistor_rating_w(double power_w, double margin = 1.0, double ambient_c = 25);
+double next_zener_rating_w(double power_w, double margin = 1.0, double ambient_c = 25);
+// The share of a resistor's or zener's rating left at an ambient.
+double resistor_derating(double ambient_c);
+double zener_derating(double rating_w, double ambient_c);
 
 // The ratings the report advises for each part, as plain data (for a bill of
 // materials).

@@ -155,7 +155,7 @@ void limit_stage(DesignReport& r) {
   p.q2_rating_w = std::max(0.0, (q2.tj_max_c - e.ambient_c) / q2.theta_ja_c_per_w);
   p.q2_over = p.q2_current_a > kCurrentMargin * q2.ic_max_a || p.q2_w > p.q2_rating_w;
   p.sense_w = f.most.q1_emitter_a * f.most.q1_emitter_a * p.sense_ohm;
-  p.sense_rating_w = next_resistor_rating_w(p.sense_w, e.power_margin);
+  p.sense_rating_w = next_resistor_rating_w(p.sense_w, e.power_margin, e.ambient_c);
   p.output_drop_v = r.load_a * p.sense_ohm;
   // The emitter is held where it was; RS and the load divide it.
   const double load_ohm = r.output_v / r.load_a;
@@ -207,7 +207,7 @@ void foldback_stage(DesignReport& r) {
   p.q2_over = p.q2_current_a > kCurrentMargin * q2.ic_max_a || p.q2_w > p.q2_rating_w;
   // RS carries the most at the knee, running.
   p.sense_w = p.knee_a * p.knee_a * sense;
-  p.sense_rating_w = next_resistor_rating_w(p.sense_w, e.power_margin);
+  p.sense_rating_w = next_resistor_rating_w(p.sense_w, e.power_margin, e.ambient_c);
   p.output_drop_v = r.load_a * sense;
   const double load_ohm = r.output_v / r.load_a;
   p.output_min_v = r.output.min_v * load_ohm / (load_ohm + sense);
@@ -296,11 +296,11 @@ void stage_parts(DesignReport& r) {
       const double top_w = (ve * (1 - k)) * (ve * (1 - k)) / p.divider_top_ohm;
       const double bottom_w = (ve * k) * (ve * k) / p.divider_bottom_ohm;
       p.parts.push_back(resistor("R2", p.divider_top_ohm, top_w,
-                                 next_resistor_rating_w(top_w, r.envelope.power_margin), kProtectNetEmitter,
-                                 kProtectNetSense, "foldback divider, upper"));
+                                 next_resistor_rating_w(top_w, r.envelope.power_margin, r.envelope.ambient_c),
+                                 kProtectNetEmitter, kProtectNetSense, "foldback divider, upper"));
       p.parts.push_back(resistor("R3", p.divider_bottom_ohm, bottom_w,
-                                 next_resistor_rating_w(bottom_w, r.envelope.power_margin), kProtectNetSense,
-                                 kProtectNetGround, "foldback divider, lower"));
+                                 next_resistor_rating_w(bottom_w, r.envelope.power_margin, r.envelope.ambient_c),
+                                 kProtectNetSense, kProtectNetGround, "foldback divider, lower"));
     }
   }
   if (p.kind == Protection::Fuse && p.fuse_a > 0) {
@@ -500,7 +500,7 @@ void protection_stage(DesignReport& r) {
       }
     }
     // R1 is rated for the lasting short the stage allows.
-    const double r1_rating = next_resistor_rating_w(p.r1_short_w, r.envelope.power_margin);
+    const double r1_rating = next_resistor_rating_w(p.r1_short_w, r.envelope.power_margin, r.envelope.ambient_c);
     if (r1_rating > r.r1.rating_w || r1_rating == 0) r.r1.rating_w = r1_rating;
     q1_in_the_short(r, p.q1_short_a);
   } else {

@@ -39,10 +39,13 @@ double round_to_3_digits(double value) {
 // A figure that is no number at all reads as "n/a" wherever a number stands.
 constexpr const char* kNoFigure = "n/a";
 
-std::string rating_advice(double rating_w, double margin) {
+std::string rating_advice(double rating_w, double margin, double derating = 1, double ambient_c = 0) {
   if (rating_w == 0) return "more than any standard rating at " + format_percent(margin);
   return "use a " + format_rating_w(rating_w) + " part or larger (at most " + format_percent(margin) +
-         " of its rating)";
+         " of its rating" +
+         (derating < 1 ? ", derated to " + format_percent(derating) + " at " + qty(ambient_c, "C")
+                       : std::string()) +
+         ")";
 }
 
 nlohmann::json rating_or_null(double rating_w) {
@@ -197,10 +200,11 @@ std::string zener_section(const DesignReport& r) {
   out += report_line("current", qty(z.current_max_a, "A") + " max (" + z.current_max_corner.text() + "), " +
                                     qty(z.current_min_a, "A") + " min (" + z.current_min_corner.text() +
                                     "); knee " + qty(z.knee_a, "A"));
-  out +=
-      report_line("dissipation", qty(z.dissipation_w, "W") + " worst case, " + qty(z.nominal_dissipation_w, "W") +
-                                     " at the nominal input with no load; " +
-                                     rating_advice(z.rating_w, r.envelope.power_margin));
+  out += report_line("dissipation",
+                     qty(z.dissipation_w, "W") + " worst case, " + qty(z.nominal_dissipation_w, "W") +
+                         " at the nominal input with no load; " +
+                         rating_advice(z.rating_w, r.envelope.power_margin,
+                                       zener_derating(z.rating_w, r.envelope.ambient_c), r.envelope.ambient_c));
   std::string standard;
   for (size_t i = 0; i < z.choices.size(); ++i) {
     const ZenerChoice& c = z.choices[i];
@@ -222,9 +226,11 @@ std::string resistor_section(const DesignReport& r) {
   std::string out = "R1 " + qty(r.r1.resistance_ohm, "ohm") + "\n";
   if (!r.analysed) return out;
   out += report_line("current", qty(r.r1.current_a, "A") + " = (|Vin| - Vz) / R1 nominal");
-  out += report_line("dissipation", qty(r.r1.dissipation_w, "W") + " nominal, " + qty(r.r1.worst_w, "W") +
-                                        " worst (input max, R1 low, Vz low); " +
-                                        rating_advice(r.r1.rating_w, r.envelope.power_margin));
+  out +=
+      report_line("dissipation", qty(r.r1.dissipation_w, "W") + " nominal, " + qty(r.r1.worst_w, "W") +
+                                     " worst (input max, R1 low, Vz low); " +
+                                     rating_advice(r.r1.rating_w, r.envelope.power_margin,
+                                                   resistor_derating(r.envelope.ambient_c), r.envelope.ambient_c));
   return out;
 }
 
