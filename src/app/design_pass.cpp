@@ -37,6 +37,7 @@ AnswerResult accept_answer(Console& con, DesignState& design, EntryQuestion ques
 void finish_design_pass(Console& con, Program& program) {
   compute_design(con, program.design, program.drive_c);
   draw_schematic(con, program.design);
+  if (!program.design.back_to_menu) ++program.designs_finished;
   show_component_panel(con, program.design, program.selection_text);
 }
 

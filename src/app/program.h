@@ -15,6 +15,10 @@ struct Program {
   double selection_value = 0;
   // The folder that stands for drive C:, handed in by the host; not a design variable.
   std::filesystem::path drive_c;
+  // Design passes whose schematic and parts are on the screen so far, counted
+  // as each one finishes: how a host tells a finished design from the screen
+  // it is on. Not a design variable either: reset_design keeps it.
+  int designs_finished = 0;
 };
 
 // Every program variable back to 0 or the empty text.

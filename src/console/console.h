@@ -52,6 +52,10 @@ struct Console {
   // (underline, or the lower half block while insert_mode).
   bool cursor_visible = false;
   bool insert_mode = false;
+  // The line read_line is editing (program text) and the index of its cursor
+  // in it, for hosts that show the line outside the screen as well.
+  std::string edit_line;
+  size_t edit_at = 0;
   int beeps = 0;
   uint32_t scrolls = 0;  // text-window scrolls so far; lets line entry follow its echo
   Host* host = nullptr;

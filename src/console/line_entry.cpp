@@ -232,11 +232,15 @@ bool LineEditor::handle(Key k) {
 
 std::string LineEditor::run() {
   show_cursor(true);
+  con_.edit_line.clear();
+  con_.edit_at = 0;
   if (con_.host != nullptr) con_.host->waiting(con_, WaitKind::ReadLine);
   for (;;) {
     const Key k = con_.host != nullptr ? con_.host->read_key(con_) : key(KeyCode::Enter);
     show_cursor(false);
     if (!handle(k)) break;
+    con_.edit_line = line_;
+    con_.edit_at = edit_;
     place_cursor();
     show_cursor(true);
   }

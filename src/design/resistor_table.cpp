@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -38,7 +38,10 @@ enum class ReadStatus { Ok, End, Error };
 double decode_record(const unsigned char* bytes) {
   uint64_t bits = 0;
   for (int i = kTableRecordBytes - 1; i >= 0; --i) bits = (bits << 8) | bytes[i];
-  return std::bit_cast<double>(bits);
+  // memcpy rather than std::bit_cast, which the page's C++ library lacks.
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 // read_record(k, value) fetches record k (numbered from 1) as a ReadStatus.

@@ -3,6 +3,7 @@
 // row 30 that waits for Enter before the pass returns to the main menu.
 #include "present/component_panel.h"
 
+#include "console/cp437.h"
 #include "console/line_entry.h"
 #include "console/number_parse.h"
 
@@ -89,6 +90,16 @@ std::string component_row_text(const ComponentRow& row) {
   std::string text = row.label;
   text.resize(static_cast<size_t>(row.value_col - kComponentLabelCol), ' ');
   return text + row.value;
+}
+
+std::string component_list_text(const DesignState& design) {
+  std::string out;
+  for (const ComponentRow& row : component_rows(design)) {
+    std::string text = cp437_to_utf8(component_row_text(row));
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += text + '\n';
+  }
+  return out;
 }
 
 void show_component_panel(Console& con, const DesignState& design, const std::string& selection_text) {

@@ -26,6 +26,10 @@ std::vector<ComponentRow> component_rows(const DesignState& design);
 // The row as the screen shows it from the label's column: label, blanks, value.
 std::string component_row_text(const ComponentRow& row);
 
+// The component list as `vesk design` prints it: each row's text in UTF-8,
+// without the blanks at its end, one a line.
+std::string component_list_text(const DesignState& design);
+
 void show_component_panel(Console& con, const DesignState& design, const std::string& selection_text);
 
 }  // namespace vesk

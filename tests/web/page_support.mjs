@@ -2,6 +2,8 @@
 // Debian's Chromium through playwright-core, typing key scripts into it, and
 // reading back its canvas and live region.
 import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import zlib from 'node:zlib';
 
 export const kChromium = process.env.VESK_CHROMIUM || '/usr/bin/chromium';
@@ -22,10 +24,29 @@ export async function chromiumOrSkip(skipStatus) {
   return playwright.chromium;
 }
 
-export function launch(chromium) {
+// A browser's home, configuration, runtime and temporary folders, all in one
+// private folder (its sound client would otherwise leave a folder in TMPDIR
+// and a link in the real ~/.config). remove() deletes it.
+export function privateBrowserEnv() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-browser-'));
+  const dirs = {HOME: 'home', XDG_CONFIG_HOME: 'config', XDG_CACHE_HOME: 'cache', XDG_DATA_HOME: 'data',
+                XDG_RUNTIME_DIR: 'run', TMPDIR: 'tmp'};
+  const env = {...process.env};
+  for (const [name, dir] of Object.entries(dirs)) {
+    env[name] = path.join(root, dir);
+    fs.mkdirSync(env[name], {mode: 0o700});
+  }
+  return {env, remove: () => fs.rmSync(root, {recursive: true, force: true})};
+}
+
+// Chromium in a private environment; closing the browser removes it.
+export async function launch(chromium) {
   // Chromium refuses to start its sandbox as root.
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({executablePath: kChromium, args});
+  const home = privateBrowserEnv();
+  const browser = await chromium.launch({executablePath: kChromium, args, env: home.env});
+  browser.on('disconnected', home.remove);
+  return browser;
 }
 
 // The runner's key notation as playwright key presses: {Enter} and the other

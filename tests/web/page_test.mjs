@@ -2,9 +2,9 @@
 // file://, held to the native programs for the same keys: at every wait for
 // input the canvas equals the window's picture of the console (text screens:
 // vesk-test-frames; the graphics screen: vesk-headless's PNG) to the pixel, and
-// the live region holds the console's rows; the saved files equal what
-// `vesk design` writes; no request leaves the page; an ended program starts
-// again at the next key.
+// the screen's text for readers holds the console's rows; the live region
+// says what changed; the saved files equal what `vesk design` writes; no
+// request leaves the page; an ended program starts again at the next key.
 // Run by ctest (tests/web/CMakeLists.txt gives the paths in the environment).
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
@@ -51,7 +51,9 @@ function nativeRun(script) {
   return waits.map((s) => ({
     seq: s.seq,
     event: s.event,
-    text: s.rows.map((row) => row.replace(/ +$/, '')).join('\n').replace(/\n+$/, ''),
+    // As a reader is to hear the rows: box drawing and blocks (U+2500..U+259F) as blanks, runs of blanks as one.
+    text: s.rows.map((row) => row.replace(/[\u2500-\u259F]/g, ' ').replace(/ +/g, ' ').trim()).join('\n')
+      .replace(/\n+$/, ''),
     frame: () => s.mode === 'graphics' ? readPalettePng(s.png)
                                        : readPpm(path.join(dir, String(s.seq).padStart(4, '0') + '.ppm')),
   }));
@@ -70,7 +72,7 @@ async function openPage({hasTouch = false} = {}) {
   await page.clock.pauseAt(new Date('2030-01-01T00:00:00Z'));
   await page.goto(kPageUrl);
   await page.waitForFunction(() => vesk_page.stats.waits === 1 && vesk_page.stats.idle);
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'keys go to the screen from the start');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'keys go to the screen from the start');
   return {page, context, seen};
 }
 
@@ -80,8 +82,12 @@ function assertNothingLeftThePage(seen) {
   assert.deepEqual(seen.problems, [], 'errors in the page');
 }
 
-async function liveText(page) {
+async function screenText(page) {
   return page.evaluate(() => document.getElementById('screen-text').textContent);
+}
+
+async function liveText(page) {
+  return page.evaluate(() => document.getElementById('announce').textContent);
 }
 
 // Types the script a key at a time and, at every wait for input, holds the
@@ -93,7 +99,7 @@ async function typeAndCompare(page, script, {afterPress} = {}) {
   const checkWait = async (index) => {
     const want = waits[index];
     const where = `wait ${want.seq} (${want.event})`;
-    assert.equal(await liveText(page), want.text, `live region at ${where}`);
+    assert.equal(await screenText(page), want.text, `screen text at ${where}`);
     const shown = await canvasRgb(page);
     assert.equal(differingPixels(shown, want.frame()), 0, `pixels differing from the window's at ${where}`);
   };
@@ -117,30 +123,37 @@ function vesk(args) {
   return execFileSync(path.join(kBinDir, 'vesk'), ['--drive-c', kDriveC, ...args]);
 }
 
-// One whole design pass and the files saved from it, against `vesk design` with the same answers.
-async function designPass(script, designArgs) {
+// One whole design pass and the files saved from it, against `vesk design`
+// with the same answers: every file, the parts and the review, and the names
+// the downloads carry.
+async function designPass(script, designArgs, stem) {
   const {page, context, seen} = await openPage();
-  assert.equal(await page.isHidden('#saves'), true, 'no design to save before a pass');
+  assert.equal(await page.isHidden('#tools'), true, 'no design to save before a pass');
   await typeAndCompare(page, script);
-  assert.equal(await page.isVisible('#saves'), true);
+  assert.equal(await page.isVisible('#tools'), true);
 
   const dir = fs.mkdtempSync(path.join(tempRoot, 'design-'));
-  const png = path.join(dir, 'want.png');
-  const netlist = path.join(dir, 'want.cir');
-  vesk(['design', ...designArgs, '--png', png]);
-  vesk(['design', ...designArgs, '--spice', netlist]);
+  const want = (name) => path.join(dir, name);
+  const parts = vesk(['design', ...designArgs, '--png', want('png'), '--svg', want('svg'), '--spice', want('cir'),
+                      '--kicad-sch', want('sch'), '--kicad-net', want('x.net'), '--bom', want('csv')]).toString();
   const json = vesk(['design', ...designArgs, '--json']);
+  const review = vesk(['design', ...designArgs, '--report']).toString();
 
-  const saved = {
-    png: await download(page, '#save-png'),
-    netlist: await download(page, '#save-netlist'),
-    json: await download(page, '#save-json'),
-  };
-  assert.ok(saved.png.bytes.equals(fs.readFileSync(png)), 'saved PNG equals vesk design --png');
-  assert.ok(saved.netlist.bytes.equals(fs.readFileSync(netlist)), 'saved netlist equals vesk design --spice');
-  assert.equal(saved.json.bytes.toString('utf8'), json.toString('utf8'), 'saved JSON equals vesk design --json');
-  assert.deepEqual([saved.png.name, saved.netlist.name, saved.json.name],
-                   ['vesk-schematic.png', 'vesk.cir', 'vesk-design.json']);
+  const files = [
+    ['#save-png', '.png', 'png'], ['#save-svg', '.svg', 'svg'], ['#save-netlist', '.cir', 'cir'],
+    ['#save-kicad-sch', '.kicad_sch', 'sch'], ['#save-kicad-net', '.net', 'x.net'], ['#save-bom', '-bom.csv', 'csv'],
+  ];
+  for (const [button, suffix, name] of files) {
+    const saved = await download(page, button);
+    assert.equal(saved.name, stem + suffix);
+    assert.ok(saved.bytes.equals(fs.readFileSync(want(name))), `${button} saves what vesk design writes`);
+  }
+  const savedJson = await download(page, '#save-json');
+  assert.equal(savedJson.name, stem + '.json');
+  assert.equal(savedJson.bytes.toString('utf8'), json.toString('utf8'), 'saved JSON equals vesk design --json');
+  assert.equal(await page.textContent('#parts'), parts, 'the parts as vesk design prints them');
+  // --report prints the parts, then the review.
+  assert.equal(parts + await page.textContent('#review'), review, 'the review as vesk design --report prints it');
   assertNothingLeftThePage(seen);
   await context.close();
 }
@@ -148,21 +161,62 @@ async function designPass(script, designArgs) {
 describe('vesk.html from file://', () => {
   test('a positive design pass: screens, live region and the saved files', async () => {
     await designPass('{Enter}1{Enter}20{Enter}12{Enter}1{Enter}{Enter}',
-                     ['--positive', '--input', '20', '--output', '12', '--current', '1']);
+                     ['--positive', '--input', '20', '--output', '12', '--current', '1'], 'vesk-pos-20V-12V-1A');
   });
 
   test('a negative design pass with 5 % resistors', async () => {
     await designPass('{Enter}2{Enter}-20{Enter}-12{Enter}0.5{Enter}5{Enter}',
-                     ['--negative', '--input', '-20', '--output', '-12', '--current', '0.5', '--tolerance', '5']);
+                     ['--negative', '--input', '-20', '--output', '-12', '--current', '0.5', '--tolerance', '5'],
+                     'vesk-neg-20V-12V-0.5A');
   });
 
   test('an answer the rules refuse, then editing keys the browser would take for itself', async () => {
     const {page, context, seen} = await openPage();
     // 12 V in for 20 V out is refused. At the retry the line is edited with keys
-    // a browser has uses of its own (F5 reloads, Tab moves the focus, Backspace
-    // went back once); the page must hand them all to the program.
-    await typeAndCompare(page, '{Enter}1{Enter}12{Enter}20{Enter}{Enter}x{Backspace}25{F5}{Tab}{Left}{Ins}9{Home}{Del}'
-                               + '{End}{Ctrl+Left}{F12}{Enter}');
+    // a browser has uses of its own in a text field (Tab moves the focus,
+    // Backspace went back once, Home and End move its caret); the page must
+    // hand them all to the program.
+    await typeAndCompare(page, '{Enter}1{Enter}12{Enter}20{Enter}{Enter}x{Backspace}25{Tab}{Left}{Ins}9{Home}{Del}'
+                               + '{End}{Ctrl+Left}{Enter}');
+    assertNothingLeftThePage(seen);
+    await context.close();
+  });
+
+  test('what a screen reader hears: the field echoes the line, the live region what changed', async () => {
+    const {page, context, seen} = await openPage();
+    const label = await page.evaluate(() => {
+      const field = document.getElementById('typing');
+      return {tag: field.tagName, label: field.getAttribute('aria-label'), inMain: !!field.closest('main'),
+              liveInMain: !!document.getElementById('announce').closest('main'),
+              politeness: document.getElementById('announce').getAttribute('aria-live'),
+              canvasHidden: document.getElementById('screen').getAttribute('aria-hidden')};
+    });
+    assert.deepEqual(label, {tag: 'INPUT', label: 'Your answer to the program', inMain: true, liveInMain: true,
+                             politeness: 'polite', canvasHidden: 'true'});
+    // Each step: the keys, then what the live region holds (null: as it was),
+    // the field's value and where its caret stands (the program's cursor).
+    const steps = [
+      ['{Enter}1{Enter}', 'POSITIVE REGULATION\nInput voltage (in volts)=\n'
+                          + 'Provide the required parameters then <ENTER>; <M> for MAIN MENU', ''],
+      ['7', null, '7', 1],
+      ['0', null, '70', 2],
+      ['{Left}', null, '70', 1],
+      ['{Enter}', 'Input voltage can\'t be more then 60 Vdc.\nPress <ENTER> to try agian.', ''],
+      ['{Enter}', 'Input voltage (in volts)=', ''],
+      ['12{Enter}', 'Regulated output voltage (in volts)=', ''],
+    ];
+    let heard = await liveText(page);
+    for (const [keys, says, field, caret] of steps) {
+      for (const press of keyPresses(keys)) await pressAndSettle(page, press);
+      const now = await liveText(page);
+      assert.equal(now, says ?? heard, `live region after ${keys}`);
+      assert.equal(await page.inputValue('#typing'), field, `field after ${keys}`);
+      if (caret !== undefined) {
+        assert.equal(await page.evaluate(() => document.getElementById('typing').selectionStart), caret);
+      }
+      heard = now;
+    }
+    assert.doesNotMatch(heard, /[\u2500-\u259F]/);
     assertNothingLeftThePage(seen);
     await context.close();
   });
@@ -170,18 +224,19 @@ describe('vesk.html from file://', () => {
   test('a tap opens the on-screen keyboard, and what it types is taken as keys', async () => {
     const {page, context, seen} = await openPage({hasTouch: true});
     await page.keyboard.press('Enter');
-    await page.tap('#screen');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('#screen-box');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
     const before = await pageStats(page);
     // What an on-screen keyboard sends: text input events, no key events for the characters.
     await page.keyboard.insertText('2\u20ac');
     await page.waitForFunction((n) => vesk_page.stats.keysTaken === n + 2 && vesk_page.stats.idle,
                                before.keysTaken);
-    assert.equal(await page.inputValue('#typing'), '', 'the field is emptied after each input');
+    assert.equal(await page.inputValue('#typing'), '2', 'the field holds the line as the program has it');
     assert.equal((await pageStats(page)).beeps, before.beeps + 1, 'the euro sign, not in code page 437, beeps');
     await pressAndSettle(page, 'Enter');
     const want = nativeRun('{Enter}2{Enter}')[2];
-    assert.equal(await liveText(page), want.text, 'selection 2 taken: the negative entry screen');
+    assert.equal(await screenText(page), want.text, 'selection 2 taken: the negative entry screen');
     assert.equal(differingPixels(await canvasRgb(page), want.frame()), 0);
     assertNothingLeftThePage(seen);
     await context.close();
@@ -201,7 +256,7 @@ describe('vesk.html from file://', () => {
     assert.equal(await page.evaluate(() => vesk_page.stats.waits), 0, 'still loading');
     await page.evaluate(() => window.testLoad());
     await page.waitForFunction(() => vesk_page.stats.waits === 3 && vesk_page.stats.idle);
-    assert.equal(await liveText(page), nativeRun('{Enter}1{Enter}')[2].text, 'the positive entry screen');
+    assert.equal(await screenText(page), nativeRun('{Enter}1{Enter}')[2].text, 'the positive entry screen');
     await context.close();
   });
 
@@ -230,14 +285,20 @@ describe('vesk.html from file://', () => {
       assert.equal(await page.textContent('#ended'), kEnded);
       assert.equal(await page.isVisible('#ended'), true);
       assert.equal(await page.isHidden('#screen'), true);
-      assert.equal(await liveText(page), kEnded);
+      // Said once: the note has the focus, the live region is quiet.
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'ended');
+      assert.equal(await liveText(page), '');
+      // Tab and Shift+Tab leave for the buttons rather than start again.
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.exitStatus), status);
+      await page.focus('#ended');
 
       const {waits} = await pageStats(page);
       await page.keyboard.press('Enter');
       await page.waitForFunction((n) => vesk_page.stats.waits === n + 1 && vesk_page.stats.idle, waits);
       assert.equal(await page.isVisible('#screen'), true);
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-      assert.equal(await liveText(page), title.text);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+      assert.equal(await screenText(page), title.text);
       assert.equal(differingPixels(await canvasRgb(page), title.frame()), 0, 'the title screen again');
     }
     assertNothingLeftThePage(seen);

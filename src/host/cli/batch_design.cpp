@@ -80,13 +80,7 @@ bool store_answer(Console& con, DesignState& design, const Answer& a, std::strin
 }
 
 // The component list as the panel shows it from the labels' column on.
-void print_components(const DesignState& design) {
-  for (const ComponentRow& row : component_rows(design)) {
-    std::string text = cp437_to_utf8(component_row_text(row));
-    text.erase(text.find_last_not_of(' ') + 1);
-    std::printf("%s\n", text.c_str());
-  }
-}
+void print_components(const DesignState& design) { std::fputs(component_list_text(design).c_str(), stdout); }
 
 void print_json(const DesignState& design, const nlohmann::json& report_fields) {
   // One object: the design record's own fields, then the report's.

@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Writes the one-file page: the template with the style sheet and the scripts
 # put in its place holders, and the page's Content-Security-Policy allowing
 # exactly those (by their SHA-256 hashes) and nothing else inline.
-# Run as: cmake -DTEMPLATE=... -DCSS=... -DPAKO=... -DPAGE_JS=... -DPROGRAM_JS=... -DOUT=... -P inline_page.cmake
+# Run as: cmake -DTEMPLATE=... -DCSS=... -DPAKO=... -DPNG_JS=... -DPAGE_JS=... -DPROGRAM_JS=... -DOUT=... -P inline_page.cmake
 
 # A SHA-256 digest in hex as CSP writes it: 'sha256-' and the digest in base64.
 function(csp_hash text out)
@@ -27,12 +27,12 @@ function(csp_hash text out)
   set(${out} "'sha256-${base64}'" PARENT_SCOPE)
 endfunction()
 
-foreach(input TEMPLATE CSS PAKO PAGE_JS PROGRAM_JS)
+foreach(input TEMPLATE CSS PAKO PNG_JS PAGE_JS PROGRAM_JS)
   file(READ ${${input}} ${input}_TEXT)
 endforeach()
 set(page "${TEMPLATE_TEXT}")
 set(script_hashes "")
-foreach(part CSS PAKO PAGE_JS PROGRAM_JS)
+foreach(part CSS PAKO PNG_JS PAGE_JS PROGRAM_JS)
   # Inside a script or style element the text "</script" ("</style") would end it early.
   string(REPLACE "</script" "<\\/script" text "${${part}_TEXT}")
   string(REPLACE "</style" "<\\/style" text "${text}")

@@ -39,12 +39,15 @@ EMSCRIPTEN_KEEPALIVE int vesk_key_from_name(const char* name, int ctrl, int alt,
 EMSCRIPTEN_KEEPALIVE int vesk_key_from_char(int cp, int ctrl, int alt, int shift, int meta) {
   return vesk::pack_key(vesk::key_from_dom_char(static_cast<char32_t>(cp), modifiers(ctrl, alt, shift, meta)));
 }
-// The largest whole scale of the frame in an area of the page, as the window fits it.
-EMSCRIPTEN_KEEPALIVE int vesk_fit_scale(int area_w_px, int area_h_px, int frame_h_px) {
-  return vesk::fit_frame(area_w_px, area_h_px, vesk::kWidthPx, frame_h_px).scale;
-}
 EMSCRIPTEN_KEEPALIVE int vesk_key_from_text(int cp) {
   return vesk::pack_key(vesk::key_from_text(static_cast<char32_t>(cp)));
+}
+// The running program's picture for the canvas (RGBA), drawn now; null before it runs.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vesk_frame_pixels() {
+  return vesk::WebHost::running() != nullptr ? vesk::WebHost::running()->render() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int vesk_frame_height() {
+  return vesk::WebHost::running() != nullptr ? vesk::WebHost::running()->frame_height() : vesk::kHeightPx;
 }
 }
 

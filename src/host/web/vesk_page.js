@@ -1,25 +1,33 @@
-// The page around the program: shows its frames on the canvas, queues keys
-// for it, beeps, keeps the screen's text in the live region for screen
-// readers, offers the finished design for saving, and says when the program
-// has ended. What each key means to the program is decided by the program's
-// own code (the exported vesk_key_from_* functions), not here.
+// The page around the program: sizes the screen to the window, shows the
+// program's frames on the canvas, queues keys for it, beeps, mirrors the line
+// being typed in the text field the keys go to, tells screen readers what
+// changed, offers the finished design's files, and says when the program has
+// ended. What each key means to the program is decided by the program's own
+// code (the exported vesk_key_from_* functions), not here.
 'use strict';
 
 const vesk_page = (() => {
   const stage = document.getElementById('stage');
+  const box = document.getElementById('screen-box');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
   const typing = document.getElementById('typing');
+  const announce = document.getElementById('announce');
   const screenText = document.getElementById('screen-text');
   const endedNote = document.getElementById('ended');
-  const saves = document.getElementById('saves');
-  const saveNetlist = document.getElementById('save-netlist');
+  const loading = document.getElementById('loading');
+  const notice = document.getElementById('notice');
+  const tools = document.getElementById('tools');
 
+  const kFrameWidthPx = 640;
+  const kTallestFramePx = 480;  // the graphics screen; the text screen is 400
+  const kRingCssPx = 3;         // room for the focus ring around the screen
   const kBeepHz = 800;
   const kBeepSeconds = 0.1;
   const kBeepGain = 0.05;
-  // libpng's compressed-data buffer: IDAT chunks are at most this long.
-  const kPngChunkBytes = 8192;
+  // A burst of keys (a paste, a held key) is taken for this long before the
+  // browser gets its event loop back to draw and to take more input.
+  const kSliceMs = 8;
 
   const keys = [];
   let takeKey = null;  // resolves the program's pending wait for a key
@@ -27,35 +35,117 @@ const vesk_page = (() => {
   let audio = null;
   let beepEndsAt = 0;
   let design = null;
+  let frameDirty = false;
+  let frameRequested = false;
+  let sliceStart = -1;
+  let line = {text: '', at: 0};
+  let composing = false;
+  let justComposed = null;
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   // What the tests and the benchmark read: waits for input so far, keys the
   // program has taken, whether it is waiting for one now, beeps, when the
-  // first wait came and the last frame was shown.
-  const stats = {waits: 0, keysTaken: 0, idle: false, beeps: 0, firstWaitMs: -1, presents: 0, lastPresentMs: -1};
+  // first wait came and the last frame was drawn, frames drawn, the times
+  // the program gave the browser its event loop back amid a burst.
+  const stats = {waits: 0, keysTaken: 0, idle: false, beeps: 0, firstWaitMs: -1, presents: 0, lastPresentMs: -1,
+                 slices: 0};
 
-  // ---- the screen ----
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
-    const scale = Module._vesk_fit_scale(Math.floor(box.width * ratio), Math.floor(box.height * ratio),
-                                         canvas.height);
-    canvas.style.width = (canvas.width * scale / ratio) + 'px';
-    canvas.style.height = (canvas.height * scale / ratio) + 'px';
+  // ---- the screen's size ----
+  // How large the screen is drawn, in device pixels per frame pixel, for an
+  // area of areaW x areaH device pixels. Decided for the graphics screen, the
+  // taller one, so every screen is drawn at the same scale. Whole steps,
+  // except where no whole step above 1 fits: below 1 (a small window) and at
+  // 1 on a dense screen (a phone), whose pixels are too small to see uneven,
+  // the screen fills the area. zoom, the browser's zoom (1 when unknown),
+  // enlarges the screen as it does the text of any page.
+  function screenScale(areaW, areaH, zoom) {
+    const fits = Math.min(areaW / kFrameWidthPx, areaH / kTallestFramePx);
+    const dense = window.devicePixelRatio >= 2;
+    const whole = Math.floor(fits);
+    const base = whole >= 2 || (whole === 1 && !dense) ? whole : fits;
+    if (zoom <= 1.05) return base;
+    const zoomed = base * zoom;
+    return base >= 1 ? Math.max(base, Math.round(zoomed)) : zoomed;
   }
 
-  function present(rgba, widthPx, heightPx) {
-    if (canvas.width !== widthPx || canvas.height !== heightPx) {
-      canvas.width = widthPx;
+  // The browser's zoom, where it shows: zooming makes the window's CSS pixels
+  // larger while its outer size stays. Phones report their own sizes here.
+  function browserZoom() {
+    if (!window.matchMedia('(pointer: fine)').matches || !window.outerWidth || !window.innerWidth) return 1;
+    return Math.min(Math.max(window.outerWidth / window.innerWidth, 1), 5);
+  }
+
+  // Sizes and places the screen: its box holds the tallest frame, centred
+  // on whole device pixels, the text screen centred in it.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const viewW = document.documentElement.clientWidth;
+    const viewH = window.innerHeight;
+    const ring = Math.ceil(kRingCssPx * ratio);
+    const areaW = Math.max(1, Math.floor(viewW * ratio) - 2 * ring);
+    const areaH = Math.max(1, Math.floor(viewH * ratio) - 2 * ring);
+    const scale = screenScale(areaW, areaH, browserZoom());
+    const boxW = Math.max(1, Math.floor(kFrameWidthPx * scale));
+    const boxH = Math.max(1, Math.floor(kTallestFramePx * scale));
+    const frameH = Math.floor(canvas.height * scale);
+    const left = Math.max(ring, Math.floor((Math.floor(viewW * ratio) - boxW) / 2));
+    box.style.left = (left / ratio) + 'px';
+    box.style.top = (ring / ratio) + 'px';
+    box.style.width = (boxW / ratio) + 'px';
+    box.style.height = (boxH / ratio) + 'px';
+    canvas.style.width = (boxW / ratio) + 'px';
+    canvas.style.height = (frameH / ratio) + 'px';
+    canvas.style.top = (Math.floor((boxH - frameH) / 2) / ratio) + 'px';
+    stage.style.width = ((left + boxW + ring) / ratio) + 'px';
+    stage.style.height = ((boxH + 2 * ring) / ratio) + 'px';
+  }
+
+  // ---- drawing ----
+  function draw() {
+    frameRequested = false;
+    if (!frameDirty || !Module.calledRun) return;
+    frameDirty = false;
+    const heightPx = Module._vesk_frame_height();
+    const at = Module._vesk_frame_pixels();
+    if (at === 0) return;
+    if (canvas.height !== heightPx) {
       canvas.height = heightPx;
       fit();
     }
-    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-    context.putImageData(new ImageData(pixels, widthPx, heightPx), 0, 0);
+    const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, at, kFrameWidthPx * heightPx * 4);
+    context.putImageData(new ImageData(pixels, kFrameWidthPx, heightPx), 0, 0);
+    loading.hidden = true;
+    showLine();
     stats.presents += 1;
     stats.lastPresentMs = performance.now();
   }
 
-  function waiting(text) {
-    screenText.textContent = text;
+  // The program's screen changed: drawn at the next animation frame, or at
+  // once when the program then waits for a key that has not come yet.
+  function frameChanged() {
+    frameDirty = true;
+    if (!frameRequested) {
+      frameRequested = true;
+      requestAnimationFrame(draw);
+    }
+  }
+
+  // The line being typed, in the field the keys go to, its caret where the
+  // program's cursor is; left alone while an input method composes in it.
+  function lineChanged(text, at) {
+    line = {text, at};
+  }
+
+  function showLine() {
+    if (composing) return;
+    if (typing.value !== line.text) typing.value = line.text;
+    if (document.activeElement === typing) typing.setSelectionRange(line.at, line.at);
+  }
+
+  // At each wait for input: what changed, for the live region; the whole
+  // screen, for the field's description.
+  function waiting(announcement, screen) {
+    if (announcement !== '') announce.textContent = announcement;
+    screenText.textContent = screen;
     stats.waits += 1;
     if (stats.firstWaitMs < 0) stats.firstWaitMs = performance.now();
     document.documentElement.dataset.waits = String(stats.waits);
@@ -64,8 +154,6 @@ const vesk_page = (() => {
   // ---- keys ----
   function deliver(packed) {
     if (takeKey !== null) {
-      stats.keysTaken += 1;
-      stats.idle = false;
       const take = takeKey;
       takeKey = null;
       take(packed);
@@ -74,27 +162,75 @@ const vesk_page = (() => {
     }
   }
 
+  function took() {
+    stats.keysTaken += 1;
+    stats.idle = false;
+  }
+
+  // A queued key for the program to take at once, or -1: none, or the burst
+  // has had its slice and the browser's turn comes first.
+  function queuedKey() {
+    if (keys.length === 0) return -1;
+    const now = performance.now();
+    if (sliceStart < 0) sliceStart = now;
+    if (now - sliceStart > kSliceMs) return -1;
+    took();
+    return keys.shift();
+  }
+
+  // The browser's turn: a task of its own, after which drawing and input
+  // events come before the next slice.
+  const turn = new MessageChannel();
+  let afterTurn = null;
+  turn.port1.onmessage = () => {
+    const resume = afterTurn;
+    afterTurn = null;
+    if (resume !== null) resume();
+  };
+
+  function cursorBlinks() {
+    return document.activeElement === typing && document.hasFocus() && !reducedMotion.matches;
+  }
+
   function nextKey(timeoutMs) {
     if (keys.length > 0) {
-      stats.keysTaken += 1;
-      return Promise.resolve(keys.shift());
+      stats.slices += 1;
+      return new Promise((resolve) => {
+        afterTurn = () => {
+          sliceStart = performance.now();
+          took();
+          resolve(keys.shift());
+        };
+        turn.port2.postMessage(0);
+      });
     }
+    sliceStart = -1;
     stats.idle = true;
+    draw();
     return new Promise((resolve) => {
       let timer = null;
       const take = (packed) => {
         if (timer !== null) clearTimeout(timer);
+        if (packed >= 0) took();
+        else stats.idle = false;
         resolve(packed);
       };
       takeKey = take;
-      if (timeoutMs >= 0) {
+      if (timeoutMs >= 0 && cursorBlinks()) {
         timer = setTimeout(() => {
           if (takeKey === take) takeKey = null;
-          stats.idle = false;
-          resolve(-1);
+          timer = null;
+          take(-1);
         }, timeoutMs);
       }
     });
+  }
+
+  // The cursor stops blinking (and shows) when the screen loses the focus or
+  // the reader asks for less motion; it blinks again when neither holds.
+  const kSteadyCursor = -2;
+  function blinkingChanged() {
+    if (takeKey !== null) deliver(kSteadyCursor);
   }
 
   function discardKeys() { keys.length = 0; }
@@ -116,24 +252,44 @@ const vesk_page = (() => {
     return [...key].length === 1 ? Module._vesk_key_from_char(key.codePointAt(0), ...mods) : keyFromName(key, mods);
   }
 
-  // Keys typed while the program is still loading, taken once it runs.
-  const early = [];
-  function takeEarlyKeys() {
-    for (const {key, mods} of early.splice(0)) {
-      const packed = mapKey(key, mods);
-      if (packed >= 0) deliver(packed);
+  // Text from an input method, a paste, dictation or a character panel, a key
+  // a character; line breaks are Enter, tabs Tab.
+  function deliverText(text) {
+    for (const ch of text.replace(/\r\n?/g, '\n')) {
+      if (ch === '\n') deliver(keyFromName('Enter', [0, 0, 0, 0]));
+      else if (ch === '\t') deliver(keyFromName('Tab', [0, 0, 0, 0]));
+      else deliver(Module._vesk_key_from_text(ch.codePointAt(0)));
     }
   }
 
+  // Keys typed while the program is still loading, taken once it runs.
+  const early = [];
+  function takeEarlyKeys() {
+    for (const item of early.splice(0)) {
+      if (typeof item === 'string') {
+        deliverText(item);
+      } else {
+        const packed = mapKey(item.key, item.mods);
+        if (packed >= 0) deliver(packed);
+      }
+    }
+  }
+
+  const kModifierKeys = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Tab'];
+
   function onKeyDown(event) {
-    if (event.isComposing) return;
+    // Keys an input method is composing with are its own (229: the key went to it).
+    if (event.isComposing || event.keyCode === 229) return;
     startAudio();
     if (!Module.calledRun) {
       early.push({key: event.key, mods: modifiers(event)});
+      // A character would also land in the field and come again as its text.
+      if ([...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) event.preventDefault();
       return;
     }
     if (ended) {
-      if (!['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'].includes(event.key)) {
+      // Tab and the modifiers move on to the buttons or wait for the key.
+      if (!kModifierKeys.includes(event.key)) {
         event.preventDefault();
         restart();
       }
@@ -145,32 +301,57 @@ const vesk_page = (() => {
     deliver(packed);
   }
 
-  // The on-screen keyboard types into the hidden field; what it types is
-  // taken from the field and the field emptied again.
+  // Text that came without key events for its characters: an on-screen
+  // keyboard, dictation, an emoji or accent panel. Only committed text
+  // counts: what an input method composes reaches the program once, at its end.
   function onInput(event) {
-    if (!Module.calledRun) return;
-    if (ended) {
+    if (event.isComposing || event.inputType === 'insertCompositionText') return;
+    const data = event.data;
+    if (!Module.calledRun) {
+      if (data) early.push(data);
+    } else if (ended) {
       restart();
     } else if (event.inputType === 'deleteContentBackward') {
       deliver(keyFromName('Backspace', [0, 0, 0, 0]));
-    } else if (event.inputType === 'insertLineBreak') {
+    } else if (event.inputType === 'deleteContentForward') {
+      deliver(keyFromName('Delete', [0, 0, 0, 0]));
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
       deliver(keyFromName('Enter', [0, 0, 0, 0]));
-    } else if (event.data) {
-      for (const ch of event.data) deliver(Module._vesk_key_from_text(ch.codePointAt(0)));
+    } else if (data && data !== justComposed) {
+      deliverText(data);
     }
-    typing.value = '';
+    justComposed = null;
+    // Whatever the field took (cut, undo, a dropped text) gives way to the program's line.
+    showLine();
   }
 
-  // A tap opens the on-screen keyboard; a mouse click just gives the screen the
-  // keys. On click, not pointerup: the mouse events a tap brings after its
-  // pointerup would give the focus back to the canvas.
-  function onClick(event) {
+  function onCompositionStart() { composing = true; }
+  function onCompositionEnd(event) {
+    composing = false;
+    // Some browsers follow with an input event carrying the same text.
+    justComposed = event.data || null;
+    setTimeout(() => { justComposed = null; }, 0);
+    if (event.data) {
+      if (Module.calledRun && !ended) deliverText(event.data);
+      else if (!Module.calledRun) early.push(event.data);
+    }
+    showLine();
+  }
+
+  function onPaste(event) {
+    event.preventDefault();
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    if (!Module.calledRun) early.push(text);
+    else if (!ended) deliverText(text);
+  }
+
+  // A click anywhere on the stage gives the keys back to the screen (a tap
+  // on the screen itself is one on the field, which opens the on-screen keyboard).
+  function onStageClick(event) {
     startAudio();
     if (ended) {
       restart();
-    } else if (event.pointerType === 'mouse') {
-      canvas.focus();
-    } else {
+    } else if (event.target !== typing) {
       typing.focus({preventScroll: true});
     }
   }
@@ -201,79 +382,35 @@ const vesk_page = (() => {
   }
 
   // ---- the end of the program ----
+  // The note takes the focus, which is how a screen reader hears it: once.
   function programEnded(status) {
     ended = true;
-    canvas.hidden = true;
+    box.hidden = true;
     endedNote.hidden = false;
     endedNote.focus();
-    screenText.textContent = endedNote.textContent;
+    announce.textContent = '';
     document.documentElement.dataset.exitStatus = String(status);
   }
 
   function restart() {
     ended = false;
     endedNote.hidden = true;
-    canvas.hidden = false;
-    canvas.focus();
+    box.hidden = false;
+    typing.focus({preventScroll: true});
     delete document.documentElement.dataset.exitStatus;
     deliver(0);
   }
 
-  // ---- saving the finished design ----
-  const crcTable = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; ++n) {
-      let c = n;
-      for (let k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
-      table[n] = c >>> 0;
-    }
-    return table;
-  })();
-
-  function crc32(bytes) {
-    let c = 0xFFFFFFFF;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
-    return (c ^ 0xFFFFFFFF) >>> 0;
-  }
-
-  function chunk(type, data) {
-    const out = new Uint8Array(12 + data.length);
-    const view = new DataView(out.buffer);
-    view.setUint32(0, data.length);
-    for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
-    out.set(data, 8);
-    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
-    return out;
-  }
-
-  // The schematic as the command line's PNG encoder (libpng) writes it, byte
-  // for byte: 4 bits a pixel with the 16-colour palette, rows unfiltered,
-  // zlib at level 9 with memory level 9 (pako is zlib's deflate in JavaScript
-  // and gives the same bytes for the same settings).
-  function schematicPng(d) {
-    const heightPx = d.pixels.length / d.widthPx;
-    const rowBytes = 1 + d.widthPx / 2;
-    const rows = new Uint8Array(rowBytes * heightPx);
-    for (let y = 0; y < heightPx; ++y) {
-      for (let x = 0; x < d.widthPx; x += 2) {
-        const at = y * d.widthPx + x;
-        rows[y * rowBytes + 1 + x / 2] = (d.pixels[at] << 4) | d.pixels[at + 1];
-      }
-    }
-    const header = new Uint8Array(13);
-    const view = new DataView(header.buffer);
-    view.setUint32(0, d.widthPx);
-    view.setUint32(4, heightPx);
-    header.set([4, 3, 0, 0, 0], 8);  // bit depth, palette colour, deflate, adaptive filters, no interlace
-    const compressed = pako.deflate(rows, {level: 9, memLevel: 9});
-    const parts = [new Uint8Array([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', header),
-                   chunk('PLTE', d.palette)];
-    for (let at = 0; at < compressed.length; at += kPngChunkBytes) {
-      parts.push(chunk('IDAT', compressed.subarray(at, at + kPngChunkBytes)));
-    }
-    parts.push(chunk('IEND', new Uint8Array(0)));
-    return new Blob(parts, {type: 'image/png'});
-  }
+  // ---- the finished design ----
+  const kDownloads = [
+    {button: 'save-png', file: null, suffix: '.png', type: 'image/png'},
+    {button: 'save-svg', file: 'svg', suffix: '.svg', type: 'image/svg+xml'},
+    {button: 'save-netlist', file: 'netlist', suffix: '.cir', type: 'text/plain'},
+    {button: 'save-kicad-sch', file: 'kicadSch', suffix: '.kicad_sch', type: 'text/plain'},
+    {button: 'save-kicad-net', file: 'kicadNet', suffix: '.net', type: 'text/plain'},
+    {button: 'save-bom', file: 'bom', suffix: '-bom.csv', type: 'text/csv'},
+    {button: 'save-json', file: 'json', suffix: '.json', type: 'application/json'},
+  ];
 
   function download(blob, name) {
     const link = document.createElement('a');
@@ -283,42 +420,94 @@ const vesk_page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
+  let picture = null;
   // The finished design: the schematic's colour numbers and its width, the
-  // palette, the design record as JSON, the netlist (empty with the reason
-  // why when the design cannot be written as one).
+  // palette, and the text of every file (empty, with the reason why, when the
+  // design cannot be written as one).
   function designFinished(finished) {
     design = finished;
-    saveNetlist.disabled = finished.netlist === '';
-    saveNetlist.title = finished.netlistError;
-    saves.hidden = false;
+    const files = finished.files;
+    for (const d of kDownloads) {
+      if (d.file === null) continue;
+      const button = document.getElementById(d.button);
+      button.disabled = files[d.file] === '';
+      button.title = files[d.file + 'Error'] || '';
+    }
+    document.getElementById('parts').textContent = files.parts;
+    document.getElementById('review').textContent = files.review;
+    if (picture !== null) URL.revokeObjectURL(picture);
+    picture = URL.createObjectURL(vesk_png.schematicPng(finished.pixels, finished.widthPx, finished.palette));
+    document.getElementById('schematic-picture').src = picture;
+    tools.hidden = false;
   }
 
-  document.getElementById('save-png').addEventListener('click', () => {
-    download(schematicPng(design), 'vesk-schematic.png');
-  });
-  saveNetlist.addEventListener('click', () => {
-    download(new Blob([design.netlist], {type: 'text/plain'}), 'vesk.cir');
-  });
-  document.getElementById('save-json').addEventListener('click', () => {
-    download(new Blob([design.json], {type: 'application/json'}), 'vesk-design.json');
-  });
+  for (const d of kDownloads) {
+    document.getElementById(d.button).addEventListener('click', () => {
+      const blob = d.file === null ? vesk_png.schematicPng(design.pixels, design.widthPx, design.palette)
+                                   : new Blob([design.files[d.file]], {type: d.type});
+      download(blob, design.files.stem + d.suffix);
+    });
+  }
 
-  canvas.addEventListener('keydown', onKeyDown);
+  const copied = document.getElementById('copied');
+  function copy(text, what) {
+    const done = () => { copied.textContent = what + ' copied.'; };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(done, () => { copied.textContent = 'The browser refused to copy.'; });
+    }
+  }
+  document.getElementById('copy-parts').addEventListener('click', () => copy(design.files.parts, 'The parts'));
+  document.getElementById('copy-review').addEventListener('click', () => copy(design.files.review, 'The review'));
+  document.getElementById('copy-link').addEventListener('click', () => copy(location.href, 'The link'));
+
+  // ---- failure states ----
+  function refuse(message) {
+    notice.textContent = message;
+    notice.hidden = false;
+    loading.hidden = true;
+    box.hidden = true;
+  }
+
+  let refused = false;
+  // Another site's page could show this one in a frame and take its keys:
+  // it runs only as a page of its own.
+  if (window.top !== window.self) {
+    refused = true;
+    refuse('vesk runs only as a page of its own, not inside another page. Open it in a tab of its own.');
+  } else if (typeof WebAssembly !== 'object') {
+    refused = true;
+    refuse('This browser runs no WebAssembly (it may be turned off), and vesk needs it. '
+           + 'The same program runs in a terminal: vesk, or vesk design --help.');
+  }
+
   typing.addEventListener('keydown', onKeyDown);
   endedNote.addEventListener('keydown', onKeyDown);
   typing.addEventListener('input', onInput);
-  canvas.addEventListener('click', onClick);
-  endedNote.addEventListener('click', onClick);
-  new ResizeObserver(() => { if (Module.calledRun) fit(); }).observe(stage);
+  typing.addEventListener('compositionstart', onCompositionStart);
+  typing.addEventListener('compositionend', onCompositionEnd);
+  typing.addEventListener('paste', onPaste);
+  typing.addEventListener('focus', blinkingChanged);
+  typing.addEventListener('blur', blinkingChanged);
+  window.addEventListener('focus', blinkingChanged);
+  window.addEventListener('blur', blinkingChanged);
+  reducedMotion.addEventListener('change', blinkingChanged);
+  stage.addEventListener('click', onStageClick);
+  new ResizeObserver(fit).observe(document.documentElement);
+  window.addEventListener('resize', fit);
+  fit();
   // Keys go to the screen from the start, even while the program loads.
-  canvas.focus();
+  if (!refused) typing.focus({preventScroll: true});
 
-  return {present, waiting, nextKey, discardKeys, beep, programEnded, designFinished, fit, takeEarlyKeys, stats};
+  return {frameChanged, lineChanged, waiting, queuedKey, nextKey, discardKeys, beep, programEnded, designFinished,
+          fit, takeEarlyKeys, refuse, refused, stats};
 })();
 
 var Module = {
+  noInitialRun: vesk_page.refused,
   onRuntimeInitialized() {
-    vesk_page.fit();
     vesk_page.takeEarlyKeys();
+  },
+  onAbort() {
+    vesk_page.refuse('The program stopped: this browser could not run its WebAssembly.');
   },
 };

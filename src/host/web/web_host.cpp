@@ -7,37 +7,46 @@
 #include <array>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/graphics.h"
-#include "host/headless/json_text.h"
 #include "host/web/screen_reader_text.h"
+#include "host/web/web_design.h"
 #include "host/web/web_keys.h"
 #include "host/window/render_frame.h"
-#include "report/spice_netlist.h"
 
 namespace {
 
 // The page's side of each call (vesk_page.js defines the global vesk_page).
-EM_JS(void, page_present, (const uint8_t* rgba, int width_px, int height_px),
-      { vesk_page.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4), width_px, height_px); });
-EM_JS(void, page_waiting, (const char* text), { vesk_page.waiting(UTF8ToString(text)); });
+EM_JS(void, page_changed, (), { vesk_page.frameChanged(); });
+EM_JS(void, page_waiting, (const char* announcement, const char* screen),
+      { vesk_page.waiting(UTF8ToString(announcement), UTF8ToString(screen)); });
+EM_JS(void, page_line, (const char* line, int at), { vesk_page.lineChanged(UTF8ToString(line), at); });
 EM_JS(void, page_design_finished,
       (const uint8_t* pixels, int width_px, int height_px, const uint8_t* palette, int palette_bytes,
-       const char* json, const char* netlist, const char* netlist_error),
+       const char* files),
       {
         vesk_page.designFinished({
           pixels : HEAPU8.slice(pixels, pixels + width_px * height_px),
           widthPx : width_px,
           palette : HEAPU8.slice(palette, palette + palette_bytes),
-          json : UTF8ToString(json),
-          netlist : UTF8ToString(netlist),
-          netlistError : UTF8ToString(netlist_error),
+          files : JSON.parse(UTF8ToString(files)),
         });
       });
 EM_JS(void, page_beep, (), { vesk_page.beep(); });
 EM_JS(void, page_discard_keys, (), { vesk_page.discardKeys(); });
 EM_JS(void, page_program_ended, (int status), { vesk_page.programEnded(status); });
-// The next key typed (packed, see pack_key), or -1 once timeout_ms have passed.
+// A key the page has queued (packed, see pack_key), taken without a wait, or
+// -1 when there is none or the page wants its event loop back first.
+EM_JS(int, page_queued_key, (), { return vesk_page.queuedKey(); });
+// The next key typed, -1 once timeout_ms have passed (never while the cursor
+// must not blink), or kSteadyCursor when the cursor is to show steadily.
 EM_ASYNC_JS(int, page_next_key, (double timeout_ms), { return await vesk_page.nextKey(timeout_ms); });
+
+// page_next_key's answer when the screen lost the focus or the reader asked
+// for less motion: the cursor stays in its "on" half until the next key.
+constexpr int kSteadyCursor = -2;
+
+vesk::WebHost* g_running = nullptr;
 
 }  // namespace
 
@@ -65,39 +74,73 @@ std::array<uint8_t, 48> palette_bytes() {
 
 WebHost::WebHost(const Program& program) : program_(program) {
   blink_due_ms_ = emscripten_get_now() + kBlinkHalfPeriodMs;
+  g_running = this;
 }
 
-void WebHost::present(const Console& con) {
-  render_frame(con, blink_phase_, frame_);
+WebHost::~WebHost() {
+  if (g_running == this) g_running = nullptr;
+}
+
+WebHost* WebHost::running() { return g_running; }
+
+const uint8_t* WebHost::render() {
+  if (shown_ == nullptr) return nullptr;
+  render_frame(*shown_, blink_phase_, frame_);
   std::transform(frame_.begin(), frame_.end(), frame_.begin(), canvas_pixel);
-  page_present(reinterpret_cast<const uint8_t*>(frame_.data()), kWidthPx, frame_height_px(con));
+  return reinterpret_cast<const uint8_t*>(frame_.data());
+}
+
+int WebHost::frame_height() const { return shown_ != nullptr ? frame_height_px(*shown_) : kHeightPx; }
+
+void WebHost::changed(const Console& con) {
+  shown_ = &con;
+  page_changed();
+}
+
+void WebHost::send_line(const Console& con) {
+  if (con.edit_line == line_sent_ && con.edit_at == line_at_sent_) return;
+  line_sent_ = con.edit_line;
+  line_at_sent_ = con.edit_at;
+  page_line(cp437_to_utf8(line_sent_).c_str(), static_cast<int>(line_at_sent_));
+}
+
+void WebHost::send_design() {
+  designs_sent_ = program_.designs_finished;
+  const std::array<uint8_t, 48> palette = palette_bytes();
+  page_design_finished(shown_->pixels.data(), kWidthPx, kHeightPx, palette.data(),
+                       static_cast<int>(palette.size()), design_files_json(program_.design, *shown_).c_str());
 }
 
 void WebHost::waiting(const Console& con, WaitKind kind) {
-  present(con);
-  if (design_pass_finished(con, kind)) {
-    std::string json;
-    append_design_json(json, program_.design);
-    json += '\n';  // as "vesk design --json" prints it
-    const SpiceNetlist netlist = spice_netlist(program_.design);
-    const std::array<uint8_t, 48> palette = palette_bytes();
-    page_design_finished(con.pixels.data(), kWidthPx, kHeightPx, palette.data(), static_cast<int>(palette.size()),
-                         json.c_str(), netlist.text.c_str(), netlist.error.c_str());
-  }
-  page_waiting(screen_reader_text(con).c_str());
+  changed(con);
+  if (kind == WaitKind::ReadLine && program_.designs_finished != designs_sent_) send_design();
+  const std::vector<std::string> rows = spoken_rows(con);
+  page_waiting(screen_announcement(spoken_before_, rows, answer_row_).c_str(), screen_reader_text(rows).c_str());
+  spoken_before_ = rows;
+  answer_row_ = kind == WaitKind::ReadLine ? con.row : 0;
+  send_line(con);
 }
 
 void WebHost::advance_blink(const Console& con) {
   if (emscripten_get_now() < blink_due_ms_) return;
   blink_phase_ = !blink_phase_;
   blink_due_ms_ = emscripten_get_now() + kBlinkHalfPeriodMs;
-  present(con);
+  changed(con);
 }
 
 Key WebHost::read_key(const Console& con) {
-  present(con);
-  int packed = -1;
-  while ((packed = page_next_key(std::max(0.0, blink_due_ms_ - emscripten_get_now()))) < 0) advance_blink(con);
+  changed(con);
+  send_line(con);
+  int packed = page_queued_key();
+  while (packed < 0) {
+    packed = page_next_key(std::max(0.0, blink_due_ms_ - emscripten_get_now()));
+    if (packed == kSteadyCursor) {
+      blink_phase_ = true;
+      changed(con);
+    } else if (packed < 0) {
+      advance_blink(con);
+    }
+  }
   // Back to the "on" half so the cursor shows at once where the key moved it.
   blink_phase_ = true;
   blink_due_ms_ = emscripten_get_now() + kBlinkHalfPeriodMs;
@@ -112,7 +155,7 @@ void WebHost::discard_typeahead(const Console& con) {
 void WebHost::pause_ms(const Console& con, int ms) {
   // Keys typed during the pause stay queued, like any type-ahead: the page
   // keeps them until a read takes them.
-  present(con);
+  changed(con);
   const double end_ms = emscripten_get_now() + std::max(ms, 0);
   while (emscripten_get_now() < end_ms) {
     emscripten_sleep(static_cast<unsigned>(std::max(1.0, std::min(end_ms, blink_due_ms_) - emscripten_get_now())));

@@ -15,40 +15,18 @@ struct NamedKey {
 // The keys that type no character, by their event.key names. The keypad with
 // Num Lock off reports these same names; with it on, it types digits.
 // Ctrl+Break arrives as "Pause" with Ctrl, or as "Cancel" on some systems.
+// The function keys are not here: the program does nothing with them, so they
+// stay the browser's (F5 reloads, F11 goes full screen, F12 opens its tools).
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", KeyCode::Enter, KeyCode::Other},
-    {"Escape", KeyCode::Esc, KeyCode::Other},
-    {"Tab", KeyCode::Tab, KeyCode::Other},
-    {"Backspace", KeyCode::Backspace, KeyCode::Other},
-    {"Delete", KeyCode::Del, KeyCode::Other},
-    {"Insert", KeyCode::Ins, KeyCode::Other},
-    {"Home", KeyCode::Home, KeyCode::CtrlHome},
-    {"End", KeyCode::End, KeyCode::CtrlEnd},
-    {"ArrowLeft", KeyCode::Left, KeyCode::CtrlLeft},
-    {"ArrowRight", KeyCode::Right, KeyCode::CtrlRight},
-    {"ArrowUp", KeyCode::Up, KeyCode::Other},
-    {"ArrowDown", KeyCode::Down, KeyCode::Other},
-    {"PageUp", KeyCode::PgUp, KeyCode::Other},
-    {"PageDown", KeyCode::PgDn, KeyCode::Other},
-    {"Pause", KeyCode::Other, KeyCode::CtrlBreak},
-    {"Cancel", KeyCode::CtrlBreak, KeyCode::CtrlBreak},
-    {"F1", KeyCode::F1, KeyCode::Other},
-    {"F2", KeyCode::F2, KeyCode::Other},
-    {"F3", KeyCode::F3, KeyCode::Other},
-    {"F4", KeyCode::F4, KeyCode::Other},
-    {"F5", KeyCode::F5, KeyCode::Other},
-    {"F6", KeyCode::F6, KeyCode::Other},
-    {"F7", KeyCode::F7, KeyCode::Other},
-    {"F8", KeyCode::F8, KeyCode::Other},
-    {"F9", KeyCode::F9, KeyCode::Other},
-    {"F10", KeyCode::F10, KeyCode::Other},
-    {"F11", KeyCode::F11, KeyCode::Other},
-    {"F12", KeyCode::F12, KeyCode::Other},
+    {"Enter", KeyCode::Enter, KeyCode::Other},       {"Escape", KeyCode::Esc, KeyCode::Other},
+    {"Tab", KeyCode::Tab, KeyCode::Other},           {"Backspace", KeyCode::Backspace, KeyCode::Other},
+    {"Delete", KeyCode::Del, KeyCode::Other},        {"Insert", KeyCode::Ins, KeyCode::Other},
+    {"Home", KeyCode::Home, KeyCode::CtrlHome},      {"End", KeyCode::End, KeyCode::CtrlEnd},
+    {"ArrowLeft", KeyCode::Left, KeyCode::CtrlLeft}, {"ArrowRight", KeyCode::Right, KeyCode::CtrlRight},
+    {"ArrowUp", KeyCode::Up, KeyCode::Other},        {"ArrowDown", KeyCode::Down, KeyCode::Other},
+    {"PageUp", KeyCode::PgUp, KeyCode::Other},       {"PageDown", KeyCode::PgDn, KeyCode::Other},
+    {"Pause", KeyCode::Other, KeyCode::CtrlBreak},   {"Cancel", KeyCode::CtrlBreak, KeyCode::CtrlBreak},
 };
-
-bool is_function_key(KeyCode code) { return code >= KeyCode::F1 && code <= KeyCode::F12; }
-
-char32_t ascii_lower(char32_t cp) { return cp >= 'A' && cp <= 'Z' ? cp - 'A' + 'a' : cp; }
 
 }  // namespace
 
@@ -61,10 +39,8 @@ std::optional<Key> key_from_dom_name(std::string_view name, DomModifiers mods) {
     const KeyCode code = mods.ctrl ? k.with_ctrl : k.plain;
     if (code == KeyCode::Other) return mods.ctrl ? std::nullopt : std::optional<Key>(key(code));
     // Shift+Tab stays the browser's, so the keyboard can leave the screen for
-    // the buttons beside it; the shifted function keys are keys of their own
-    // on a PC, which the program does not use.
+    // the buttons around it.
     if (mods.shift && k.plain == KeyCode::Tab) return std::nullopt;
-    if (mods.shift && is_function_key(code)) return key(KeyCode::Other);
     return key(code);
   }
   return std::nullopt;  // modifiers, dead keys, media keys: nothing for the program
@@ -77,17 +53,14 @@ std::optional<Key> key_from_dom_char(char32_t cp, DomModifiers mods) {
   if (mods.meta) return std::nullopt;
   if (!alt_gr && mods.ctrl) {
     // Ctrl+C is the program's break key; the other Ctrl letters stay the
-    // browser's (new tab, reload, find, ...).
-    if (ascii_lower(cp) == 'c') return key(KeyCode::CtrlC);
+    // browser's (new tab, reload, find, ...), and so does Ctrl+Shift+C
+    // (copy in a terminal, the inspector in a browser).
+    if ((cp == 'c' || cp == 'C') && !mods.shift) return key(KeyCode::CtrlC);
     return std::nullopt;
   }
-  if (!alt_gr && mods.alt) {
-    const char32_t letter = ascii_lower(cp);
-    if ((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9')) {
-      return Key{KeyCode::Alt, static_cast<uint8_t>(letter)};
-    }
-    return std::nullopt;
-  }
+  // Alt with a letter reaches the browser's menus and address bar; the
+  // program only beeps at it.
+  if (!alt_gr && mods.alt) return std::nullopt;
   return key_from_text(cp);
 }
 

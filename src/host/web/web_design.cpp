@@ -1,0 +1,67 @@
+// The files of a finished design for the page; see web_design.h.
+#include "host/web/web_design.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "export/kicad_export.h"
+#include "host/headless/json_text.h"
+#include "present/component_panel.h"
+#include "present/schematic_svg.h"
+#include "report/design_report.h"
+#include "report/report_format.h"
+#include "report/spice_netlist.h"
+
+namespace vesk {
+namespace {
+
+// The magnitude in plain decimals, as few as read back as the same float (at most 9).
+std::string shortest(float value) {
+  char text[64];
+  for (int decimals = 0; decimals <= 9; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(std::fabs(value)));
+    if (std::strtof(text, nullptr) == std::fabs(value)) break;
+  }
+  return text;
+}
+
+// One more "name": "text" field of the object being written.
+void field(std::string& out, const std::string& name, const std::string& text) {
+  out += out.size() > 1 ? "," : "";
+  append_json_string(out, name);
+  out += ':';
+  append_json_string(out, text);
+}
+
+void put(std::string& out, const char* name, const ExportText& made) {
+  field(out, name, made.text);
+  field(out, std::string(name) + "Error", made.error);
+}
+
+}  // namespace
+
+std::string design_file_stem(const DesignState& design) {
+  return std::string("vesk-") + (design.polarity == "N" ? "neg" : "pos") + '-' + shortest(design.input_voltage) +
+         "V-" + shortest(design.output_voltage) + "V-" + shortest(design.load_current) + 'A';
+}
+
+std::string design_files_json(const DesignState& design, const Console& screen) {
+  std::string out = "{";
+  field(out, "stem", design_file_stem(design));
+  std::string record;
+  append_design_json(record, design);
+  field(out, "json", record + '\n');  // as "vesk design --json" prints it
+  const SpiceNetlist netlist = spice_netlist(design);
+  put(out, "netlist", ExportText{netlist.text, netlist.error});
+  put(out, "svg", ExportText{schematic_svg(design.polarity, screen), ""});
+  put(out, "kicadSch", kicad_schematic(design));
+  // The S-expression form, which KiCad names .net and its PCB editor loads.
+  put(out, "kicadNet", kicad_netlist(design, KicadNetlistForm::Sexpr));
+  put(out, "bom", bom_csv(design));
+  field(out, "parts", component_list_text(design));
+  field(out, "review", report_text(make_design_report(design)));
+  return out + '}';
+}
+
+}  // namespace vesk
