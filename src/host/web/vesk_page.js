@@ -95,7 +95,7 @@ const vesk_page = (() => {
     canvas.style.width = (boxW / ratio) + 'px';
     canvas.style.height = (frameH / ratio) + 'px';
     canvas.style.top = (Math.floor((boxH - frameH) / 2) / ratio) + 'px';
-    stage.style.width = ((left + boxW + ring) / ratio) + 'px';
+    stage.style.width = Math.max(viewW, (left + boxW + ring) / ratio) + 'px';
     stage.style.height = ((boxH + 2 * ring) / ratio) + 'px';
   }
 
@@ -345,13 +345,15 @@ const vesk_page = (() => {
     else if (!ended) deliverText(text);
   }
 
-  // A click anywhere on the stage gives the keys back to the screen (a tap
-  // on the screen itself is one on the field, which opens the on-screen keyboard).
-  function onStageClick(event) {
+  // A click anywhere on the stage or the black around it gives the keys back
+  // to the screen (a tap on the screen itself is one on the field, which opens
+  // the on-screen keyboard); the design's tools keep their own clicks.
+  function onPageClick(event) {
+    if (tools.contains(event.target)) return;
     startAudio();
     if (ended) {
       restart();
-    } else if (event.target !== typing) {
+    } else if (event.target !== typing && !refused) {
       typing.focus({preventScroll: true});
     }
   }
@@ -461,7 +463,10 @@ const vesk_page = (() => {
   document.getElementById('copy-link').addEventListener('click', () => copy(location.href, 'The link'));
 
   // ---- failure states ----
+  // The first reason stands: a page refused for its frame or for want of
+  // WebAssembly is not then said to have stopped.
   function refuse(message) {
+    if (!notice.hidden) return;
     notice.textContent = message;
     notice.hidden = false;
     loading.hidden = true;
@@ -491,7 +496,7 @@ const vesk_page = (() => {
   window.addEventListener('focus', blinkingChanged);
   window.addEventListener('blur', blinkingChanged);
   reducedMotion.addEventListener('change', blinkingChanged);
-  stage.addEventListener('click', onStageClick);
+  document.addEventListener('click', onPageClick);
   new ResizeObserver(fit).observe(document.documentElement);
   window.addEventListener('resize', fit);
   fit();
@@ -505,6 +510,7 @@ const vesk_page = (() => {
 var Module = {
   noInitialRun: vesk_page.refused,
   onRuntimeInitialized() {
+    document.documentElement.dataset.ready = 'runtime';
     vesk_page.takeEarlyKeys();
   },
   onAbort() {
