@@ -119,8 +119,10 @@ async function download(page, button) {
   return {name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path())};
 }
 
+// The exports carry the day they were made: the page's stopped clock's, 2030-01-01.
 function vesk(args) {
-  return execFileSync(path.join(kBinDir, 'vesk'), ['--drive-c', kDriveC, ...args]);
+  return execFileSync(path.join(kBinDir, 'vesk'), ['--drive-c', kDriveC, ...args],
+                      {env: {...process.env, SOURCE_DATE_EPOCH: String(Date.UTC(2030, 0, 1) / 1000)}});
 }
 
 // One whole design pass and the files saved from it, against `vesk design`

@@ -9,6 +9,7 @@
 #include "host/headless/json_text.h"
 #include "present/component_panel.h"
 #include "present/schematic_svg.h"
+#include "report/bought_zener.h"
 #include "report/design_report.h"
 #include "report/report_format.h"
 #include "report/spice_netlist.h"
@@ -46,21 +47,23 @@ std::string design_file_stem(const DesignState& design) {
          "V-" + shortest(design.output_voltage) + "V-" + shortest(design.load_current) + 'A';
 }
 
-std::string design_files_json(const DesignState& design, const Console& screen) {
+std::string design_files_json(const DesignState& design, const Console& screen, const ExportSettings& settings) {
   std::string out = "{";
   field(out, "stem", design_file_stem(design));
   std::string record;
   append_design_json(record, design);
   field(out, "json", record + '\n');  // as "vesk design --json" prints it
-  const SpiceNetlist netlist = spice_netlist(design);
+  const DesignReport report = make_design_report(design, settings.envelope);
+  // The circuit as bought, as `vesk design --spice` writes it.
+  const SpiceNetlist netlist = spice_netlist(design, settings.envelope, bought_zener(report).model);
   put(out, "netlist", ExportText{netlist.text, netlist.error});
   put(out, "svg", ExportText{schematic_svg(design.polarity, screen), ""});
-  put(out, "kicadSch", kicad_schematic(design));
+  put(out, "kicadSch", kicad_schematic(design, settings));
   // The S-expression form, which KiCad names .net and its PCB editor loads.
-  put(out, "kicadNet", kicad_netlist(design, KicadNetlistForm::Sexpr));
-  put(out, "bom", bom_csv(design));
+  put(out, "kicadNet", kicad_netlist(design, KicadNetlistForm::Sexpr, settings));
+  put(out, "bom", bom_csv(design, settings));
   field(out, "parts", component_list_text(design));
-  field(out, "review", report_text(make_design_report(design)));
+  field(out, "review", report_text(report));
   return out + '}';
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "design/design_state.h"
+#include "export/export_parts.h"
 
 namespace vesk {
 
@@ -17,8 +18,9 @@ std::string design_file_stem(const DesignState& design);
 // One JSON object: "stem", "json", "netlist", "svg", "kicadSch", "kicadNet",
 // "bom", each file's text as the command line writes it with no envelope
 // options ("" when the design cannot be written so, with the reason in the
-// field of the same name ending in "Error"), and "review", the design review's
-// text. screen is the console as the parts panel left it.
-std::string design_files_json(const DesignState& design, const Console& screen);
+// field of the same name ending in "Error"), "parts", the component list, and
+// "review", the design review's text. screen is the console as the parts
+// panel left it; settings carry the date and version the exports show.
+std::string design_files_json(const DesignState& design, const Console& screen, const ExportSettings& settings);
 
 }  // namespace vesk

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <string>
 
 #include "console/cp437.h"
@@ -104,11 +105,25 @@ void WebHost::send_line(const Console& con) {
   page_line(cp437_to_utf8(line_sent_).c_str(), static_cast<int>(line_at_sent_));
 }
 
+namespace {
+
+// Today's date (UTC) as the exports carry it, from the browser's clock.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  char text[16] = "";
+  if (gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+}  // namespace
+
 void WebHost::send_design() {
   designs_sent_ = program_.designs_finished;
   const std::array<uint8_t, 48> palette = palette_bytes();
-  page_design_finished(shown_->pixels.data(), kWidthPx, kHeightPx, palette.data(),
-                       static_cast<int>(palette.size()), design_files_json(program_.design, *shown_).c_str());
+  page_design_finished(
+      shown_->pixels.data(), kWidthPx, kHeightPx, palette.data(), static_cast<int>(palette.size()),
+      design_files_json(program_.design, *shown_, ExportSettings{{}, today(), VESK_VERSION}).c_str());
 }
 
 void WebHost::waiting(const Console& con, WaitKind kind) {
