@@ -37,4 +37,9 @@ BoughtZener bought_zener(const DesignReport& report) {
   return b;
 }
 
+SpiceNetlist bought_netlist(const DesignState& design, const DesignReport& report,
+                            const ReportEnvelope& envelope) {
+  return spice_netlist(design, envelope, bought_zener(report).model, &report);
+}
+
 }  // namespace vesk

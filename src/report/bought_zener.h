@@ -8,6 +8,7 @@
 
 #include "report/design_report.h"
 #include "report/device_model.h"
+#include "report/spice_netlist.h"
 #include "report/zener_series.h"
 
 namespace vesk {
@@ -26,5 +27,9 @@ struct BoughtZener {
 ZenerModel zener_part_model(const ZenerPart& part);
 
 BoughtZener bought_zener(const DesignReport& report);
+
+// The SPICE netlist of the circuit as built, the zener bought in place of the
+// design's own, as `vesk design --spice FILE` writes it and the page saves it.
+SpiceNetlist bought_netlist(const DesignState& design, const DesignReport& report, const ReportEnvelope& envelope);
 
 }  // namespace vesk

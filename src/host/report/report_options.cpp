@@ -81,7 +81,7 @@ std::optional<SimulationCheck> netlist_and_simulation(const DesignState& design,
   std::optional<SimulationCheck> check;
   if (options.simulate) check = simulate(report, netlist.text, options, problem, ripple);
   if (!options.spice_path.empty() && pending_terminate_signal() == 0) {
-    const SpiceNetlist bought = spice_netlist(design, options.envelope, bought_zener(report).model, &report);
+    const SpiceNetlist bought = bought_netlist(design, report, options.envelope);
     std::string error;
     if (!write_file_safely(options.spice_path, bought.text, &error)) {
       problem = problem.empty() ? error : problem + "; " + error;

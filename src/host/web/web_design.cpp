@@ -55,7 +55,7 @@ std::string design_files_json(const DesignState& design, const Console& screen, 
   field(out, "json", record + '\n');  // as "vesk design --json" prints it
   const DesignReport report = make_design_report(design, settings.envelope);
   // The circuit as bought, as `vesk design --spice` writes it.
-  const SpiceNetlist netlist = spice_netlist(design, settings.envelope, bought_zener(report).model);
+  const SpiceNetlist netlist = bought_netlist(design, report, settings.envelope);
   put(out, "netlist", ExportText{netlist.text, netlist.error});
   put(out, "svg", ExportText{schematic_svg(design.polarity, screen), ""});
   put(out, "kicadSch", kicad_schematic(design, settings));
