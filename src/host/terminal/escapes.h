@@ -71,9 +71,7 @@ inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 // The text cursor's colour (OSC 12), answered "OSC 12 ; rgb:RRRR/GGGG/BBBB ST".
 inline constexpr std::string_view kCursorColorQuery = "\x1b]12;?\x1b\\";
-inline std::string cursor_color(std::string_view spec) {
-  return "\x1b]12;" + std::string(spec) + std::string(kSt);
-}
+inline std::string cursor_color(std::string_view rgb) { return "\x1b]12;" + std::string(rgb) + std::string(kSt); }
 // Back to the terminal's own cursor colour.
 inline constexpr std::string_view kCursorColorReset = "\x1b]112\x1b\\";
 // The program's: white, which shows on the blue fields and on black alike.

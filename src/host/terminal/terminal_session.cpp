@@ -84,11 +84,11 @@ std::optional<PaletteEntry> parse_palette_reply(std::string_view text) {
 std::optional<std::string> parse_cursor_color_reply(std::string_view text) {
   constexpr size_t kLongest = 32;  // "rgb:" and three groups of four hex digits, with room
   if (!text.starts_with("12;rgb:") || text.size() > kLongest) return std::nullopt;
-  const std::string_view spec = text.substr(3);
-  for (char c : spec.substr(4))
+  const std::string_view rgb = text.substr(3);
+  for (char c : rgb.substr(4))
     if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '/') return std::nullopt;
-  if (std::count(spec.begin(), spec.end(), '/') != 2) return std::nullopt;
-  return std::string(spec);
+  if (std::count(rgb.begin(), rgb.end(), '/') != 2) return std::nullopt;
+  return std::string(rgb);
 }
 
 std::optional<int> parse_cursor_style_reply(std::string_view text) {
