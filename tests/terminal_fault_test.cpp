@@ -323,9 +323,10 @@ TEST_F(TerminalFaults, CrashWritesTheSameResetAsANormalEnd) {
     int sig;
     const std::string& reset;
   } cases[] = {
-      {"--graphics=kitty", SIGSEGV, kitty_reset}, {"--graphics=kitty", SIGABRT, kitty_reset},
-      {"--graphics=kitty", SIGTERM, kitty_reset}, {"--graphics=cells", SIGSEGV, cells_reset},
-      {"--graphics=cells", SIGBUS, cells_reset},  {"--graphics=cells", SIGHUP, cells_reset},
+      {"--graphics=kitty", SIGSEGV, kitty_reset},  {"--graphics=kitty", SIGABRT, kitty_reset},
+      {"--graphics=kitty", SIGTERM, kitty_reset},  {"--graphics=kitty", SIGRTMIN, kitty_reset},
+      {"--graphics=cells", SIGRTMAX, cells_reset}, {"--graphics=cells", SIGSEGV, cells_reset},
+      {"--graphics=cells", SIGBUS, cells_reset},   {"--graphics=cells", SIGHUP, cells_reset},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.graphics) + ", signal " + std::to_string(c.sig));
