@@ -385,10 +385,13 @@ void transistor_warnings(DesignReport& r) {
     add_warning(
         r,
         {"DROPOUT", Severity::Problem,
-         name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee below " +
-             qty(r.output.dropout_v, "V") + " in (R1 high, zener +5 %, hFE min " + format_plain(q.hfe_min) +
-             " needing " + qty(q.base_current_a, "A") + " of base current)" +
-             (even_nominal ? ", above even the nominal input" : "") + ": the output falls at full load" +
+         name + "the zener falls below its " + qty(kZenerKneeCurrentA, "A") + " knee " +
+             (r.output.dropout_v > e.input_max_v ? std::string("anywhere in the envelope at full load")
+                                                 : "below " + qty(r.output.dropout_v, "V") + " in") +
+             " (R1 high, zener +5 %, hFE min " + format_plain(q.hfe_min) + " needing " +
+             qty(q.base_current_a, "A") + " of base current)" +
+             (even_nominal && r.output.dropout_v <= e.input_max_v ? ", above even the nominal input" : "") +
+             ": the output falls at full load" +
              (even_nominal ? "" : " and low line (" + qty(e.input_min_v, "V") + ")"),
          base_starves ? darlington_cure(r) : "a higher input, or a smaller R1 and a zener of tighter tolerance"});
   }

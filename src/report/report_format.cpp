@@ -75,8 +75,11 @@ std::string transistor_section(const DesignReport& r) {
                                         " = (|Vin| - |Vout|) x I load as typed; Ptot " + qty(t.ptot_case_w, "W") +
                                         " at 25 C case");
   out += report_line("collector", qty(q1.collector_current_a, "A") + "; Ic max " + qty(t.ic_max_a, "A"));
-  out += report_line("Vce", qty(q1.vce_v, "V") + " worst in regulation, " + qty(q1.vce_shorted_v, "V") +
-                                " with the output shorted; Vceo " + qty(t.vceo_v, "V"));
+  // A design that never regulates in its envelope has no "in regulation".
+  const bool regulates = r.output.dropout_v <= r.envelope.input_max_v;
+  out +=
+      report_line("Vce", qty(q1.vce_v, "V") + (regulates ? " worst in regulation, " : " worst at full load, ") +
+                             qty(q1.vce_shorted_v, "V") + " with the output shorted; Vceo " + qty(t.vceo_v, "V"));
   out += report_line("hFE min", format_plain(q1.hfe_min) + " at " + qty(q1.collector_current_a, "A") + " (sheet" +
                                     (q1.hfe_outside_sheet ? ", outside its points" : "") +
                                     (t.hfe_confirmed ? "" : ", not confirmed") + "); typical " +
@@ -242,8 +245,17 @@ std::string output_section(const DesignReport& r) {
   out += report_line("range", qty(o.min_v, "V") + " (" + o.min_corner.text() + ") to " + qty(o.max_v, "V") + " (" +
                                   o.max_corner.text() + ")");
   out += report_line("no load", "about " + qty(o.no_load_v, "V"));
-  out += report_line("dropout", "regulates down to " + qty(o.dropout_v, "V") + " in (worst case), " +
-                                    qty(o.dropout_typical_v, "V") + " typical");
+  // A dropout above the envelope's input is no voltage to aim for: it says
+  // only that the design never regulates at full load.
+  if (o.dropout_v > r.envelope.input_max_v) {
+    out += report_line("dropout", "does not regulate at full load in this envelope (worst case)" +
+                                      (o.dropout_typical_v > r.envelope.input_max_v
+                                           ? std::string(", nor typically")
+                                           : "; typically down to " + qty(o.dropout_typical_v, "V") + " in"));
+  } else {
+    out += report_line("dropout", "regulates down to " + qty(o.dropout_v, "V") + " in (worst case), " +
+                                      qty(o.dropout_typical_v, "V") + " typical");
+  }
   out += report_line("load reg.", format_percent(o.load_regulation) + " from 10 % to full load (typical)");
   out +=
       report_line("line reg.", format_percent(o.line_regulation) + " over the input range at full load (typical)");
