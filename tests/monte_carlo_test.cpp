@@ -179,6 +179,27 @@ TEST(MonteCarloYield, TheWorstCaseCornersBoundEveryBuildOfABatch) {
   }
 }
 
+// With a current limit fitted its sense resistor divides the output with the
+// load: the builds stay inside the review's range with RS in place.
+TEST(MonteCarloYield, WithACurrentLimitTheBuildsStayInsideTheRangeWithItsSenseResistor) {
+  for (const DesignState& d :
+       {design_of("P", 20, 12, 1, 147, "2N3055"), design_of("N", -24, -12, 1, 226, "2N6107"),
+        design_of("P", 15, 9, 0.5f, 100, "2N3054", 10)}) {
+    ReportEnvelope e;
+    e.protection = Protection::Limit;
+    const DesignReport r = make_design_report(d, e);
+    ASSERT_TRUE(r.analysed);
+    ASSERT_GT(r.protection.sense_ohm, 0) << d.transistor;
+    MonteCarloSettings s;
+    s.samples = 400;
+    const MonteCarloFigures mc = monte_carlo(r, s);
+    EXPECT_GE(mc.output_v.min, r.protection.output_min_v * (1 - 1e-9)) << d.transistor;
+    EXPECT_LE(mc.output_v.max, r.protection.output_max_v * (1 + 1e-9)) << d.transistor;
+    // Without the divider the highest build would sit above the range with RS.
+    EXPECT_LT(mc.output_v.max, r.output.max_v) << d.transistor;
+  }
+}
+
 TEST(MonteCarloYield, PercentilesInterpolateBetweenOrderStatistics) {
   // Ranks p / 100 x (n - 1) on 0, 10, ..., 100: the percentile is p itself.
   std::vector<double> v;

@@ -52,6 +52,16 @@ struct Run {
   std::vector<double> output_v, q1_w, junction_c, zener_a;
 };
 
+// With a current-limit stage fitted its sense resistor sits between the
+// emitter and the load: the emitter is held where it was and RS and the load
+// divide it (as the review's own range with RS does).
+double output_divider(const DesignReport& r) {
+  const ProtectionFigures& p = r.protection;
+  const bool fitted = (p.kind == Protection::Limit || p.kind == Protection::Foldback) && p.sense_ohm > 0;
+  const double load_ohm = r.output_v / r.load_a;
+  return fitted ? load_ohm / (load_ohm + p.sense_ohm) : 1;
+}
+
 double between(double low, double high, double u) { return low + u * (high - low); }
 double within(double nominal, double tolerance, double u) { return nominal * (1 + tolerance * (2 * u - 1)); }
 
@@ -75,6 +85,7 @@ Run run_builds(const DesignReport& r, const Spreads& spreads, const MonteCarloSe
   const double load_ohm = r.output_v / r.load_a;
   const double theta = q1_theta(r);
   const double ambient_low = std::min(kRoomAmbientC, e.ambient_c);
+  const double divider = output_divider(r);
   Run run;
   if (keep) {
     for (std::vector<double>* v : {&run.output_v, &run.q1_w, &run.junction_c, &run.zener_a}) {
@@ -109,13 +120,14 @@ Run run_builds(const DesignReport& r, const Spreads& spreads, const MonteCarloSe
     over[kD1Power] = r.d1.rating_w <= 0 || idle.zener_a * idle.base_v > r.d1.rating_w;
     over[kR1Power] = r.r1.rating_w <= 0 || r1_w > r.r1.rating_w;
     const bool rated = std::none_of(over.begin(), over.end(), [](bool b) { return b; });
-    const bool in_window = full.output_v >= window_low && full.output_v <= window_high;
+    const double output_v = full.output_v * divider;
+    const bool in_window = output_v >= window_low && output_v <= window_high;
     for (size_t k = 0; k < over.size(); ++k) run.failed[k] += over[k] ? 1 : 0;
     run.within_ratings += rated ? 1 : 0;
     run.in_window += in_window ? 1 : 0;
     run.good += rated && in_window ? 1 : 0;
     if (keep) {
-      run.output_v.push_back(full.output_v);
+      run.output_v.push_back(output_v);
       run.q1_w.push_back(full.q1_w);
       run.junction_c.push_back(junction_c);
       run.zener_a.push_back(full.zener_a);
@@ -158,6 +170,10 @@ std::vector<std::string> distributions(const DesignReport& r, const Spreads& s) 
                     : "Q1's Vbe uniform between the model's at 27 C and the sheet's Vbe(on) max at the cold "
                       "ambient " +
                           qty(e.cold_ambient_c, "C"));
+  if (output_divider(r) < 1) {
+    out.push_back("the output with the current limit's RS " + qty(r.protection.sense_ohm, "ohm") +
+                  " in place: the emitter's x Rload / (Rload + RS)");
+  }
   out.push_back(ambient_low < e.ambient_c
                     ? "ambient uniform from " + qty(ambient_low, "C") + " to " + qty(e.ambient_c, "C")
                     : "ambient " + qty(e.ambient_c, "C"));
