@@ -1,6 +1,5 @@
 #include "host/cli/batch_design.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "export/kicad_export.h"
 #include "export/kicad_project.h"
 #include "host/cli/batch_host.h"
+#include "host/cli/output_checks.h"
 #include "host/drive_c_default.h"
 #include "host/file_writer.h"
 #include "host/headless/json_text.h"
@@ -469,11 +469,6 @@ std::string read_monte_carlo(BatchDesignOptions& o) {
 }
 
 // Every file the command writes, with the option that names it.
-struct NamedOutput {
-  const char* option;
-  std::string path;
-};
-
 std::vector<NamedOutput> named_outputs(const BatchDesignOptions& o) {
   std::vector<NamedOutput> outputs;
   if (o.png) outputs.push_back({"--png", *o.png});
@@ -485,61 +480,8 @@ std::vector<NamedOutput> named_outputs(const BatchDesignOptions& o) {
   return outputs;
 }
 
-// What a name comes to once written: its folder, as a file, and its last
-// name in it; and the file already there, if any.
-struct OutputIdentity {
-  const char* option = "";
-  dev_t folder_dev = 0;
-  ino_t folder_ino = 0;
-  std::string name;
-  bool exists = false;
-  dev_t file_dev = 0;
-  ino_t file_ino = 0;
-};
-
-bool same_output(const OutputIdentity& a, const OutputIdentity& b) {
-  if (a.exists && b.exists && a.file_dev == b.file_dev && a.file_ino == b.file_ino) return true;
-  return a.folder_dev == b.folder_dev && a.folder_ino == b.folder_ino && a.name == b.name;
-}
-
-// Every output must have a folder to go in, and no two may name the same
-// file, before anything is written, so that one bad name leaves none of the
-// others written.
-std::string check_outputs(const BatchDesignOptions& o) {
-  std::vector<OutputIdentity> seen;
-  for (const NamedOutput& out : named_outputs(o)) {
-    if (out.path.empty()) continue;  // refused by the option's own check
-    std::filesystem::path folder = std::filesystem::path(out.path).parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    struct stat folder_stat;
-    if (!std::filesystem::is_directory(folder, ec) || ::stat(folder.c_str(), &folder_stat) != 0) {
-      return std::string(out.option) + ": no folder '" + folder.string() + "' to write '" + out.path + "' in";
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-      return std::string(out.option) + ": the folder '" + folder.string() + "' cannot be written";
-    }
-    OutputIdentity id;
-    id.option = out.option;
-    id.folder_dev = folder_stat.st_dev;
-    id.folder_ino = folder_stat.st_ino;
-    id.name = std::filesystem::path(out.path).filename().string();
-    struct stat file_stat;
-    if (::lstat(out.path.c_str(), &file_stat) == 0) {
-      id.exists = true;
-      id.file_dev = file_stat.st_dev;
-      id.file_ino = file_stat.st_ino;
-    }
-    for (const OutputIdentity& other : seen) {
-      if (same_output(other, id)) {
-        return std::string(out.option) + ": '" + out.path + "' is the file " + other.option +
-               " writes; each output needs a file of its own";
-      }
-    }
-    seen.push_back(id);
-  }
-  return "";
-}
+// Every output needs a folder it can write in, and no two may name one file.
+std::string check_outputs(const BatchDesignOptions& o) { return output_problem(named_outputs(o)); }
 
 // The envelope's input range must hold the input the design was made for.
 std::string check_input_in_range(const BatchDesignOptions& o, const DesignState& design) {
