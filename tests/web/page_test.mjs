@@ -223,6 +223,68 @@ describe('vesk.html from file://', () => {
     await context.close();
   });
 
+  test('a link shows its design and the address holds the design shown, as vesk design reads and prints them',
+       async () => {
+    // Seeded random designs that the screens accept (vesk design says which).
+    let seed = 20270101;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const designs = [];
+    while (designs.length < 3) {
+      const positive = random() < 0.5;
+      const sign = positive ? 1 : -1;
+      const vin = Math.round((8 + random() * 50) * 10) / 10;
+      const vout = Math.round((2 + random() * (vin - 6)) * 10) / 10;
+      const amps = [0.05, 0.1, 0.5, 1, 2][Math.floor(random() * 5)];
+      const tolerance = ['1', '5', '10', ''][Math.floor(random() * 4)];
+      const link = `#v1;${positive ? 'p' : 'n'};in=${sign * vin};out=${sign * vout};i=${amps}`
+                   + (tolerance ? `;t=${tolerance}` : '');
+      const run = spawnSync(path.join(kBinDir, 'vesk'), ['--drive-c', kDriveC, 'design', '--link', link, '--print-link'],
+                            {encoding: 'utf8'});
+      if (run.status === 0) designs.push({link, printed: run.stdout.trim()});
+    }
+    for (const {link, printed} of designs) {
+      // The printed link gives the same design again.
+      assert.equal(spawnSync(path.join(kBinDir, 'vesk'), ['--drive-c', kDriveC, 'design', '--link', printed,
+                                                          '--print-link'], {encoding: 'utf8'}).stdout.trim(), printed);
+      const context = await browser.newContext({acceptDownloads: true});
+      const page = await context.newPage();
+      await page.goto(kPageUrl + link);
+      await page.waitForFunction(() => !document.getElementById('tools').hidden && vesk_page.stats.idle);
+      assert.equal(await page.evaluate(() => location.hash), printed, `the address after opening ${link}`);
+      const saved = await download(page, '#save-json');
+      assert.equal(saved.bytes.toString('utf8'), vesk(['design', '--link', link, '--json']).toString('utf8'), link);
+      await context.close();
+    }
+  });
+
+  test('a link the screens refuse stops at the screen\'s own refusal; one of another form is said so', async () => {
+    const cases = [
+      {link: '#v1;p;in=70;out=5;i=1', says: 'Input voltage can\'t be more then 60 Vdc.\nPress <ENTER> to try agian.'},
+      {link: '#v1;n;in=-12;out=-11;i=1',
+       says: 'Should be at least 3 volts less then supply voltage.\nPress <ENTER> to try agian.'},
+      {link: '#v9;p', problem: /not a version 1 design link/},
+      {link: '#v1;p;in=12;volts=5', problem: /no field 'volts'/},
+    ];
+    for (const c of cases) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(kPageUrl + c.link);
+      await page.waitForFunction(() => document.documentElement.dataset.ready === 'runtime');
+      await page.waitForFunction(() => vesk_page.stats.idle);
+      if (c.problem) {
+        assert.match(await page.textContent('#link-problem'), c.problem);
+        assert.equal((await pageStats(page)).waits, 1, 'the title screen waits as usual');
+      } else {
+        assert.equal(await liveText(page), c.says, c.link);
+        assert.equal(await page.isHidden('#tools'), true);
+      }
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
   test('a tap opens the on-screen keyboard, and what it types is taken as keys', async () => {
     const {page, context, seen} = await openPage({hasTouch: true});
     await page.keyboard.press('Enter');

@@ -24,6 +24,7 @@
 #include "export/kicad_project.h"
 #include "host/cli/batch_host.h"
 #include "host/cli/output_checks.h"
+#include "host/design_link.h"
 #include "host/drive_c_default.h"
 #include "host/file_writer.h"
 #include "host/headless/json_text.h"
@@ -257,6 +258,12 @@ CLI::App* add_design_command(CLI::App& app, BatchDesignOptions& o) {
   cmd->add_option("--tolerance", o.tolerance, "resistor tolerance 1, 5 or 10 (anything else: 1 %)")
       ->type_name("T");
   cmd->add_flag("--json", o.json, "print the design record as one JSON object");
+  cmd->add_option(
+         "--link", o.link,
+         "the polarity and the answers from a link of the browser page\n(its URL, or the part from '#v1;')")
+      ->type_name("URL");
+  cmd->add_flag("--print-link", o.print_link,
+                "print the design's link (#v1;...) for the browser page\ninstead of the component list");
   // A file to write must be a plain file or a new one, checked before anything runs.
   // No description: CLI11 would add it to the help's "FILE".
   const CLI::Validator writable([](std::string& name) { return output_path_problem(name).value_or(""); }, "",
@@ -496,7 +503,31 @@ std::string check_input_in_range(const BatchDesignOptions& o, const DesignState&
 
 }  // namespace
 
+namespace {
+
+// --link: the answers it holds, as if typed as the options they stand for.
+std::string read_link(BatchDesignOptions& o) {
+  if (!o.link) return "";
+  if (o.positive || o.negative || o.input || o.output || o.current || o.tolerance) {
+    return "--link gives the polarity and the answers: leave out --positive, --negative, --input, --output, "
+           "--current and --tolerance";
+  }
+  std::string error;
+  const std::optional<DesignLink> link = parse_design_link(*o.link, &error);
+  if (!link) return "--link: " + error;
+  o.positive = link->positive;
+  o.negative = !link->positive;
+  o.input = link->input;
+  o.output = link->output;
+  o.current = link->current;
+  o.tolerance = link->tolerance;
+  return "";
+}
+
+}  // namespace
+
 std::string check_design_options(BatchDesignOptions& o) {
+  if (std::string link = read_link(o); !link.empty()) return link;
   if (!o.positive && !o.negative) return "design needs --positive or --negative";
   if (!o.input && !o.supply.mains) return "design needs --input (or --mains)";
   if (!o.output) return "design needs --output";
@@ -628,7 +659,11 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
   }
   const int export_status = write_exports(o, design, host.panel_screen());
   if (export_status == kDesignWriteFailed) return kDesignWriteFailed;
-  if (!o.json) print_components(design);
+  if (o.print_link) {
+    std::printf("#%s\n", design_link(design).c_str());
+  } else if (!o.json) {
+    print_components(design);
+  }
   ReportOptions report = o.report;
   // The Monte Carlo's R1 tightening buys the 1 % table's value for the same design.
   if (report.monte_carlo.samples > 0 && table_tolerance_percent(design.tolerance_percent) != 1) {

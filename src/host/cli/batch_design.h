@@ -24,6 +24,10 @@ struct BatchDesignOptions {
   std::optional<std::string> current;
   std::optional<std::string> tolerance;  // none: the empty answer
   bool json = false;
+  // --link URL: the polarity and the answers from the page's link instead;
+  // --print-link: print the design's link in place of the component list.
+  std::optional<std::string> link;
+  bool print_link = false;
   std::optional<std::string> png;
   // Drawings and part lists of the design, each written only to the file named.
   std::optional<std::string> svg;

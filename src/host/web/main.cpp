@@ -3,9 +3,13 @@
 // starts again from its title screen at the next key.
 #include <emscripten.h>
 
+#include <optional>
+#include <string>
+
 #include "app/main_loop.h"
 #include "app/program.h"
 #include "console/console.h"
+#include "host/design_link.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keys.h"
 #include "host/window/render_frame.h"
@@ -41,6 +45,20 @@ EMSCRIPTEN_KEEPALIVE int vesk_key_from_char(int cp, int ctrl, int alt, int shift
 }
 EMSCRIPTEN_KEEPALIVE int vesk_key_from_text(int cp) {
   return vesk::pack_key(vesk::key_from_text(static_cast<char32_t>(cp)));
+}
+// The answers a link of the page holds (design_link.h), as the keys that
+// type them from the title screen on: "keys\n" and the text to type, or
+// "error\n" and what is wrong with the link. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vesk_link_keys(const char* link) {
+  static std::string out;
+  std::string error;
+  const std::optional<vesk::DesignLink> answers = vesk::parse_design_link(link, &error);
+  if (!answers) {
+    out = "error\n" + error;
+  } else {
+    out = "keys\n" + vesk::link_keys(*answers);
+  }
+  return out.c_str();
 }
 // The running program's picture for the canvas (RGBA), drawn now; null before it runs.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vesk_frame_pixels() {

@@ -441,7 +441,36 @@ const vesk_page = (() => {
     picture = URL.createObjectURL(vesk_png.schematicPng(finished.pixels, finished.widthPx, finished.palette));
     document.getElementById('schematic-picture').src = picture;
     tools.hidden = false;
+    // The address holds the design: copied, bookmarked or reloaded, it shows it again.
+    shownLink = '#' + files.link;
+    history.replaceState(null, '', shownLink);
   }
+
+  // ---- the design's link ----
+  let shownLink = null;
+  // A link to a design (#v1;p;in=12;out=5;i=1;t=5) types its answers from the
+  // title screen on, so the screens' own rules judge them as if typed.
+  function openLink() {
+    if (location.hash.length <= 1) return;
+    let link = location.hash;
+    try {
+      link = decodeURIComponent(link);
+    } catch {
+      // left as it is: the reader says what is wrong with it
+    }
+    // Called before the program runs, so ccall is safe here.
+    const answer = Module.ccall('vesk_link_keys', 'string', ['string'], [link]);
+    const [kind, ...rest] = answer.split('\n');
+    if (kind === 'keys') {
+      deliverText(rest.join('\n'));
+    } else {
+      const problem = document.getElementById('link-problem');
+      problem.textContent = 'The link does not hold a design: ' + rest.join(' ') + '.';
+      problem.hidden = false;
+    }
+  }
+  // A link typed into the address bar while the page is open: shown afresh.
+  window.addEventListener('hashchange', () => { if (location.hash !== shownLink) location.reload(); });
 
   for (const d of kDownloads) {
     document.getElementById(d.button).addEventListener('click', () => {
@@ -504,13 +533,14 @@ const vesk_page = (() => {
   if (!refused) typing.focus({preventScroll: true});
 
   return {frameChanged, lineChanged, waiting, queuedKey, nextKey, discardKeys, beep, programEnded, designFinished,
-          fit, takeEarlyKeys, refuse, refused, stats};
+          fit, takeEarlyKeys, openLink, refuse, refused, stats};
 })();
 
 var Module = {
   noInitialRun: vesk_page.refused,
   onRuntimeInitialized() {
     document.documentElement.dataset.ready = 'runtime';
+    vesk_page.openLink();
     vesk_page.takeEarlyKeys();
   },
   onAbort() {

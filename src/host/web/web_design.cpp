@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "export/kicad_export.h"
+#include "host/design_link.h"
 #include "host/headless/json_text.h"
 #include "present/component_panel.h"
 #include "present/schematic_svg.h"
@@ -17,15 +18,7 @@
 namespace vesk {
 namespace {
 
-// The magnitude in plain decimals, as few as read back as the same float (at most 9).
-std::string shortest(float value) {
-  char text[64];
-  for (int decimals = 0; decimals <= 9; ++decimals) {
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(std::fabs(value)));
-    if (std::strtof(text, nullptr) == std::fabs(value)) break;
-  }
-  return text;
-}
+std::string shortest(float value) { return shortest_decimal(std::fabs(value)); }
 
 // One more "name": "text" field of the object being written.
 void field(std::string& out, const std::string& name, const std::string& text) {
@@ -62,6 +55,7 @@ std::string design_files_json(const DesignState& design, const Console& screen, 
   // The S-expression form, which KiCad names .net and its PCB editor loads.
   put(out, "kicadNet", kicad_netlist(design, KicadNetlistForm::Sexpr, settings));
   put(out, "bom", bom_csv(design, settings));
+  field(out, "link", design_link(design));
   field(out, "parts", component_list_text(design));
   field(out, "review", report_text(report));
   return out + '}';

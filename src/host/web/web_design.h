@@ -20,7 +20,7 @@ std::string design_file_stem(const DesignState& design);
 // options ("" when the design cannot be written so, with the reason in the
 // field of the same name ending in "Error"), "parts", the component list, and
 // "review", the design review's text. screen is the console as the parts
-// panel left it; settings carry the date and version the exports show.
+// panel left it; "link", the design's link (design_link.h). settings carry the date and version the exports show.
 std::string design_files_json(const DesignState& design, const Console& screen, const ExportSettings& settings);
 
 }  // namespace vesk
