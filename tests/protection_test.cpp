@@ -405,3 +405,24 @@ TEST(ProtectionRatings, ZenerAndResistorRatingsAreDeratedForTheAmbient) {
 
 }  // namespace
 }  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The bleeder for the no-load rise: twice the 2N3055's ICEX of 5 mA at
+// 150 C (ON 2N3055/D), 10 mA, so 12 V / 10 mA = 1.2 kohm; a part without a
+// hot leakage figure keeps the zener's 1 mA knee and says the figure is missing.
+TEST(ProtectionRatings, TheMinimumLoadComesFromTheHotLeakage) {
+  const DesignReport big = make_design_report(testing::design_of("P", 20, 12, 1, 147, "2N3055"));
+  const ReportWarning* w = find_warning(big, "NO_LOAD_RISE");
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w->cure.find("10 mA (1.2 kohm"), std::string::npos) << w->cure;
+  const DesignReport small = make_design_report(testing::design_of("N", -15, -5, 0.02f, 180, "2N5087", 5));
+  w = find_warning(small, "NO_LOAD_RISE");
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w->cure.find("1 mA (5 kohm"), std::string::npos) << w->cure;
+  EXPECT_NE(w->cure.find("not in our tables"), std::string::npos) << w->cure;
+}
+
+}  // namespace
+}  // namespace vesk

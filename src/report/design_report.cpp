@@ -39,6 +39,8 @@ struct ZenerDerating {
 constexpr std::array<ZenerDerating, 2> kZenerDeratings{{{1, 50, 0.00667}, {0.5, 50, 0.004 / 0.5}}};
 // With the output shorted the base sits about one base-emitter drop above it.
 constexpr double kShortedBaseV = 0.7;
+// A bleeder draws at least this many times Q1's hot leakage.
+constexpr double kLeakageMargin = 2;
 // The no-load output counts as a rise worth a warning beyond this.
 constexpr double kNoLoadRise = 0.05;
 
@@ -406,6 +408,18 @@ void transistor_warnings(DesignReport& r) {
   }
 }
 
+// A bleeder that holds the output down without a load must draw well above
+// Q1's leakage at a hot junction, which otherwise lifts the output.
+std::string minimum_load_cure(const DesignReport& r) {
+  const TransistorRating& t = *r.q1.rating;
+  const double load_a = std::max(kZenerKneeCurrentA, kLeakageMargin * t.leakage_hot_a);
+  return "a minimum load of about " + qty(load_a, "A") + " (" + qty(r.output.wanted_v / load_a, "ohm") +
+         " across the output)" +
+         (t.leakage_hot_a > 0 ? ": " + format_plain(kLeakageMargin) + " x the sheet's " +
+                                    qty(t.leakage_hot_a, "A") + " collector leakage at a hot junction"
+                              : "; the sheet's hot leakage is not in our tables, so check it");
+}
+
 void part_warnings(DesignReport& r) {
   const ZenerFigures& z = r.d1;
   if (z.rating_w == 0) {
@@ -443,10 +457,8 @@ void part_warnings(DesignReport& r) {
   }
   zener_tolerance_warning(r);
   if (o.no_load_v > o.wanted_v * (1 + kNoLoadRise)) {
-    add_warning(
-        r,
-        {"NO_LOAD_RISE", Severity::Advice, "Output: without a load it rises to about " + qty(o.no_load_v, "V"),
-         "a minimum load of about 1 mA (" + qty(o.wanted_v / kZenerKneeCurrentA, "ohm") + " across the output)"});
+    add_warning(r, {"NO_LOAD_RISE", Severity::Advice,
+                    "Output: without a load it rises to about " + qty(o.no_load_v, "V"), minimum_load_cure(r)});
   }
 }
 
@@ -480,6 +492,10 @@ void sheet_notes(DesignReport& r) {
   } else if (sheet_value(t.vbe_on_max, r.load_a).outside) {
     r.notes.push_back(name + "Vbe(on) max is given only at " + range(t.vbe_on_max) +
                       ": the nearest figure is used");
+  }
+  if (t.vaf_v > 0) {
+    r.notes.push_back(name + "no sheet gives its Early voltage: VAF " + qty(t.vaf_v, "V") +
+                      " is our estimate (the hFE-max corner and the simulated corners use it)");
   }
   if (t.theta_ja_estimated) {
     r.notes.push_back(name + "the sheet gives no free-air thermal resistance: " + qty(t.theta_ja_c_per_w, "C/W") +

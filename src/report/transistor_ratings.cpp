@@ -62,12 +62,12 @@ constexpr std::array<TransistorRating, 5> kRatings{{
      "RCA-type data sheet 2N3054", 50.0, 4.0},
     // ON Semiconductor 2N3055/D: VCEO 60 V, IC 15 A, VEB 7 V, PD 115 W at
     // TC 25 C, RthJC 1.52 C/W, TJ 200 C, hFE 20 to 70 at 4 A, second breakdown
-    // 2.87 A at VCE 40 V for 1 s. TO-3. No free-air figure on the sheet: the
+    // 2.87 A at VCE 40 V for 1 s; ICEX 5 mA max at TC 150 C. TO-3. No free-air figure on the sheet: the
     // published TO-3 figures run from 30 to 60 C/W; 40 C/W is our estimate.
     {"2N3055", false, "TO-3", true, 60.0, 15.0, 7.0, 115.0, 1.52, 40.0, true, 200.0,
      k2N3055Hfe, 70.0, 4.0, true, k2N3055Vbe, {40.0, 2.87, 1.0},
      1e-11, 45.0, 6.0, 1e-9, 300e-12, 1.0, 0.02, 0.05,
-     "ON Semiconductor data sheet 2N3055/D", 50.0, 4.0},
+     "ON Semiconductor data sheet 2N3055/D", 50.0, 4.0, 1.5, false, 0.005},
     // ON Semiconductor 2N5087/D: VCEO 50 V, IC 50 mA, VEBO 3 V, PD 625 mW at
     // TA 25 C and 1.5 W at TC 25 C, RthJA 200 C/W, RthJC 83.3 C/W, TJ 150 C,
     // hFE 250 to 800. TO-92.

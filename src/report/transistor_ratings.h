@@ -62,6 +62,9 @@ struct TransistorRating {
   // The sheet's Vbe(on) max is at a high current only: below it the excess
   // over the model is taken as ohmic, in proportion to Ic.
   bool vbe_shift_ohmic_below = false;
+  // The sheet's collector leakage at a hot junction (what flows into the
+  // output with no load); 0: not in our tables.
+  double leakage_hot_a = 0;
 };
 
 // nullptr for a part that is not one of the five pass transistors or the
