@@ -1,6 +1,8 @@
 // The browser page's figures in headless Chromium (Debian's chromium, through
 // playwright-core): the time from navigation to the first complete title
-// screen, the time from a key to its echo on the canvas, and the page's size.
+// screen, the time from a key to its echo on the canvas, a paste of 20000
+// characters (how long it takes and the longest frame meanwhile), and the
+// page's size.
 // Not a test; see bench/README.md.
 //   node bench/web_bench.mjs [PAGE] [--runs N]
 // PAGE defaults to the web preset's build/web/share/vesk/web/vesk.html.
@@ -10,7 +12,8 @@ import {fileURLToPath, pathToFileURL} from 'node:url';
 
 import {chromiumOrSkip, launch, pageStats, pressAndSettle} from '../tests/web/page_support.mjs';
 
-const kGoals = {firstScreenMs: 300, keyToEchoMs: 16, pageBytes: 1.5 * 1024 * 1024};
+const kGoals = {firstScreenMs: 300, keyToEchoMs: 16, pageBytes: 1.5e6, burstMs: 1000, burstFrameMs: 50};
+const kBurstChars = 20000;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const runsAt = args.indexOf('--runs');
@@ -43,9 +46,10 @@ for (let i = 0; i < runs; ++i) {
 }
 
 // A key to its echo: from the key-down event's time stamp to the canvas
-// update that shows it, and to the start of the next animation frame after
-// that update (when the browser puts it on the screen). Digits typed at the
-// main menu's prompt, each rubbed out again.
+// update that shows it, and to the next animation frame's callback after
+// that update (performance.now() there: the callback's own time stamp is the
+// frame's start, which can come before the update). Digits typed at the main
+// menu's prompt, each rubbed out again.
 const context = await browser.newContext();
 const tab = await context.newPage();
 await tab.goto(url);
@@ -60,13 +64,13 @@ await tab.evaluate(() => {
     window.benchEchoAt = 0;
     window.benchFrameAt = 0;
   }, true);
-  // The first frame shown after the key is its echo (later ones are the cursor's blink).
-  const present = vesk_page.present;
-  vesk_page.present = (...shown) => {
-    present(...shown);
+  // The first picture drawn after the key is its echo (later ones are the cursor's blink).
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+    put.apply(this, args);
     if (window.benchEchoAt !== 0) return;
     window.benchEchoAt = performance.now();
-    requestAnimationFrame((frameAt) => { window.benchFrameAt = frameAt; });
+    requestAnimationFrame(() => { window.benchFrameAt = performance.now(); });
   };
 });
 const toCanvas = [];
@@ -79,6 +83,41 @@ for (let i = 0; i < runs * 2; ++i) {
   toCanvas.push(echoAt - keyAt);
   toFrame.push(frameAt - keyAt);
 }
+
+// A paste of kBurstChars digits at the input voltage prompt: from the paste
+// to the program waiting again with all of them taken, and the longest gap
+// between animation frames meanwhile.
+await pressAndSettle(tab, 'Escape');
+await pressAndSettle(tab, '1');
+await pressAndSettle(tab, 'Enter');
+const bursts = [];
+const burstFrames = [];
+for (let i = 0; i < Math.max(3, Math.floor(runs / 4)); ++i) {
+  await pressAndSettle(tab, 'Escape');
+  const {tookMs, longestFrameMs} = await tab.evaluate((count) => new Promise((resolve) => {
+    const start = vesk_page.stats.keysTaken;
+    const began = performance.now();
+    let last = began;
+    let longest = 0;
+    const frame = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (vesk_page.stats.idle && vesk_page.stats.keysTaken >= start + count) {
+        resolve({tookMs: now - began, longestFrameMs: longest});
+      } else {
+        requestAnimationFrame(frame);
+      }
+    };
+    const data = new DataTransfer();
+    data.setData('text/plain', '1'.repeat(count));
+    document.getElementById('typing').dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,
+                                                                                cancelable: true}));
+    requestAnimationFrame(frame);
+  }), kBurstChars);
+  bursts.push(tookMs);
+  burstFrames.push(longestFrameMs);
+}
 await browser.close();
 
 const bytes = fs.statSync(page).size;
@@ -86,6 +125,8 @@ const figures = [
   ['navigation to the first title screen, ms', firstScreen, kGoals.firstScreenMs],
   ['key to echo on the canvas, ms', toCanvas, kGoals.keyToEchoMs],
   ['key to the next animation frame after the echo, ms', toFrame, kGoals.keyToEchoMs],
+  [`paste of ${kBurstChars} characters, all taken, ms`, bursts, kGoals.burstMs],
+  ['longest frame during that paste, ms', burstFrames, kGoals.burstFrameMs],
 ];
 console.log(`page: ${page}`);
 console.log(`runs: ${runs} navigations, ${runs * 2} keys`);
@@ -93,5 +134,5 @@ for (const [name, xs, goal] of figures) {
   const verdict = worst(xs) <= goal ? 'met' : median(xs) <= goal ? 'met by the median' : 'NOT met';
   console.log(`${name}: median ${ms(median(xs))}, worst ${ms(worst(xs))} (goal ${goal}: ${verdict})`);
 }
-console.log(`page size: ${bytes} bytes = ${(bytes / 1024 / 1024).toFixed(2)} MiB (goal 1.5 MiB: ${
+console.log(`page size: ${bytes} bytes = ${(bytes / 1e6).toFixed(2)} MB (goal 1.5 MB: ${
     bytes <= kGoals.pageBytes ? 'met' : 'NOT met'})`);

@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Writes the one-file page: the template with the style sheet and the scripts
 # put in its place holders, and the page's Content-Security-Policy allowing
 # exactly those (by their SHA-256 hashes) and nothing else inline.
-# Run as: cmake -DTEMPLATE=... -DCSS=... -DPAKO=... -DPNG_JS=... -DPAGE_JS=... -DPROGRAM_JS=... -DOUT=... -P inline_page.cmake
+# Run as: cmake -DTEMPLATE=... -DCSS=... -DPAKO=... -DPNG_JS=... -DPAGE_JS=... -DPROGRAM_JS=... -DPROGRAM_WASM=... -DOUT=... -P inline_page.cmake
 
 # A SHA-256 digest in hex as CSP writes it: 'sha256-' and the digest in base64.
 function(csp_hash text out)
@@ -44,6 +44,9 @@ foreach(part CSS PAKO PNG_JS PAGE_JS PROGRAM_JS)
     string(APPEND script_hashes " ${hash}")
   endif()
 endforeach()
+# The packed WebAssembly is data in a script element of a type no browser runs: no hash.
+file(READ ${PROGRAM_WASM} wasm_text)
+string(REPLACE "@VESK_PROGRAM_WASM@" "${wasm_text}" page "${page}")
 string(STRIP "${script_hashes}" script_hashes)
 string(REPLACE "@VESK_SCRIPT_HASHES@" "${script_hashes}" page "${page}")
 string(REPLACE "@VESK_STYLE_HASHES@" "${style_hashes}" page "${page}")

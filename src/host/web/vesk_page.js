@@ -536,8 +536,26 @@ const vesk_page = (() => {
           fit, takeEarlyKeys, openLink, refuse, refused, stats};
 })();
 
+// The program's WebAssembly is in the page gzipped, as base64 text.
+async function vesk_program_bytes() {
+  const text = atob(document.getElementById('program-wasm').textContent);
+  const packed = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Response(stream).arrayBuffer();
+}
+
 var Module = {
   noInitialRun: vesk_page.refused,
+  instantiateWasm(imports, receive) {
+    vesk_program_bytes()
+        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((made) => receive(made.instance, made.module))
+        .catch((error) => {
+          vesk_page.refuse('The program could not start in this browser: ' + error.message);
+        });
+    return {};
+  },
   onRuntimeInitialized() {
     document.documentElement.dataset.ready = 'runtime';
     vesk_page.openLink();
