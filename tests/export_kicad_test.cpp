@@ -165,6 +165,10 @@ TEST_P(KicadSchematic, PartsFieldsAndWiringAsTheCircuit) {
       {"V1.2", "GND"},
       {"RL1.1", "/VOUT"},
       {"RL1.2", "GND"},
+      {"J1.1", "/VIN"},
+      {"J1.2", "GND"},
+      {"J2.1", "/VOUT"},
+      {"J2.2", "GND"},
   };
   for (const auto& [pin, net] : want) EXPECT_EQ(net_of(pin), net) << pin;
   // KiCad's rules check: ground, driven only by the supply, needs a power flag,
@@ -289,7 +293,7 @@ TEST_P(KicadSchematic, KicadBomScriptAgreesWithTheBom) {
       EXPECT_EQ(k[name], row[c]) << columns[c];
     }
   }
-  EXPECT_EQ(drawn, (std::set<std::string>{"C1", "D1", "Q1", "R1"}));
+  EXPECT_EQ(drawn, (std::set<std::string>{"C1", "D1", "Q1", "R1", "J1", "J2"}));
   EXPECT_EQ(kicad.size(), drawn.size()) << "the simulator's supply and load are not parts to buy";
 }
 
@@ -347,14 +351,20 @@ TEST_P(KicadSchematic, NetlistFormsJoinThePinsAsTheCircuit) {
     EXPECT_TRUE(nets->at("GND").count(zener_ground) && nets->at("GND").count(cap_ground));
     size_t pins = 0;
     for (const auto& [name, members] : *nets) {
-      for (const std::string& m : members) pins += m.back() >= '0' && m.back() <= '9' ? 1 : 0;
+      // By number only: "J1.1" counts, its name "J1.Pin_1" does not.
+      for (const std::string& m : members) {
+        const std::string pin = m.substr(m.find('.') + 1);
+        pins += pin.find_first_not_of("0123456789") == std::string::npos ? 1 : 0;
+      }
     }
-    EXPECT_EQ(pins, 9u) << "R1, C1 and D1 have two pins, Q1 three";
+    EXPECT_TRUE(nets->at("/VIN").count("J1.1") && nets->at("GND").count("J1.2"));
+    EXPECT_TRUE(nets->at("/VOUT").count("J2.1") && nets->at("GND").count("J2.2"));
+    EXPECT_EQ(pins, 13u) << "R1, C1, D1, J1 and J2 have two pins, Q1 three";
   }
   if (e.q_footprint[0] != '\0') {
     EXPECT_EQ(footprints["Q1"], e.q_footprint);
   }
-  EXPECT_EQ(footprints.size(), 4u);
+  EXPECT_EQ(footprints.size(), 6u);
 }
 
 // "561 mW", "1/2 W", "8.15 W; heat sink ..." as a number in the unit's base.

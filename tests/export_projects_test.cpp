@@ -159,7 +159,7 @@ TEST(ExportProjects, IdentifiersAreTheDesignsOwnAndStable) {
       EXPECT_EQ(comp->child("tstamps")->arg(1), symbol_ids[ref]) << ref;
       ++comps;
     }
-    EXPECT_EQ(comps, 4u);
+    EXPECT_EQ(comps, 6u);
   }
   for (size_t a = 0; a < ids.size(); ++a) {
     for (size_t b = a + 1; b < ids.size(); ++b) {
@@ -262,7 +262,7 @@ TEST(ExportProjects, ThePartsListReadsInPythonWithAPartNumberForEveryNamedPart) 
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::set<std::string> lines;  // beyond R1, C1, D1, Q1
+    std::set<std::string> lines;  // beyond R1, C1, D1, Q1 and the terminals J1, J2
   };
   // 20 V to 12 V at 1 A: a 2N3055 on a heat sink, with its insulating kit.
   // From 230 V mains with the current limit: the supply's fuse, transformer,
@@ -302,7 +302,7 @@ print(json.dumps({'same': c == s, 'rows': c}))
         EXPECT_NE(row["MPN"], "");
       }
     }
-    std::set<std::string> want{"R1", "C1", "D1", "Q1"};
+    std::set<std::string> want{"R1", "C1", "D1", "Q1", "J1", "J2"};
     want.insert(k.lines.begin(), k.lines.end());
     EXPECT_EQ(refs, want) << py.out;
   }
@@ -333,7 +333,7 @@ TEST(ExportProjects, TheSheetIsDatedTitledAndShowsTheRatings) {
   EXPECT_EQ(block->children("comment").size(), 4u);
   for (const Node* s : sch.children("symbol")) {
     const std::string ref = property(*s, "Reference");
-    if (ref != "R1" && ref != "C1" && ref != "D1" && ref != "Q1") continue;
+    if (ref != "R1" && ref != "C1" && ref != "D1" && ref != "Q1" && ref != "J1" && ref != "J2") continue;
     bool shown = false;
     for (const Node* p : s->children("property")) {
       if (p->arg(1) != "Rating") continue;
@@ -422,7 +422,7 @@ print(json.dumps({'parts': parts, 'to66_pads': sorted(p.GetNumber() for p in lib
         EXPECT_EQ(pad[1], nets.pin_net.at(ref + "." + pad[0].get<std::string>())) << "pad " << pad[0];
       }
     }
-    EXPECT_EQ(on_board, (std::set<std::string>{"R1", "C1", "D1", "Q1"}));
+    EXPECT_EQ(on_board, (std::set<std::string>{"R1", "C1", "D1", "Q1", "J1", "J2"}));
     EXPECT_EQ(got["parts"]["Q1"]["footprint"], c.q1_footprint);
     // Four mounting holes, on the board only.
     for (const char* hole : {"H1", "H2", "H3", "H4"}) EXPECT_TRUE(got["parts"].contains(hole)) << hole;

@@ -19,6 +19,7 @@ SYMBOLS = [
     ("power", "GND"),
     ("power", "PWR_FLAG"),
     ("Simulation_SPICE", "VDC"),
+    ("Connector", "Screw_Terminal_01x02"),
 ]
 
 

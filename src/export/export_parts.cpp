@@ -291,6 +291,28 @@ ExportPart transistor(const DesignReport& report, const AdvisedRating& advice, c
   return p;
 }
 
+// The input and output terminals: a two-way screw terminal block each, the
+// rail on pin 1 and ground on pin 2, rated for the load current.
+constexpr const char* kTerminalFootprint = "TerminalBlock:TerminalBlock_bornier-2_P5.08mm";
+
+ExportPart terminal(const DesignState& design, const std::string& reference, const char* rail, const char* value) {
+  ExportPart p;
+  p.reference = reference;
+  p.value = value;
+  p.library = "Connector";
+  p.symbol = "Screw_Terminal_01x02";
+  p.footprint = kTerminalFootprint;
+  p.package = "screw terminal block, 2 ways, 5.08 mm pitch";
+  p.rating = format_quantity(design.load_current, "A") + " or more";
+  p.rated_a = num(design.load_current);
+  p.part = "terminal block 2-way 5.08 mm";
+  p.manufacturer = "generic";
+  add_note(p, "generic: any maker's 2-way 5.08 mm screw terminal rated for the load current");
+  p.pins = {{"1", "Pin_1", rail}, {"2", "Pin_2", kNetGround}};
+  p.simulated = false;
+  return p;
+}
+
 // The simulator's supply and the load that draws the design current.
 ExportPart supply(const DesignState& design) {
   ExportPart p;
@@ -466,6 +488,8 @@ ExportParts export_parts(const DesignState& design, const ExportSettings& settin
                capacitor(design, report),
                zener(design, bought, *d1),
                transistor(report, *q1, *symbol, settings.project_library),
+               terminal(design, "J1", kNetIn, "IN"),
+               terminal(design, "J2", kNetOut, "OUT"),
                supply(design),
                load(design)};
   list_lines(out.parts, report, advice);

@@ -43,9 +43,10 @@ struct ExportPart {
   std::string spice_model;
   std::string spice_nodes;  // the symbol's pin numbers in SPICE's order
   std::vector<ExportPin> pins;
-  bool in_bom = true;    // false: there only for the simulator
-  bool fitted = true;    // false: advised, listed as do-not-place
-  bool on_sheet = true;  // false: a line of the parts list only (heat sink, advice)
+  bool in_bom = true;     // false: there only for the simulator
+  bool fitted = true;     // false: advised, listed as do-not-place
+  bool on_sheet = true;   // false: a line of the parts list only (heat sink, advice)
+  bool simulated = true;  // false: a part KiCad's simulator leaves out (the terminals)
 };
 
 // Net names, the same in the schematic's labels and in the netlist. GND is
@@ -74,7 +75,9 @@ struct ExportSettings {
 inline constexpr const char* kProjectTo66 = "vesk:TO-66";
 
 struct ExportParts {
-  std::vector<ExportPart> parts;  // R1, C1, D1, Q1, the simulator's V1 and RL1, then the list's own lines
+  // R1, C1, D1, Q1, the terminals J1 and J2, the simulator's V1 and RL1, then
+  // the list's own lines.
+  std::vector<ExportPart> parts;
   // Each line of the SPICE netlist of what is built starting with ".model":
   // the models the simulator needs.
   std::vector<std::string> spice_models;

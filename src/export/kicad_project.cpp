@@ -63,7 +63,8 @@ struct BoardPlace {
   std::string_view reference;
   double x, y;
 };
-constexpr std::array<BoardPlace, 4> kPlaces{{{"Q1", 55, 60}, {"R1", 95, 35}, {"D1", 95, 60}, {"C1", 95, 85}}};
+constexpr std::array<BoardPlace, 6> kPlaces{
+    {{"Q1", 55, 60}, {"R1", 95, 35}, {"D1", 95, 60}, {"C1", 95, 85}, {"J1", 35, 35}, {"J2", 140, 62}}};
 constexpr double kBoardLeft = 20, kBoardTop = 20, kBoardRight = 160, kBoardBottom = 100;
 constexpr double kHoleInset = 5;
 

@@ -49,6 +49,10 @@ Placement place(std::string_view reference, bool negative) {
   if (reference == "C1") return {reference, 116.84, 95.25, negative ? 180 : 0};
   if (reference == "Q1") return {reference, 96.52, kBase, 0};
   if (reference == "V1") return {reference, 40.64, 76.2, 0};
+  // The terminals, pins to their left: the input above the VIN label, the
+  // output to the right of the load.
+  if (reference == "J1") return {reference, 63.5, 48.26, 0};
+  if (reference == "J2") return {reference, 147.32, kOutput, 0};
   return {reference, 132.08, 95.25, 0};  // RL1
 }
 
@@ -72,23 +76,36 @@ constexpr std::array<Wire, 17> kWires{{
     {132.08, kOutput, 132.08, 91.44},  // the load
 }};
 
-constexpr std::array<Wire, 6> kMoreWires{{
+constexpr std::array<Wire, 13> kMoreWires{{
     {132.08, 99.06, 132.08, kGroundY},
     {40.64, 81.28, 40.64, 83.82},  // V1 - to ground
     {40.64, 83.82, 30.48, 83.82},  // ground to the power flag, its name clear of V1
     {50.8, kRail, 50.8, 58.42},    // up from the rail to the VIN label
     {50.8, 58.42, 45.72, 58.42},
-    {132.08, kOutput, 137.16, kOutput},  // on to the VOUT label
+    {132.08, kOutput, 137.16, kOutput},  // on to J2 and up to the VOUT label
+    {137.16, kOutput, 137.16, 83.82},
+    {137.16, kOutput, 142.24, kOutput},  // J2 pin 1
+    {142.24, 91.44, 142.24, 96.52},      // J2 pin 2 down to ground
+    {50.8, 58.42, 50.8, 48.26},          // on up to J1 pin 1
+    {50.8, 48.26, 58.42, 48.26},
+    {58.42, 50.8, 55.88, 50.8},  // J1 pin 2 to ground
+    {55.88, 50.8, 55.88, 53.34},
 }};
 
 // The labels' ends, each on a wire end; a label reads left to right.
 constexpr Spot kInLabel{45.72, 58.42};
-constexpr Spot kOutLabel{137.16, kOutput};
+constexpr Spot kOutLabel{137.16, 83.82};
 constexpr Spot kFlag{30.48, 83.82};
 
-constexpr std::array<Spot, 5> kJunctions{
-    {{kBranch, kRail}, {kBranch, kBase}, {116.84, kOutput}, {50.8, kRail}, {132.08, kOutput}}};
-constexpr std::array<Spot, 4> kGrounds{{{40.64, 83.82}, {kBranch, 91.44}, {116.84, kGroundY}, {132.08, kGroundY}}};
+constexpr std::array<Spot, 7> kJunctions{{{kBranch, kRail},
+                                          {kBranch, kBase},
+                                          {116.84, kOutput},
+                                          {50.8, kRail},
+                                          {132.08, kOutput},
+                                          {137.16, kOutput},
+                                          {50.8, 58.42}}};
+constexpr std::array<Spot, 6> kGrounds{
+    {{40.64, 83.82}, {kBranch, 91.44}, {116.84, kGroundY}, {132.08, kGroundY}, {142.24, 96.52}, {55.88, 53.34}}};
 
 // The design's own identifiers: each item numbered in the order written, and
 // each symbol by its reference, which the netlist's components carry too.
@@ -164,6 +181,8 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
                                                                {"Spice_Primitive", &p.spice_primitive},
                                                                {"Spice_Model", &p.spice_model},
                                                                {"Spice_Node_Sequence", &p.spice_nodes}};
+  // KiCad's simulator leaves out a symbol whose netlisting is turned off.
+  if (!p.simulated) property(out, id++, "Spice_Netlist_Enabled", "N", at.x, at.y, at.angle, true);
   for (const auto& [name, value] : fields) {
     if (!value->empty()) property(out, id++, name, *value, at.x, at.y, at.angle, true);
   }
