@@ -121,8 +121,15 @@ StageFigures stage_figures(const DesignReport& r, double sense_ohm, double k) {
   const ZenerModel high{(1 + kZenerTolerance) * vz, r.d1.dynamic_ohm};
   const ZenerModel low{(1 - kZenerTolerance) * vz, r.d1.dynamic_ohm};
   StageFigures f;
-  f.most = limited_short(make_law(t, Gain::SheetMax, e.cold_ambient_c, e.input_max_v),
-                         make_law(q2, Gain::SheetMin, e.cold_ambient_c), e.input_max_v, r_low, high, sense_ohm, k);
+  // Most: input max, R1 low, cold. A Q2 at the sheet's Vbe max lets Q1 carry
+  // most; one at the model's Vbe leaves the base lowest, so that R1 passes
+  // most: the larger of the two.
+  const Law q1_most = make_law(t, Gain::SheetMax, e.cold_ambient_c, e.input_max_v);
+  f.most = limited_short(q1_most, make_law(q2, Gain::SheetMin, e.cold_ambient_c), e.input_max_v, r_low, high,
+                         sense_ohm, k);
+  const LimitedShort low_base = limited_short(q1_most, make_law(q2, Gain::Typical, e.cold_ambient_c),
+                                              e.input_max_v, r_low, high, sense_ohm, k);
+  if (low_base.output_a > f.most.output_a) f.most = low_base;
   // Hot: Q2's own dissipation in the short heats its junction above the
   // ambient; twice round is enough for the figure to settle.
   f.q2_junction_c = e.ambient_c;
