@@ -171,8 +171,10 @@ class WindowOnX : public ::testing::Test {
     display_ = ":" + number;
   }
 
+  // Each X tool gets a deadline: "xdotool windowfocus --sync" waits for ever
+  // when the window never takes the focus, and a hung test tells nothing.
   std::string x_command(const std::string& args) const {
-    return "DISPLAY=" + display_ + " " + args + " 2>/dev/null";
+    return "DISPLAY=" + display_ + " timeout 20 " + args + " 2>/dev/null";
   }
 
   // The deadlines are generous: under the sanitizers on a busy two-core
