@@ -1,5 +1,5 @@
 // The picture of the page in docs/page.md: a positive design pass in headless
-// Chromium, the schematic at twice its size with the save buttons beside it.
+// Chromium at 1600 x 1000: the schematic at twice its size, the design's tools below.
 //   node src/host/web/make_screenshot.mjs PAGE OUT.png
 import {pathToFileURL} from 'node:url';
 
