@@ -52,7 +52,7 @@ class Supply : public ::testing::TestWithParam<SupplyCase> {};
 TEST_P(Supply, FiguresFollowTheTextbookFormulas) {
   const SupplyCase& c = GetParam();
   ReportEnvelope env;
-  env.mains = mains_spec(c.mains);
+  env.mains = parse_mains(c.mains);
   ASSERT_TRUE(env.mains);
   env.mains->rectifier = c.form;
   env.mains->regulation = c.regulation;
@@ -278,7 +278,7 @@ TEST(Supply, AskedRippleGetsTheSmallestCapacitorAndThePartsAreAdvised) {
   const DesignState d = regulator("P", 15, 9, 0.5, "2N3054");
   for (double asked : {0.3, 1.0, 2.5}) {
     ReportEnvelope env;
-    env.mains = mains_spec("230/50");
+    env.mains = parse_mains("230/50");
     env.mains->ripple_pp_v = asked;
     env.mains->regulation = 0.15;
     const DesignReport r = make_design_report(d, env);

@@ -54,7 +54,7 @@ struct ReportEnvelope {
   std::optional<double> ripple_out_pp_v;
   // The supply in front: it sets the input range (trough at low mains and
   // full load to the no-load peak at high mains) unless the range is given.
-  std::optional<SupplySpec> mains;
+  std::optional<AskedSupply> mains;
 };
 
 // The corner of the envelope that gave a worst case, in words.

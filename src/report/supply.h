@@ -26,7 +26,7 @@ enum class Rectifier { Bridge, CentreTap };
 enum class DiodeKind { Silicon, Schottky };
 
 // What the user asks of the supply (the command's --mains options).
-struct SupplySpec {
+struct AskedSupply {
   double mains_v = 230;  // nominal, rms
   double mains_hz = 50;
   double low_tolerance = 0.10;  // fractions below and above nominal
@@ -40,7 +40,7 @@ struct SupplySpec {
 
 // The mains with their IEC 60038 tolerances: "230/50" (-10 % / +10 %) and
 // "120/60" (-10 % / +5 %); nullopt for anything else.
-std::optional<SupplySpec> mains_spec(const std::string& text);
+std::optional<AskedSupply> parse_mains(const std::string& text);
 
 // The reservoir at one operating condition, from the steady-state solution.
 struct ReservoirState {
@@ -58,7 +58,7 @@ struct ReservoirState {
 };
 
 struct SupplyFigures {
-  SupplySpec spec;
+  AskedSupply asked;
   double mains_low_v = 0;
   double mains_high_v = 0;
   double ripple_hz = 0;         // twice the mains frequency (full wave)
@@ -102,10 +102,10 @@ struct SupplyFigures {
 };
 
 // The supply for a regulator drawing load_a plus R1's current. With
-// spec.secondary_vrms unset, the smallest standard secondary whose mean
+// asked.secondary_vrms unset, the smallest standard secondary whose mean
 // reservoir voltage at nominal mains and full load reaches the design's
 // typed input.
-SupplyFigures design_supply(const DesignState& design, const SupplySpec& spec);
+SupplyFigures design_supply(const DesignState& design, const AskedSupply& asked);
 
 // The ripple at the regulator's input and output and its cure.
 struct SplitR1 {

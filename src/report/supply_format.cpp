@@ -8,8 +8,8 @@ namespace {
 std::string pp(double v) { return qty(v, "V") + " p-p"; }
 
 std::string rectifier_name(const SupplyFigures& s) {
-  const bool tap = s.spec.rectifier == Rectifier::CentreTap;
-  const std::string kind = s.spec.diode == DiodeKind::Schottky ? "Schottky" : "silicon";
+  const bool tap = s.asked.rectifier == Rectifier::CentreTap;
+  const std::string kind = s.asked.diode == DiodeKind::Schottky ? "Schottky" : "silicon";
   return (tap ? "centre tap, two " : "bridge, ") + kind + (tap ? " diodes" : "");
 }
 
@@ -48,12 +48,12 @@ std::string ripple_section(const DesignReport& r) {
 std::string supply_section(const DesignReport& r) {
   if (!r.envelope.supply) return "";
   const SupplyFigures& s = *r.envelope.supply;
-  const bool tap = s.spec.rectifier == Rectifier::CentreTap;
-  std::string out = "Supply: " + qty(s.spec.mains_v, "V") + " " + qty(s.spec.mains_hz, "Hz") + " mains (" +
+  const bool tap = s.asked.rectifier == Rectifier::CentreTap;
+  std::string out = "Supply: " + qty(s.asked.mains_v, "V") + " " + qty(s.asked.mains_hz, "Hz") + " mains (" +
                     qty(s.mains_low_v, "V") + " to " + qty(s.mains_high_v, "V") + "), " + rectifier_name(s) + "\n";
   out += report_line("F0", "T " + qty(s.fuse_a, "A") + " time-lag in the primary (" +
                                format_plain(kPrimaryFuseFactor) + " x the rated primary " +
-                               qty(s.va_rating / s.spec.mains_v, "A") + ")");
+                               qty(s.va_rating / s.asked.mains_v, "A") + ")");
   out += report_line("T1", (tap ? "2 x " : "") + qty(s.secondary_vrms, "V") + " secondary, " +
                                format_plain(s.va_rating) + " VA; draws " + qty(s.va, "VA") + " at " +
                                qty(s.secondary_rms_a, "A") + " rms = " + format_plain(s.rms_factor) +
@@ -64,7 +64,7 @@ std::string supply_section(const DesignReport& r) {
                              qty(s.open_circuit_vrms, "V") + " open circuit, source " + qty(s.source_ohm, "ohm") +
                              (tap ? " per half" : ""));
   const std::string part = s.rectifier != nullptr ? std::string(s.rectifier->part) : "no tabled part";
-  out += report_line(tap || s.spec.diode == DiodeKind::Schottky ? "D2.." : "BR1",
+  out += report_line(tap || s.asked.diode == DiodeKind::Schottky ? "D2.." : "BR1",
                      part + ": needs VRRM " + qty(s.vrrm_v, "V") + ", IF(AV) " + qty(s.if_av_a, "A") + ", peaks " +
                          qty(s.peak_a, "A") + ", switch-on surge up to " + qty(s.surge_a, "A") +
                          (s.rectifier != nullptr ? " (IFSM " + qty(s.rectifier->ifsm_a, "A") + ")" : ""));
@@ -127,12 +127,12 @@ nlohmann::json supply_json(const SupplyFigures& s, bool negative) {
                           {"peak_a", v.peak_a}, {"capacitor_rms_a", v.capacitor_rms_a}};
   };
   return {
-      {"mains_v", s.spec.mains_v},
-      {"mains_hz", s.spec.mains_hz},
+      {"mains_v", s.asked.mains_v},
+      {"mains_hz", s.asked.mains_hz},
       {"mains_min_v", s.mains_low_v},
       {"mains_max_v", s.mains_high_v},
-      {"rectifier_form", s.spec.rectifier == Rectifier::CentreTap ? "centre-tap" : "bridge"},
-      {"diode", s.spec.diode == DiodeKind::Schottky ? "schottky" : "silicon"},
+      {"rectifier_form", s.asked.rectifier == Rectifier::CentreTap ? "centre-tap" : "bridge"},
+      {"diode", s.asked.diode == DiodeKind::Schottky ? "schottky" : "silicon"},
       {"secondary_vrms", s.secondary_vrms},
       {"secondary_found", s.secondary_found},
       {"open_circuit_vrms", s.open_circuit_vrms},

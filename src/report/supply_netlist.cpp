@@ -43,11 +43,11 @@ std::string tran_measures(std::string_view mark, bool centre_tap) {
 }  // namespace
 
 std::string supply_elements(const SupplyFigures& s, bool negative) {
-  const bool tap = s.spec.rectifier == Rectifier::CentreTap;
+  const bool tap = s.asked.rectifier == Rectifier::CentreTap;
   const double peak = std::numbers::sqrt2 * s.open_circuit_vrms;
-  const std::string sine = " SIN(0 " + num(peak) + " " + num(s.spec.mains_hz) + ")\n";
+  const std::string sine = " SIN(0 " + num(peak) + " " + num(s.asked.mains_hz) + ")\n";
   std::string out;
-  out += "* supply: " + num(s.spec.mains_v) + " V " + num(s.spec.mains_hz) + " Hz mains, F0 T " + num(s.fuse_a) +
+  out += "* supply: " + num(s.asked.mains_v) + " V " + num(s.asked.mains_hz) + " Hz mains, F0 T " + num(s.fuse_a) +
          " A in the primary (not simulated: T1 is referred to its secondary), T1 " + (tap ? "2 x " : "") +
          num(s.secondary_vrms) + " V " + num(s.va_rating) + " VA, open circuit " + num(s.open_circuit_vrms) +
          " V behind " + num(s.source_ohm) + " ohm, C0 " + num(s.capacitance_f * 1e6) + " uF\n";
@@ -78,8 +78,8 @@ std::string ripple_analyses(const EnvelopeFigures& e, double load_ohm) {
   out += "let gain = mag(v(out))\necho " + std::string(kRippleAcMark) + " $&gain\n";
   if (!e.supply) return out;
   const SupplyFigures& s = *e.supply;
-  const bool tap = s.spec.rectifier == Rectifier::CentreTap;
-  const double period = 1 / s.spec.mains_hz;
+  const bool tap = s.asked.rectifier == Rectifier::CentreTap;
+  const double period = 1 / s.asked.mains_hz;
   const std::string tran = "tran " + num(period / kStepsPerPeriod) + " " +
                            num(period * (kSettlePeriods + kMeasuredPeriods)) + " " + num(period * kSettlePeriods) +
                            " " + num(period / kStepsPerPeriod) + "\n";
@@ -87,8 +87,8 @@ std::string ripple_analyses(const EnvelopeFigures& e, double load_ohm) {
   out += "alter RDC = 1e12\nalter V1 dc = 0\noption reltol=1e-4\n";
   out += tran + tran_measures(kSupplyNominalMark, tap);
   // Low mains, C0 at its low tolerance.
-  const double low_peak = std::numbers::sqrt2 * s.open_circuit_vrms * (1 - s.spec.low_tolerance);
-  const std::string sine = "[ 0 " + num(low_peak) + " " + num(s.spec.mains_hz) + " ]";
+  const double low_peak = std::numbers::sqrt2 * s.open_circuit_vrms * (1 - s.asked.low_tolerance);
+  const std::string sine = "[ 0 " + num(low_peak) + " " + num(s.asked.mains_hz) + " ]";
   const std::vector<std::string> sources =
       tap ? std::vector<std::string>{"VT1A", "VT1B"} : std::vector<std::string>{"VT1"};
   for (const std::string& source : sources) out += "alter @" + source + "[sin] = " + sine + "\n";

@@ -10,15 +10,15 @@ namespace vesk {
 namespace {
 
 std::string transformer_value(const SupplyFigures& s) {
-  const bool tap = s.spec.rectifier == Rectifier::CentreTap;
-  return qty(s.spec.mains_v, "V") + " : " + (tap ? "2 x " : "") + qty(s.secondary_vrms, "V") + ", " +
+  const bool tap = s.asked.rectifier == Rectifier::CentreTap;
+  return qty(s.asked.mains_v, "V") + " : " + (tap ? "2 x " : "") + qty(s.secondary_vrms, "V") + ", " +
          format_plain(s.va_rating) + " VA";
 }
 
 std::string transformer_rating(const SupplyFigures& s) {
   return format_plain(s.va_rating) + " VA (draws " + qty(s.va, "VA") + ", secondary " +
          qty(s.secondary_rms_a, "A") + " rms), regulation " + format_percent(s.regulation) +
-         (s.regulation_given ? "" : " or better") + ", " + format_plain(s.spec.mains_hz) + " Hz";
+         (s.regulation_given ? "" : " or better") + ", " + format_plain(s.asked.mains_hz) + " Hz";
 }
 
 std::string rectifier_rating(const SupplyFigures& s) {
@@ -59,7 +59,7 @@ std::vector<SupplyPart> rectifier_parts_of(const SupplyFigures& s, bool negative
                       sheet, {{"A", negative ? cathode : anode}, {"K", negative ? anode : cathode}}};
   };
   std::vector<SupplyPart> out{diode("D2", kNetAc1, kNetSupplyIn), diode("D3", kNetAc2, kNetSupplyIn)};
-  if (s.spec.rectifier == Rectifier::Bridge) {
+  if (s.asked.rectifier == Rectifier::Bridge) {
     out.push_back(diode("D4", kNetSupplyGround, kNetAc1));
     out.push_back(diode("D5", kNetSupplyGround, kNetAc2));
   }
@@ -82,11 +82,11 @@ std::vector<SupplyPart> supply_parts(const SupplyFigures& s, bool negative) {
       {"F0",
        "fuse",
        "T " + qty(s.fuse_a, "A"),
-       "time-lag (T), 250 V, 5 x 20 mm; the primary's rated current is " + qty(s.va_rating / s.spec.mains_v, "A"),
+       "time-lag (T), 250 V, 5 x 20 mm; the primary's rated current is " + qty(s.va_rating / s.asked.mains_v, "A"),
        "IEC 60127-2 sheet III",
        {{"1", kNetMainsLive}, {"2", kNetMainsFused}}});
   std::vector<SupplyPin> t1{{"P1", kNetMainsFused}, {"P2", kNetMainsNeutral}, {"S1", kNetAc1}, {"S2", kNetAc2}};
-  if (s.spec.rectifier == Rectifier::CentreTap) t1.insert(t1.begin() + 3, {"CT", kNetSupplyGround});
+  if (s.asked.rectifier == Rectifier::CentreTap) t1.insert(t1.begin() + 3, {"CT", kNetSupplyGround});
   out.push_back({"T1", "transformer", transformer_value(s), transformer_rating(s), "", t1});
   for (SupplyPart& p : rectifier_parts_of(s, negative)) out.push_back(std::move(p));
   const std::string high = negative ? kNetSupplyGround : kNetSupplyIn;
@@ -106,7 +106,7 @@ void append_supply_ratings(const DesignReport& r, std::vector<AdvisedRating>& ou
     for (const SupplyPart& p : supply_parts(s, r.negative)) {
       const bool diode = p.kind == "bridge rectifier" || p.kind == "rectifier diode";
       // The rectifier's loss, shared among its single diodes.
-      const int diodes = p.kind == "bridge rectifier" ? 1 : s.spec.rectifier == Rectifier::Bridge ? 4 : 2;
+      const int diodes = p.kind == "bridge rectifier" ? 1 : s.asked.rectifier == Rectifier::Bridge ? 4 : 2;
       const double diode_w = s.nominal.diode_w / diodes;
       out.push_back({p.reference, p.value, diode ? diode_w : 0, 0, p.kind + ": " + p.rating});
     }

@@ -18,14 +18,14 @@ void supply_warnings(DesignReport& r, const SupplyFigures& s) {
   }
   if (s.rectifier == nullptr) {
     add_warning(r, {"SUPPLY_RECTIFIER", Severity::Problem,
-                    "Supply: no tabled " + std::string(s.spec.diode == DiodeKind::Schottky ? "Schottky " : "") +
+                    "Supply: no tabled " + std::string(s.asked.diode == DiodeKind::Schottky ? "Schottky " : "") +
                         "rectifier takes " + qty(s.vrrm_v, "V") + " reverse and " +
                         qty(kRectifierCurrentFactor * s.if_av_a, "A") + " (twice the average current)",
-                    s.spec.diode == DiodeKind::Schottky ? "silicon diodes (--diode silicon)"
-                                                        : "a larger rectifier on a heat sink"});
+                    s.asked.diode == DiodeKind::Schottky ? "silicon diodes (--diode silicon)"
+                                                         : "a larger rectifier on a heat sink"});
   } else if (s.surge_a > s.rectifier->ifsm_a || s.surge_a > kSurgeShare * s.rectifier->ifsm_a) {
     const bool over = s.surge_a > s.rectifier->ifsm_a;
-    const double peak_v = std::numbers::sqrt2 * s.open_circuit_vrms * (1 + s.spec.high_tolerance);
+    const double peak_v = std::numbers::sqrt2 * s.open_circuit_vrms * (1 + s.asked.high_tolerance);
     const double series_ohm = peak_v / (kSurgeShare * s.rectifier->ifsm_a) - s.source_ohm;
     add_warning(r, {"SUPPLY_SURGE", over ? Severity::Danger : Severity::Advice,
                     "Supply: switching on at the crest of high mains drives up to " + qty(s.surge_a, "A") +

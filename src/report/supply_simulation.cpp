@@ -42,7 +42,7 @@ std::optional<TranFigures> simulated_tran(std::string_view output, std::string_v
 }
 
 TranFigures computed_tran(const ReservoirState& s, const SupplyFigures& supply, double gain) {
-  const double windings = supply.spec.rectifier == Rectifier::CentreTap ? 2 : 1;
+  const double windings = supply.asked.rectifier == Rectifier::CentreTap ? 2 : 1;
   return {s.peak_v, s.trough_v, gain * s.ripple_pp_v, s.winding_rms_a / std::sqrt(windings), 0};
 }
 

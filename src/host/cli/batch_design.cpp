@@ -582,11 +582,11 @@ std::optional<BatchDesignOptions> with_picked_input(const BatchDesignOptions& o,
   const double load_a = std::fabs(std::strtod(o.current->c_str(), nullptr));
   const double output_v = std::fabs(std::strtod(o.output->c_str(), nullptr));
   for (double secondary : standard_secondaries_v()) {
-    SupplySpec spec = *o.report.envelope.mains;
-    spec.secondary_vrms = secondary;
+    AskedSupply asked = *o.report.envelope.mains;
+    asked.secondary_vrms = secondary;
     DesignState provisional;
     provisional.load_current = static_cast<float>(load_a);
-    const SupplyFigures supply = design_supply(provisional, spec);
+    const SupplyFigures supply = design_supply(provisional, asked);
     const double mean_v = std::floor(supply.nominal.mean_v * 10) / 10;
     if (supply.rectifier == nullptr || mean_v <= output_v) continue;
     char text[32];
@@ -595,7 +595,7 @@ std::optional<BatchDesignOptions> with_picked_input(const BatchDesignOptions& o,
     if (!design) continue;
     BatchDesignOptions picked = o;
     picked.input = text;
-    picked.report.envelope.mains = spec;
+    picked.report.envelope.mains = asked;
     const DesignReport report = make_design_report(*design, picked.report.envelope);
     if (!report.analysed) continue;
     const double margin = report.envelope.input_min_v - report.output.dropout_v;

@@ -61,8 +61,8 @@ std::string read_supply_options(const SupplyOptionText& o, ReportEnvelope& e) {
     return supply_option ? "--mains-tolerance, --rectifier, --diode, --transformer-regulation and "
                            "--secondary need --mains"
                          : "";
-  std::optional<SupplySpec> spec = mains_spec(*o.mains);
-  if (!spec) return "--mains: '" + *o.mains + "' is not 230/50 or 120/60";
+  std::optional<AskedSupply> asked = parse_mains(*o.mains);
+  if (!asked) return "--mains: '" + *o.mains + "' is not 230/50 or 120/60";
   if (o.mains_tolerance) {
     const size_t colon = o.mains_tolerance->find(':');
     const std::optional<double> low =
@@ -71,31 +71,31 @@ std::string read_supply_options(const SupplyOptionText& o, ReportEnvelope& e) {
         colon == std::string::npos ? std::nullopt : number_in(o.mains_tolerance->substr(colon + 1), 0, 50);
     if (!low || !high)
       return "--mains-tolerance: '" + *o.mains_tolerance + "' is not LOW:HIGH, two percentages 0 to 50";
-    spec->low_tolerance = *low / 100;
-    spec->high_tolerance = *high / 100;
+    asked->low_tolerance = *low / 100;
+    asked->high_tolerance = *high / 100;
   }
   if (o.rectifier) {
     if (*o.rectifier != "bridge" && *o.rectifier != "centre-tap") {
       return "--rectifier: '" + *o.rectifier + "' is not bridge or centre-tap";
     }
-    spec->rectifier = *o.rectifier == "bridge" ? Rectifier::Bridge : Rectifier::CentreTap;
+    asked->rectifier = *o.rectifier == "bridge" ? Rectifier::Bridge : Rectifier::CentreTap;
   }
   if (o.diode) {
     if (*o.diode != "silicon" && *o.diode != "schottky")
       return "--diode: '" + *o.diode + "' is not silicon or schottky";
-    spec->diode = *o.diode == "silicon" ? DiodeKind::Silicon : DiodeKind::Schottky;
+    asked->diode = *o.diode == "silicon" ? DiodeKind::Silicon : DiodeKind::Schottky;
   }
   if (o.regulation) {
     const std::optional<double> pct = number_in(*o.regulation, 0.1, 100);
     if (!pct) return "--transformer-regulation: '" + *o.regulation + "' is not a percentage from 0.1 to 100";
-    spec->regulation = *pct / 100;
+    asked->regulation = *pct / 100;
   }
   if (o.secondary) {
-    spec->secondary_vrms = number_in(*o.secondary, 1, 1000);
-    if (!spec->secondary_vrms) return "--secondary: '" + *o.secondary + "' is not a voltage from 1 to 1000 V rms";
+    asked->secondary_vrms = number_in(*o.secondary, 1, 1000);
+    if (!asked->secondary_vrms) return "--secondary: '" + *o.secondary + "' is not a voltage from 1 to 1000 V rms";
   }
-  if (e.ripple_pp_v) spec->ripple_pp_v = e.ripple_pp_v;
-  e.mains = spec;
+  if (e.ripple_pp_v) asked->ripple_pp_v = e.ripple_pp_v;
+  e.mains = asked;
   return "";
 }
 
