@@ -13,20 +13,22 @@
 #include "report/transistor_ratings.h"
 
 namespace vesk {
-namespace {
 
-std::string num(double value) {
+std::string netlist_number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
 }
 
+namespace {
+
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
 std::string transistor_model(const TransistorRating& t) {
-  return ".model " + std::string(t.part) + (t.pnp ? " PNP(" : " NPN(") + "IS=" + num(t.is_a) + " BF=" + num(t.bf) +
-         " IKF=" + num(t.ikf_a) + " RB=" + num(t.rb_ohm) + " RE=" + num(t.re_ohm) + " RC=" + num(t.rc_ohm) +
-         " CJE=" + num(t.cje_f) + " CJC=" + num(t.cjc_f) + ")\n";
+  return ".model " + std::string(t.part) + (t.pnp ? " PNP(" : " NPN(") + "IS=" + netlist_number(t.is_a) +
+         " BF=" + netlist_number(t.bf) + " IKF=" + netlist_number(t.ikf_a) + " RB=" + netlist_number(t.rb_ohm) +
+         " RE=" + netlist_number(t.re_ohm) + " RC=" + netlist_number(t.rc_ohm) +
+         " CJE=" + netlist_number(t.cje_f) + " CJC=" + netlist_number(t.cjc_f) + ")\n";
 }
 
 // The netlist's node for a net of the protected circuit.
@@ -50,9 +52,9 @@ std::string protection_lines(const ProtectionFigures& p) {
     std::string nodes;
     for (const std::string& net : part.nets) nodes += " " + node(net);
     switch (part.kind) {
-      case PartKind::Resistor: s += part.reference + nodes + " " + num(part.value_si) + "\n"; break;
+      case PartKind::Resistor: s += part.reference + nodes + " " + netlist_number(part.value_si) + "\n"; break;
       case PartKind::Transistor: s += part.reference + nodes + " " + part.value + "\n"; break;
-      case PartKind::Fuse: s += "R" + part.reference + nodes + " " + num(kFuseColdOhm) + "\n"; break;
+      case PartKind::Fuse: s += "R" + part.reference + nodes + " " + netlist_number(kFuseColdOhm) + "\n"; break;
     }
   }
   return s;
@@ -75,8 +77,8 @@ std::string corner_model(const DesignReport& r, const SpiceCorner& c) {
     bf = hfe_min_at(t, i).value * (1 + i / t.ikf_a);
     is = t.is_a * std::exp(-(r.q1.vbe_max_v - r.q1.vbe_typical_v) / kThermalVoltageV);
   }
-  return "altermod " + std::string(t.part) + " BF=" + num(bf) + " IS=" + num(is) + " VAF=" + num(vaf) +
-         " XTB=" + num(t.xtb) + " XTI=3 EG=1.11\n";
+  return "altermod " + std::string(t.part) + " BF=" + netlist_number(bf) + " IS=" + netlist_number(is) +
+         " VAF=" + netlist_number(vaf) + " XTB=" + netlist_number(t.xtb) + " XTI=3 EG=1.11\n";
 }
 
 std::string corner_lines(const DesignReport& r, const ZenerModel& zener, double load_ohm,
@@ -87,23 +89,25 @@ std::string corner_lines(const DesignReport& r, const ZenerModel& zener, double 
     const SpiceCornerConditions at = spice_corner_conditions(r, c);
     const ZenerModel z{at.zener_v, zener.dynamic_ohm};
     s += corner_model(r, c);
-    s += "altermod DZENER BV=" + num(z.breakdown_v()) + "\n";
-    s += "alter V1 dc = " + sign + num(at.input_v) + "\n";
-    s += "alter R1 = " + num(at.r1_ohm) + "\n";
-    s += "option temp=" + num(at.temperature_c) + "\n";
-    s += "alter RLOAD = " + num(load_ohm) + "\n";
+    s += "altermod DZENER BV=" + netlist_number(z.breakdown_v()) + "\n";
+    s += "alter V1 dc = " + sign + netlist_number(at.input_v) + "\n";
+    s += "alter R1 = " + netlist_number(at.r1_ohm) + "\n";
+    s += "option temp=" + netlist_number(at.temperature_c) + "\n";
+    s += "alter RLOAD = " + netlist_number(load_ohm) + "\n";
     s += "echo " + std::string(kCornerMark) + c.name + "\nop\n" + std::string(kOperatingPointPrint) + "\n" +
          std::string(kLoadCurrentPrint) + "\n";
-    s += "alter RLOAD = " + num(shorted) + "\n";
+    s += "alter RLOAD = " + netlist_number(shorted) + "\n";
     s += "echo " + std::string(kCornerMark) + c.name + " shorted\nop\n" + std::string(kOperatingPointPrint) +
          "\n" + std::string(kLoadCurrentPrint) + "\n";
   }
   // Back to the nominal circuit for what follows.
   const TransistorRating& t = *r.q1.rating;
-  s += "altermod " + std::string(t.part) + " BF=" + num(t.bf) + " IS=" + num(t.is_a) + " VAF=0 XTB=0\n";
-  s += "altermod DZENER BV=" + num(zener.breakdown_v()) + "\n";
-  s += "alter V1 dc = " + sign + num(r.input_v) + "\nalter R1 = " + num(r.r1.resistance_ohm) + "\n";
-  s += "option temp=" + num(kModelTemperatureC) + "\n";
+  s += "altermod " + std::string(t.part) + " BF=" + netlist_number(t.bf) + " IS=" + netlist_number(t.is_a) +
+       " VAF=0 XTB=0\n";
+  s += "altermod DZENER BV=" + netlist_number(zener.breakdown_v()) + "\n";
+  s += "alter V1 dc = " + sign + netlist_number(r.input_v) +
+       "\nalter R1 = " + netlist_number(r.r1.resistance_ohm) + "\n";
+  s += "option temp=" + netlist_number(kModelTemperatureC) + "\n";
   return s;
 }
 
@@ -136,10 +140,10 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
                     (negative ? "negative" : "positive") + " regulator needs " + (negative ? "a PNP" : "an NPN")};
   }
   if (output_v / load_a < kLeastLoadOhm) {
-    return {"", "the load, " + num(output_v) + " V / " + num(load_a) + " A = " + num(output_v / load_a) +
-                    " ohm, is below " + num(kLeastLoadOhm) +
+    return {"", "the load, " + netlist_number(output_v) + " V / " + netlist_number(load_a) + " A = " +
+                    netlist_number(output_v / load_a) + " ohm, is below " + netlist_number(kLeastLoadOhm) +
                     " ohm: ngspice would not converge on it in reasonable time (outputs from " +
-                    num(kLeastLoadOhm * load_a) + " V can be simulated at this current)"};
+                    netlist_number(kLeastLoadOhm * load_a) + " V can be simulated at this current)"};
   }
   const EnvelopeFigures range = envelope_figures(design, envelope);
   const std::string sign = negative ? "-" : "";
@@ -154,23 +158,25 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   const bool fused = p.supply_net == kProtectNetSupply;
   std::string s;
   s += "* vesk emitter-follower regulator, " + std::string(negative ? "negative" : "positive") + ": " + sign +
-       num(input_v) + " V in, " + sign + num(output_v) + " V out, " + num(load_a) + " A load\n";
+       netlist_number(input_v) + " V in, " + sign + netlist_number(output_v) + " V out, " +
+       netlist_number(load_a) + " A load\n";
   // With the supply, V1 stands between the reservoir and the input: its DC
   // value for the DC analyses, 0 V for the transient (supply_netlist.h).
   const std::string v1_low = range.supply ? std::string(kReservoirNode) : "0";
-  s += "V1 " + std::string(fused ? "supply" : "in") + " " + v1_low + " DC " + sign + num(input_v) + " AC 1\n";
+  s += "V1 " + std::string(fused ? "supply" : "in") + " " + v1_low + " DC " + sign + netlist_number(input_v) +
+       " AC 1\n";
   if (range.supply) s += supply_elements(*range.supply, negative);
-  s += "R1 in base " + num(r1_ohm) + "\n";
+  s += "R1 in base " + netlist_number(r1_ohm) + "\n";
   // The zener is reverse-biased: cathode towards the supply's polarity.
   s += negative ? "D1 base 0 " + zener_model + "\n" : "D1 0 base " + zener_model + "\n";
-  s += "C1 out 0 " + num(kFilterCapacitanceF) + "\n";
+  s += "C1 out 0 " + netlist_number(kFilterCapacitanceF) + "\n";
   s += "Q1 in base " + node(p.q1_emitter_net) + " " + std::string(t->part) + "\n";
   s += protection_lines(p);
-  s += "RLOAD out 0 " + num(load_ohm) + "\n";
+  s += "RLOAD out 0 " + netlist_number(load_ohm) + "\n";
   // The zener holds its voltage at the design's 50 mA (IBV), with its dynamic
   // resistance there made up of the junction's kT/q / I and RS.
-  s += ".model " + zener_model + " D(BV=" + num(zener.breakdown_v()) + " IBV=" + num(kZenerCurrentA) +
-       " RS=" + num(zener.series_ohm()) + ")\n";
+  s += ".model " + zener_model + " D(BV=" + netlist_number(zener.breakdown_v()) +
+       " IBV=" + netlist_number(kZenerCurrentA) + " RS=" + netlist_number(zener.series_ohm()) + ")\n";
   s += transistor_model(*t);
   for (const ProtectionPart& part : p.parts) {
     if (part.kind == PartKind::Transistor) s += transistor_model(*find_transistor_rating(part.value));
@@ -179,13 +185,14 @@ SpiceNetlist spice_netlist(const DesignState& design, const ReportEnvelope& enve
   s += ".control\nset width=300\nset nobreak\nop\n" + std::string(kOperatingPointPrint) + "\n";
   s += "save " + std::string(kSweepVectors) + "\n";
   s += "echo " + std::string(kLineSweepMark) + "\n";
-  s += "dc V1 0 " + sign + num(sweep_top_v) + " " + sign + num(sweep_top_v / kSweepSteps) + "\n";
+  s += "dc V1 0 " + sign + netlist_number(sweep_top_v) + " " + sign + netlist_number(sweep_top_v / kSweepSteps) +
+       "\n";
   s += "print " + std::string(kSweepVectors) + "\n";
   s += "echo " + std::string(kLoadSweepMark) + "\n";
-  s += "dc RLOAD " + num(load_ohm) + " " + num(kLightLoadFactor * load_ohm) + " " +
-       num((kLightLoadFactor - 1) * load_ohm / kSweepSteps) + "\n";
+  s += "dc RLOAD " + netlist_number(load_ohm) + " " + netlist_number(kLightLoadFactor * load_ohm) + " " +
+       netlist_number((kLightLoadFactor - 1) * load_ohm / kSweepSteps) + "\n";
   s += "print " + std::string(kSweepVectors) + "\n";
-  s += "alter RLOAD = " + num(std::min(kShortedLoadOhm, load_ohm / 100)) + "\n";
+  s += "alter RLOAD = " + netlist_number(std::min(kShortedLoadOhm, load_ohm / 100)) + "\n";
   s += "echo " + std::string(kShortMark) + "\n";
   s += "op\n" + std::string(kOperatingPointPrint) + "\n" + std::string(kLoadCurrentPrint) + "\n";
   if (report != nullptr && report->analysed) s += corner_lines(*report, zener, load_ohm, sign);

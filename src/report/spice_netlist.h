@@ -16,6 +16,9 @@
 
 namespace vesk {
 
+// A number as the netlists write it: six significant digits.
+std::string netlist_number(double value);
+
 inline constexpr double kFilterCapacitanceF = 100e-6;
 // Steps of each sweep. The load sweep runs the load resistor from full load
 // to kLightLoadFactor times its value (a tenth of the load).

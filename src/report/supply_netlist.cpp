@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "report/rectifier_model.h"
+#include "report/spice_netlist.h"
 
 namespace vesk {
 namespace {
-
-std::string num(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
 
 // The rectifier's diodes, anode first: towards the reservoir for a positive
 // supply, away from it for a negative one.
@@ -45,54 +40,58 @@ std::string tran_measures(std::string_view mark, bool centre_tap) {
 std::string supply_elements(const SupplyFigures& s, bool negative) {
   const bool tap = s.asked.rectifier == Rectifier::CentreTap;
   const double peak = std::numbers::sqrt2 * s.open_circuit_vrms;
-  const std::string sine = " SIN(0 " + num(peak) + " " + num(s.asked.mains_hz) + ")\n";
+  const std::string sine = " SIN(0 " + netlist_number(peak) + " " + netlist_number(s.asked.mains_hz) + ")\n";
   std::string out;
-  out += "* supply: " + num(s.asked.mains_v) + " V " + num(s.asked.mains_hz) + " Hz mains, F0 T " + num(s.fuse_a) +
+  out += "* supply: " + netlist_number(s.asked.mains_v) + " V " + netlist_number(s.asked.mains_hz) +
+         " Hz mains, F0 T " + netlist_number(s.fuse_a) +
          " A in the primary (not simulated: T1 is referred to its secondary), T1 " + (tap ? "2 x " : "") +
-         num(s.secondary_vrms) + " V " + num(s.va_rating) + " VA, open circuit " + num(s.open_circuit_vrms) +
-         " V behind " + num(s.source_ohm) + " ohm, C0 " + num(s.capacitance_f * 1e6) + " uF\n";
+         netlist_number(s.secondary_vrms) + " V " + netlist_number(s.va_rating) + " VA, open circuit " +
+         netlist_number(s.open_circuit_vrms) + " V behind " + netlist_number(s.source_ohm) + " ohm, C0 " +
+         netlist_number(s.capacitance_f * 1e6) + " uF\n";
   if (tap) {
     out += "VT1A t1a 0" + sine + "VT1B 0 t1b" + sine;
-    out += "RT1A t1a ac1 " + num(s.source_ohm) + "\nRT1B t1b ac2 " + num(s.source_ohm) + "\n";
+    out +=
+        "RT1A t1a ac1 " + netlist_number(s.source_ohm) + "\nRT1B t1b ac2 " + netlist_number(s.source_ohm) + "\n";
     out += diode("D2", "ac1", "res", negative) + diode("D3", "ac2", "res", negative);
   } else {
-    out += "VT1 t1 ac2" + sine + "RT1 t1 ac1 " + num(s.source_ohm) + "\n";
+    out += "VT1 t1 ac2" + sine + "RT1 t1 ac1 " + netlist_number(s.source_ohm) + "\n";
     // The floating secondary gets a reference to ground.
     out += "RREF ac2 0 1e6\n";
     out += diode("D2", "ac1", "res", negative) + diode("D3", "ac2", "res", negative);
     out += diode("D4", "0", "ac1", negative) + diode("D5", "0", "ac2", negative);
   }
-  out += "C0 res 0 " + num(s.capacitance_f) + "\n";
+  out += "C0 res 0 " + netlist_number(s.capacitance_f) + "\n";
   out += "RDC res 0 1e-3\n";
   const RectifierPart& d = *s.diode_law;
-  out +=
-      ".model DRECT D(IS=" + num(d.saturation_a()) + " N=" + num(d.emission) + " RS=" + num(d.series_ohm) + ")\n";
-  out += ".ic v(res)=" + std::string(negative ? "-" : "") + num(s.nominal.mean_v) + "\n";
+  out += ".model DRECT D(IS=" + netlist_number(d.saturation_a()) + " N=" + netlist_number(d.emission) +
+         " RS=" + netlist_number(d.series_ohm) + ")\n";
+  out += ".ic v(res)=" + std::string(negative ? "-" : "") + netlist_number(s.nominal.mean_v) + "\n";
   return out;
 }
 
 std::string ripple_analyses(const EnvelopeFigures& e, double load_ohm) {
-  std::string out = "alter RLOAD = " + num(load_ohm) + "\n";
+  std::string out = "alter RLOAD = " + netlist_number(load_ohm) + "\n";
   out += "echo " + std::string(kRippleAcMark) + "\n";
-  out += "ac lin 1 " + num(e.ripple_hz) + " " + num(e.ripple_hz) + "\n";
+  out += "ac lin 1 " + netlist_number(e.ripple_hz) + " " + netlist_number(e.ripple_hz) + "\n";
   out += "let gain = mag(v(out))\necho " + std::string(kRippleAcMark) + " $&gain\n";
   if (!e.supply) return out;
   const SupplyFigures& s = *e.supply;
   const bool tap = s.asked.rectifier == Rectifier::CentreTap;
   const double period = 1 / s.asked.mains_hz;
-  const std::string tran = "tran " + num(period / kStepsPerPeriod) + " " +
-                           num(period * (kSettlePeriods + kMeasuredPeriods)) + " " + num(period * kSettlePeriods) +
-                           " " + num(period / kStepsPerPeriod) + "\n";
+  const std::string tran = "tran " + netlist_number(period / kStepsPerPeriod) + " " +
+                           netlist_number(period * (kSettlePeriods + kMeasuredPeriods)) + " " +
+                           netlist_number(period * kSettlePeriods) + " " +
+                           netlist_number(period / kStepsPerPeriod) + "\n";
   out += "save v(res) v(out) @d1[id] " + std::string(tap ? "vt1a" : "vt1") + "#branch\n";
   out += "alter RDC = 1e12\nalter V1 dc = 0\noption reltol=1e-4\n";
   out += tran + tran_measures(kSupplyNominalMark, tap);
   // Low mains, C0 at its low tolerance.
   const double low_peak = std::numbers::sqrt2 * s.open_circuit_vrms * (1 - s.asked.low_tolerance);
-  const std::string sine = "[ 0 " + num(low_peak) + " " + num(s.asked.mains_hz) + " ]";
+  const std::string sine = "[ 0 " + netlist_number(low_peak) + " " + netlist_number(s.asked.mains_hz) + " ]";
   const std::vector<std::string> sources =
       tap ? std::vector<std::string>{"VT1A", "VT1B"} : std::vector<std::string>{"VT1"};
   for (const std::string& source : sources) out += "alter @" + source + "[sin] = " + sine + "\n";
-  out += "alter C0 = " + num(s.capacitance_f * (1 - kCapacitorTolerance)) + "\n";
+  out += "alter C0 = " + netlist_number(s.capacitance_f * (1 - kCapacitorTolerance)) + "\n";
   out += tran + tran_measures(kSupplyLowMark, tap);
   return out;
 }
