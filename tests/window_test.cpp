@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/font.h"
-#include "host/window/render_frame.h"
+#include "host/render_frame.h"
 #ifdef VESK_HAVE_WINDOW
 #include "host/window/key_map.h"
 #endif

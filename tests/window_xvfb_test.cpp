@@ -24,7 +24,7 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "design/design_state.h"
-#include "host/window/render_frame.h"
+#include "host/render_frame.h"
 #include "present/schematic.h"
 #include "support/child_process.h"
 #include "support/scratch.h"

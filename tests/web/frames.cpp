@@ -13,7 +13,7 @@
 #include "app/program.h"
 #include "console/key_script.h"
 #include "host/headless/headless_host.h"
-#include "host/window/render_frame.h"
+#include "host/render_frame.h"
 
 namespace {
 

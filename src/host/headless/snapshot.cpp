@@ -1,7 +1,7 @@
 #include "host/headless/snapshot.h"
 
 #include "console/screen_text.h"
-#include "host/headless/json_text.h"
+#include "design/design_json.h"
 
 namespace vesk {
 namespace {

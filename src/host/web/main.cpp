@@ -10,9 +10,9 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "host/design_link.h"
+#include "host/render_frame.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keys.h"
-#include "host/window/render_frame.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "design/design_json.h"
 #include "export/kicad_export.h"
 #include "host/design_link.h"
-#include "host/headless/json_text.h"
 #include "present/component_panel.h"
 #include "present/schematic_svg.h"
 #include "report/bought_zener.h"

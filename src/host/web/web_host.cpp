@@ -10,10 +10,10 @@
 
 #include "console/cp437.h"
 #include "console/graphics.h"
+#include "host/render_frame.h"
 #include "host/web/screen_reader_text.h"
 #include "host/web/web_design.h"
 #include "host/web/web_keys.h"
-#include "host/window/render_frame.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/window/render_frame.h"
+#include "host/render_frame.h"
 
 namespace vesk {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/headless/json_text.h"
+#include "design/design_json.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The console as the display shows it; see render_frame.h.
-#include "host/window/render_frame.h"
+#include "host/render_frame.h"
 
 #include <algorithm>
 #include <array>

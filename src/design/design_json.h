@@ -1,4 +1,4 @@
-// The small pieces of JSON text the runner and the batch command print: quoted
+// The small pieces of JSON text the runner, the batch command and the page print: quoted
 // strings (CP437 bytes decoded to UTF-8) and numbers with 9 significant digits,
 // enough to give back the same 32-bit float.
 #pragma once
