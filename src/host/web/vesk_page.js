@@ -97,6 +97,7 @@ const vesk_page = (() => {
     canvas.style.top = (Math.floor((boxH - frameH) / 2) / ratio) + 'px';
     stage.style.width = Math.max(viewW, (left + boxW + ring) / ratio) + 'px';
     stage.style.height = ((boxH + 2 * ring) / ratio) + 'px';
+    box.classList.add('fitted');
   }
 
   // ---- drawing ----
@@ -306,7 +307,10 @@ const vesk_page = (() => {
   // counts: what an input method composes reaches the program once, at its end.
   function onInput(event) {
     if (event.isComposing || event.inputType === 'insertCompositionText') return;
-    const data = event.data;
+    // A paste was typed by onPaste; a text dropped on the field is typed here.
+    const dropped = event.inputType === 'insertFromDrop' && event.dataTransfer;
+    const data = dropped ? event.dataTransfer.getData('text/plain') : event.inputType === 'insertFromPaste' ? null
+                                                                                                            : event.data;
     if (!Module.calledRun) {
       if (data) early.push(data);
     } else if (ended) {
@@ -338,8 +342,9 @@ const vesk_page = (() => {
     showLine();
   }
 
+  // The field takes the paste too, as any field does; its input event is
+  // then passed over and the program's line shown again.
   function onPaste(event) {
-    event.preventDefault();
     const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
     if (!Module.calledRun) early.push(text);
     else if (!ended) deliverText(text);
