@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -540,27 +541,43 @@ std::string check_design_options(BatchDesignOptions& o) {
 
 namespace {
 
-// A design at a trial input, quietly: nullopt when the screens refuse it,
-// with their reason in refusal.
-std::optional<DesignState> trial_design(const BatchDesignOptions& o, const std::filesystem::path& drive_c,
-                                        const std::string& input, std::string& refusal) {
+// A design pass with no screen: the program, its console and the batch host,
+// at the entry screen of the options' polarity.
+struct BatchPass {
   Program program;
-  program.drive_c = drive_c;
   Console con;
   BatchHost host;
-  con.host = &host;
-  begin_unattended_pass(con, program, o.positive ? kPositiveSelection : kNegativeSelection);
-  const Answer answers[] = {
+  BatchPass(const BatchDesignOptions& o, const std::filesystem::path& drive_c) {
+    program.drive_c = drive_c;
+    con.host = &host;
+    begin_unattended_pass(con, program, o.positive ? kPositiveSelection : kNegativeSelection);
+  }
+  BatchPass(const BatchPass&) = delete;
+  BatchPass& operator=(const BatchPass&) = delete;
+};
+
+// The entry screen's answers, in its order, with `input` as the input voltage.
+std::array<Answer, 4> entry_answers(const BatchDesignOptions& o, const std::string& input) {
+  return {{
       {"--input", EntryQuestion::InputVoltage, &input},
       {"--output", EntryQuestion::OutputVoltage, &*o.output},
       {"--current", EntryQuestion::LoadCurrent, &*o.current},
       {"--tolerance", EntryQuestion::Tolerance, o.tolerance ? &*o.tolerance : nullptr},
-  };
+  }};
+}
+
+// A design at a trial input, quietly: nullopt when the screens refuse it,
+// with their reason in refusal.
+std::optional<DesignState> trial_design(const BatchDesignOptions& o, const std::filesystem::path& drive_c,
+                                        const std::string& input, std::string& refusal) {
+  BatchPass pass(o, drive_c);
+  Program& program = pass.program;
+  Console& con = pass.con;
   try {
-    for (const Answer& a : answers) {
+    for (const Answer& a : entry_answers(o, input)) {
       if (!store_answer(con, program.design, a, &refusal)) return std::nullopt;
     }
-    host.expect_panel(std::nullopt);
+    pass.host.expect_panel(std::nullopt);
     finish_design_pass(con, program);
   } catch (const ProgramExit& exit) {
     refusal = exit.message;
@@ -623,22 +640,14 @@ int run_batch_design(const BatchDesignOptions& options, const std::filesystem::p
     }
   }
   const BatchDesignOptions& o = picked ? *picked : options;
-  Program program;
-  program.drive_c = drive_c;
-  Console con;
-  BatchHost host;
-  con.host = &host;
-  begin_unattended_pass(con, program, o.positive ? kPositiveSelection : kNegativeSelection);
+  BatchPass pass(o, drive_c);
+  Program& program = pass.program;
+  Console& con = pass.con;
+  BatchHost& host = pass.host;
   DesignState& design = program.design;
 
-  const Answer answers[] = {
-      {"--input", EntryQuestion::InputVoltage, &*o.input},
-      {"--output", EntryQuestion::OutputVoltage, &*o.output},
-      {"--current", EntryQuestion::LoadCurrent, &*o.current},
-      {"--tolerance", EntryQuestion::Tolerance, o.tolerance ? &*o.tolerance : nullptr},
-  };
   try {
-    for (const Answer& a : answers) {
+    for (const Answer& a : entry_answers(o, *o.input)) {
       if (!store_answer(con, design, a)) return kDesignRefused;
     }
     if (const std::string problem = check_input_in_range(o, design); !problem.empty()) {
