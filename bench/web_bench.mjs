@@ -1,8 +1,8 @@
 // The browser page's figures in headless Chromium (Debian's chromium, through
 // playwright-core): the time from navigation to the first complete title
 // screen, the time from a key to its echo on the canvas, a paste of 20000
-// characters (how long it takes and the longest frame meanwhile), and the
-// page's size.
+// characters (how long it takes and the longest frame meanwhile), a change in
+// the form to the design redone, and the page's size.
 // Not a test; see bench/README.md.
 //   node bench/web_bench.mjs [PAGE] [--runs N]
 // PAGE defaults to the web preset's build/web/share/vesk/web/vesk.html.
@@ -12,7 +12,8 @@ import {fileURLToPath, pathToFileURL} from 'node:url';
 
 import {chromiumOrSkip, launch, pageStats, pressAndSettle} from '../tests/web/page_support.mjs';
 
-const kGoals = {firstScreenMs: 300, keyToEchoMs: 16, pageBytes: 1.5e6, burstMs: 1000, burstFrameMs: 50};
+const kGoals = {firstScreenMs: 300, keyToEchoMs: 16, pageBytes: 1.5e6, burstMs: 1000, burstFrameMs: 50,
+                formChangeMs: 50};
 const kBurstChars = 20000;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -118,6 +119,25 @@ for (let i = 0; i < Math.max(3, Math.floor(runs / 4)); ++i) {
   bursts.push(tookMs);
   burstFrames.push(longestFrameMs);
 }
+
+// A change in the form to the design redone: the parts, the review, the
+// files and the schematic's picture updated (all before the input event's
+// handler returns). The load current stepped through ten values.
+await tab.evaluate(() => {
+  for (const [id, value] of [['form-input', '12'], ['form-output', '5'], ['form-tolerance', '5']]) {
+    document.getElementById(id).value = value;
+  }
+});
+const formChanges = [];
+for (let i = 0; i < runs; ++i) {
+  formChanges.push(await tab.evaluate((amps) => {
+    const field = document.getElementById('form-current');
+    const began = performance.now();
+    field.value = amps;
+    field.dispatchEvent(new Event('input', {bubbles: true}));
+    return performance.now() - began;
+  }, String(0.1 + (i % 10) * 0.2)));
+}
 await browser.close();
 
 const bytes = fs.statSync(page).size;
@@ -127,6 +147,7 @@ const figures = [
   ['key to the next animation frame after the echo, ms', toFrame, kGoals.keyToEchoMs],
   [`paste of ${kBurstChars} characters, all taken, ms`, bursts, kGoals.burstMs],
   ['longest frame during that paste, ms', burstFrames, kGoals.burstFrameMs],
+  ['form change to the design redone, ms', formChanges, kGoals.formChangeMs],
 ];
 console.log(`page: ${page}`);
 console.log(`runs: ${runs} navigations, ${runs * 2} keys`);

@@ -285,6 +285,44 @@ describe('vesk.html from file://', () => {
     }
   });
 
+  test('the form beside the console: the screen\'s rules and refusals, the same design, the answers shared',
+       async () => {
+    const {page, context, seen} = await openPage();
+    // Each change: the field, what is typed, then the refusal beside each field
+    // (none yet beside a question not answered).
+    const steps = [
+      ['#form-input', '70', ["Input voltage can't be more then 60 Vdc.", '', '', '']],
+      ['#form-input', '12', ['', '', '', '']],
+      ['#form-output', '11', ['', 'Should be at least 3 volts less then supply voltage.', '', '']],
+      ['#form-output', '5', ['', '', '', '']],
+      ['#form-current', 'M', ['', '', 'An answer beginning with M asks for the MAIN MENU.', '']],
+      ['#form-current', '1', ['', '', '', '']],
+    ];
+    for (const [field, typed, refusals] of steps) {
+      await page.fill(field, typed);
+      assert.deepEqual(await page.$$eval('.refusal', (spans) => spans.map((s) => s.textContent)), refusals,
+                       `${field} = ${typed}`);
+    }
+    assert.equal(await page.isVisible('#tools'), true, 'all taken: the design is there at once');
+    await page.fill('#form-tolerance', '5');
+    const args = ['--positive', '--input', '12', '--output', '5', '--current', '1', '--tolerance', '5'];
+    assert.equal(await page.textContent('#parts'), vesk(['design', ...args]).toString());
+    assert.equal((await download(page, '#save-json')).bytes.toString(), vesk(['design', ...args, '--json']).toString());
+    assert.equal(await page.evaluate(() => location.hash), '#v1;p;in=12;out=5;i=1;t=5');
+
+    // A design on the console puts its answers in the form.
+    await page.focus('#typing');
+    for (const press of keyPresses('{Enter}2{Enter}-20{Enter}-12{Enter}0.5{Enter}10{Enter}')) {
+      await pressAndSettle(page, press);
+    }
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('form').elements.polarity.value,
+                                                ...['input', 'output', 'current', 'tolerance'].map(
+                                                    (n) => document.getElementById('form-' + n).value)]),
+                     ['n', '-20', '-12', '0.5', '10']);
+    assertNothingLeftThePage(seen);
+    await context.close();
+  });
+
   test('a tap opens the on-screen keyboard, and what it types is taken as keys', async () => {
     const {page, context, seen} = await openPage({hasTouch: true});
     await page.keyboard.press('Enter');

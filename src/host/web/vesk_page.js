@@ -47,7 +47,7 @@ const vesk_page = (() => {
   // first wait came and the last frame was drawn, frames drawn, the times
   // the program gave the browser its event loop back amid a burst.
   const stats = {waits: 0, keysTaken: 0, idle: false, beeps: 0, firstWaitMs: -1, presents: 0, lastPresentMs: -1,
-                 slices: 0};
+                 slices: 0, formDesigns: 0};
 
   // ---- the screen's size ----
   // How large the screen is drawn, in device pixels per frame pixel, for an
@@ -427,12 +427,57 @@ const vesk_page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
+  // ---- the form beside the console ----
+  const form = document.getElementById('form');
+  const formFields = ['input', 'output', 'current', 'tolerance'].map((n) => document.getElementById('form-' + n));
+  const formRefusals = ['input', 'output', 'current', 'tolerance'].map(
+      (n) => document.getElementById('form-' + n + '-refusal'));
+  const kFramePixels = kFrameWidthPx * kTallestFramePx;
+
+  // The form's answers through the console's own design pass: the screen's
+  // refusal beside each answer it refuses; when it takes them all, the design
+  // finished as the console finishes one.
+  function formChanged() {
+    if (!Module.calledRun) return;
+    const polarity = form.elements.polarity.value === 'n' ? 'n' : 'p';
+    const text = [polarity, ...formFields.map((f) => f.value.replace(/[\r\n]/g, ' '))].join('\n');
+    Module.stringToUTF8(text, Module._vesk_form_buffer(), Module._vesk_form_bytes());
+    const made = JSON.parse(Module.UTF8ToString(Module._vesk_form()));
+    // A question not yet answered is not refused yet (the tolerance may stay empty).
+    formFields.forEach((field, i) => {
+      const refusal = field.value === '' && i < 3 ? '' : made.refusals[i];
+      formRefusals[i].textContent = refusal;
+      field.setAttribute('aria-invalid', refusal ? 'true' : 'false');
+    });
+    document.getElementById('form-stop').textContent = made.stop;
+    if (made.finished) {
+      const at = Module._vesk_form_pixels();
+      const palette = Module._vesk_palette();
+      designFinished({pixels: Module.HEAPU8.slice(at, at + kFramePixels), widthPx: kFrameWidthPx,
+                      palette: Module.HEAPU8.slice(palette, palette + 48), files: made.files}, true);
+    }
+    stats.formDesigns += 1;
+  }
+
+  // A design finished on the console puts its answers in the form.
+  function fillForm(link) {
+    const parts = link.split(';');
+    form.elements.polarity.value = parts[1];
+    const answers = Object.fromEntries(parts.slice(2).map((p) => p.split('=')));
+    ['in', 'out', 'i', 't'].forEach((key, i) => { formFields[i].value = answers[key] ?? ''; });
+    formRefusals.forEach((r) => { r.textContent = ''; });
+  }
+
+  form.addEventListener('input', formChanged);
+  form.addEventListener('submit', (event) => event.preventDefault());
+
   let picture = null;
   // The finished design: the schematic's colour numbers and its width, the
   // palette, and the text of every file (empty, with the reason why, when the
   // design cannot be written as one).
-  function designFinished(finished) {
+  function designFinished(finished, fromForm = false) {
     design = finished;
+    if (!fromForm) fillForm(finished.files.link);
     const files = finished.files;
     for (const d of kDownloads) {
       if (d.file === null) continue;

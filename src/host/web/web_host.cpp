@@ -118,12 +118,17 @@ std::string today() {
 
 }  // namespace
 
+std::array<uint8_t, 48> WebHost::palette() { return palette_bytes(); }
+
+std::string WebHost::files_json(const DesignState& design, const Console& screen) {
+  return design_files_json(design, screen, ExportSettings{{}, today(), VESK_VERSION});
+}
+
 void WebHost::send_design() {
   designs_sent_ = program_.designs_finished;
   const std::array<uint8_t, 48> palette = palette_bytes();
-  page_design_finished(
-      shown_->pixels.data(), kWidthPx, kHeightPx, palette.data(), static_cast<int>(palette.size()),
-      design_files_json(program_.design, *shown_, ExportSettings{{}, today(), VESK_VERSION}).c_str());
+  page_design_finished(shown_->pixels.data(), kWidthPx, kHeightPx, palette.data(),
+                       static_cast<int>(palette.size()), files_json(program_.design, *shown_).c_str());
 }
 
 void WebHost::waiting(const Console& con, WaitKind kind) {

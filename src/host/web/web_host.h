@@ -9,6 +9,7 @@
 // without a wait and without a picture each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ class WebHost final : public Host {
 
   // The host of the program running now (the page asks it for pictures).
   static WebHost* running();
+
+  // The files of a finished design (web_design.h) with today's date and
+  // vesk's version, as the page offers them.
+  static std::string files_json(const DesignState& design, const Console& screen);
+  // The palette as a PNG's PLTE chunk holds it: R, G, B for each of the 16 colours.
+  static std::array<uint8_t, 48> palette();
 
  private:
   void changed(const Console& con);
