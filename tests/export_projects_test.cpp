@@ -266,12 +266,13 @@ TEST(ExportProjects, ThePartsListReadsInPythonWithAPartNumberForEveryNamedPart) 
   };
   // 20 V to 12 V at 1 A: a 2N3055 on a heat sink, with its insulating kit.
   // From 230 V mains with the current limit: the supply's fuse, transformer,
-  // bridge and reservoir, and the limit's sense resistor and transistor.
+  // bridge and reservoir, its mains terminal, and the limit's sense resistor
+  // and transistor.
   const Case cases[] = {
       {"heat sink", {"--positive", "--input", "20", "--output", "12", "--current", "1"}, {"HS1", "HS1-K"}},
       {"mains and limit",
        {"--positive", "--output", "5", "--current", "1", "--mains", "230/50", "--protect", "limit"},
-       {"HS1", "HS1-K", "RS", "Q2", "F0", "T1", "BR1", "C0"}},
+       {"HS1", "HS1-K", "RS", "Q2", "F0", "T1", "BR1", "C0", "J3"}},
   };
   const char* script = R"(
 import csv, json, sys

@@ -1,6 +1,7 @@
 // Symbols, footprints and the ratings the exports give each part.
 #include "export/export_parts.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "design/compute.h"
+#include "export/added_parts.h"
 #include "export/kicad_symbols.h"
 #include "report/bought_zener.h"
 #include "report/design_report.h"
@@ -147,18 +149,10 @@ ExportPart resistor(const DesignState& design, const AdvisedRating& advice) {
   p.value = ohms_value(design.standard_resistance);
   p.library = "Device";
   p.symbol = "R";
-  const double rating = advice.rating_w;
-  const SizeByRating* body = body_for(kResistorBodies, rating);
-  p.footprint = body != nullptr ? std::string(body->footprint) : "";
-  p.package = body != nullptr ? std::string(body->package) : "chassis mount";
-  p.rating = rating > 0 ? format_rating_w(rating) : "above 100 W: none sold";
-  p.rated_w = rating > 0 ? num(rating) : "";
+  fit_resistor_body(p, advice.rating_w);
   p.part = "resistor " + format_quantity(design.standard_resistance, "ohm") + " " + p.rating;
-  p.manufacturer = "generic";
   p.dissipation = format_quantity(advice.dissipation_w, "W");
   p.tolerance = tolerance_text(design.tolerance_percent);
-  add_note(p, "generic: any maker's film or wirewound resistor of this value, tolerance and rating");
-  if (body == nullptr) add_note(p, "no footprint in the KiCad library for this rating");
   p.spice_primitive = "R";
   p.spice_model = num(design.standard_resistance);
   p.spice_nodes = "1 2";
@@ -384,10 +378,12 @@ void list_lines(std::vector<ExportPart>& out, const DesignReport& report,
     out.push_back(
         list_line("HS1", "heat sink for " + package, "none can do it: the transistor is over its rating", false));
   }
-  // The parts the report adds to the circuit (the protection chosen, the
-  // supply from the mains), fitted, until the schematic draws them.
+  // Any part the report adds that the files do not draw yet, fitted.
   for (const AdvisedRating& a : advice) {
     if (a.reference == "Q1" || a.reference == "D1" || a.reference == "R1") continue;
+    if (std::any_of(out.begin(), out.end(), [&](const ExportPart& p) { return p.reference == a.reference; })) {
+      continue;
+    }
     ExportPart p = list_line(a.reference, a.part, a.note, true);
     add_note(p, "not drawn on the schematic: add it there, or wire it on the board");
     // Semiconductors are bought by part number; the rest by value and rating.
@@ -441,6 +437,20 @@ std::string id_seed(const DesignState& design, const ExportSettings& settings) {
 
 }  // namespace
 
+std::string export_number(double value) { return num(value); }
+std::string export_ohms(double ohms) { return ohms_value(ohms); }
+
+void fit_resistor_body(ExportPart& p, double rating_w) {
+  const SizeByRating* body = body_for(kResistorBodies, rating_w);
+  p.footprint = body != nullptr ? std::string(body->footprint) : "";
+  p.package = body != nullptr ? std::string(body->package) : "chassis mount";
+  p.rating = rating_w > 0 ? format_rating_w(rating_w) : "above 100 W: none sold";
+  p.rated_w = rating_w > 0 ? num(rating_w) : "";
+  p.manufacturer = "generic";
+  add_note(p, "generic: any maker's film or wirewound resistor of this value, tolerance and rating");
+  if (body == nullptr) add_note(p, "no footprint in the KiCad library for this rating");
+}
+
 std::string netlist_net_name(std::string_view net) {
   if (net == kNetGround) return std::string(net);
   return "/" + std::string(net);
@@ -492,6 +502,8 @@ ExportParts export_parts(const DesignState& design, const ExportSettings& settin
                terminal(design, "J2", kNetOut, "OUT"),
                supply(design),
                load(design)};
+  std::vector<ExportPart> added = added_parts(report, advice, out.parts);
+  out.parts.insert(out.parts.end(), added.begin(), added.end());
   list_lines(out.parts, report, advice);
   out.spice_models = spice_models(spice_netlist(design, settings.envelope, bought.model).text);
   out.id_seed = id_seed(design, settings);

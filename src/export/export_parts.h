@@ -75,8 +75,8 @@ struct ExportSettings {
 inline constexpr const char* kProjectTo66 = "vesk:TO-66";
 
 struct ExportParts {
-  // R1, C1, D1, Q1, the terminals J1 and J2, the simulator's V1 and RL1, then
-  // the list's own lines.
+  // R1, C1, D1, Q1, the terminals J1 and J2, the simulator's V1 and RL1, the
+  // parts the protection and the supply add, then the list's own lines.
   std::vector<ExportPart> parts;
   // Each line of the SPICE netlist of what is built starting with ".model":
   // the models the simulator needs.

@@ -56,6 +56,14 @@ Placement place(std::string_view reference, bool negative) {
   return {reference, 132.08, 95.25, 0};  // RL1
 }
 
+// The regulator's own parts, drawn in the screen's topology.
+bool drawn(std::string_view reference) {
+  for (std::string_view r : {"R1", "C1", "D1", "Q1", "V1", "J1", "J2", "RL1"}) {
+    if (r == reference) return true;
+  }
+  return false;
+}
+
 constexpr std::array<Wire, 17> kWires{{
     {40.64, 71.12, 40.64, kRail},  // V1 + up to the rail
     {40.64, kRail, 50.8, kRail},   // to the VIN label
@@ -255,7 +263,7 @@ ExportText kicad_schematic(const DesignState& design, const ExportSettings& sett
     if (s != nullptr) out += embedded(*s);
   };
   for (const ExportPart& p : parts.parts) {
-    if (p.on_sheet) embed(p.library, p.symbol);
+    if (p.on_sheet && drawn(p.reference)) embed(p.library, p.symbol);
   }
   embed("power", "GND");
   embed("power", "PWR_FLAG");
@@ -281,7 +289,7 @@ ExportText kicad_schematic(const DesignState& design, const ExportSettings& sett
 
   std::vector<std::pair<std::string, std::string>> instances;
   for (const ExportPart& p : parts.parts) {
-    if (p.on_sheet) symbol_instance(out, ids, p, place(p.reference, negative), instances);
+    if (p.on_sheet && drawn(p.reference)) symbol_instance(out, ids, p, place(p.reference, negative), instances);
   }
   int power = 0;
   for (const Spot& g : kGrounds) {
