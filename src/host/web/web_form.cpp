@@ -61,6 +61,9 @@ FormDesign form_design(const DesignLink& answers, const std::filesystem::path& d
       }
       all_taken = all_taken && out.refusals[i].empty();
     }
+    // The output is judged against the input: while the input stands refused,
+    // the screen would never get to the output.
+    if (!out.refusals[0].empty()) out.refusals[1].clear();
     if (all_taken) {
       finish_design_pass(con, program);
       out.finished = true;
