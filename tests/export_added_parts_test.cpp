@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/kicad_reader.h"
 #include "support/run_process.h"
 
@@ -142,6 +144,66 @@ TEST(ExportAddedParts, TheNetlistJoinsEachAddedPartToItsNets) {
       const std::string file = "/usr/share/kicad/footprints/" + fp.substr(0, fp.find(':')) + ".pretty/" +
                                fp.substr(fp.find(':') + 1) + ".kicad_mod";
       EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+  }
+}
+
+// The project's board, loaded with KiCad's own Python module: every part of
+// the netlist that has a footprint stands on the board, linked to its symbol,
+// each pad on the netlist's net for its pin, no two parts' bodies overlapping
+// and all inside the board's outline.
+TEST(ExportAddedParts, TheBoardPlacesTheAddedPartsOnTheirNets) {
+  if (!std::filesystem::exists("/usr/lib/python3/dist-packages/pcbnew.py")) {
+    GTEST_SKIP() << "KiCad's Python module is not installed (scripts/deps.sh)";
+  }
+  const char* script = R"(
+import json, sys, pcbnew
+board = pcbnew.LoadBoard(sys.argv[1])
+edge = board.GetBoardEdgesBoundingBox()
+parts, boxes = {}, []
+for f in board.GetFootprints():
+    box = f.GetBoundingBox(False, False)
+    parts[f.GetReference()] = {'path': f.GetPath().AsString(),
+                               'inside': edge.Contains(box.GetOrigin()) and edge.Contains(box.GetEnd()),
+                               'pads': [[p.GetNumber(), p.GetNetname()] for p in f.Pads()]}
+    boxes.append((f.GetReference(), box))
+overlaps = [a + ' ' + b for i, (a, p) in enumerate(boxes) for (b, q) in boxes[i + 1:] if p.Intersects(q)]
+print(json.dumps({'parts': parts, 'overlaps': overlaps}))
+)";
+  // clang-format off
+  const std::vector<std::string> designs[] = {
+      {"--positive", "--output", "5", "--current", "1", "--mains", "230/50", "--protect", "limit", "--ripple-out", "0.01"},
+      {"--positive", "--input", "20", "--output", "12", "--current", "1", "--protect", "foldback"},
+      {"--negative", "--output", "-12", "--current", "0.5", "--mains", "120/60", "--rectifier", "centre-tap",
+       "--protect", "fuse"},
+  };
+  // clang-format on
+  for (const std::vector<std::string>& d : designs) {
+    SCOPED_TRACE(d.back());
+    ScratchDir dir;
+    std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
+    args.insert(args.end(), d.begin(), d.end());
+    args.insert(args.end(), {"--kicad-net", (dir / "a.net").string(), "--kicad-project", (dir / "p").string()});
+    const ProcessResult r = run_process(kVesk, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Netlist netlist = read_netlist(dir / "a.net");
+    const ProcessResult py = run_process(
+        "/usr/bin/env", {"HOME=" + dir.path().string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                         "XDG_CACHE_HOME=" + (dir / "cache").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
+                         "/usr/bin/python3", "-c", script, (dir / "p" / "p.kicad_pcb").string()});
+    ASSERT_EQ(py.status, 0) << py.err;
+    const nlohmann::json got = nlohmann::json::parse(py.out.substr(py.out.find('{')));
+    EXPECT_EQ(got["overlaps"], nlohmann::json::array()) << py.out;
+    for (const auto& [ref, footprint] : netlist.footprints) {
+      SCOPED_TRACE(ref);
+      if (footprint.empty()) continue;
+      ASSERT_TRUE(got["parts"].contains(ref)) << py.out;
+      const auto& part = got["parts"][ref];
+      EXPECT_EQ(part["path"], "/" + netlist.stamps.at(ref));
+      EXPECT_TRUE(part["inside"].get<bool>());
+      for (const auto& pad : part["pads"]) {
+        EXPECT_EQ(pad[1], net_of(netlist.nets, ref + "." + pad[0].get<std::string>())) << "pad " << pad[0];
+      }
     }
   }
 }

@@ -66,6 +66,11 @@ struct BoardPlace {
 constexpr std::array<BoardPlace, 6> kPlaces{
     {{"Q1", 55, 60}, {"R1", 95, 35}, {"D1", 95, 60}, {"C1", 95, 85}, {"J1", 35, 35}, {"J2", 140, 62}}};
 constexpr double kBoardLeft = 20, kBoardTop = 20, kBoardRight = 160, kBoardBottom = 100;
+// The parts the protection and the supply add stand in rows below the
+// regulator's, two a row: room for a 50 mm power resistor beside a 35 mm
+// snap-in capacitor. The board grows by a row at a time.
+constexpr double kAddedLeft = 30, kAddedColumn = 65, kAddedTop = 120, kAddedRow = 40, kAddedMargin = 25;
+constexpr int kAddedPerRow = 2;
 constexpr double kHoleInset = 5;
 
 std::string xy(double x, double y) { return sexpr_number(x) + " " + sexpr_number(y); }
@@ -162,6 +167,8 @@ std::string board(const ExportParts& parts, const std::map<std::string, std::str
   for (const auto& [name, number] : codes)
     out += "  (net " + std::to_string(number) + " " + sexpr_string(name) + ")\n";
   out += "\n";
+  int added = 0;
+  double board_bottom = kBoardBottom;
   for (const ExportPart& p : parts.parts) {
     if (!p.in_bom || !p.on_sheet) continue;
     const auto place = std::find_if(kPlaces.begin(), kPlaces.end(),
@@ -169,13 +176,23 @@ std::string board(const ExportParts& parts, const std::map<std::string, std::str
     const auto text = p.footprint == kProjectTo66     ? std::optional<std::string>(kTo66)
                       : footprints.count(p.footprint) ? std::optional<std::string>(footprints.at(p.footprint))
                                                       : std::nullopt;
-    if (p.footprint.empty() || !text || place == kPlaces.end()) {
+    if (p.footprint.empty() || !text) {
       missing.push_back(p.reference + (p.footprint.empty() ? " (no footprint)" : " (" + p.footprint + ")"));
       continue;
     }
+    double x = 0, y = 0;
+    if (place != kPlaces.end()) {
+      x = place->x;
+      y = place->y;
+    } else {
+      x = kAddedLeft + kAddedColumn * (added % kAddedPerRow);
+      y = kAddedTop + kAddedRow * (added / kAddedPerRow);
+      board_bottom = std::max(board_bottom, y + kAddedMargin);
+      ++added;
+    }
     std::map<std::string, std::string> pad_nets;
     for (const ExportPin& pin : p.pins) pad_nets[pin.number] = netlist_net_name(pin.net);
-    out += board_footprint(parts, p.footprint, *text, p.reference, p.value, place->x, place->y,
+    out += board_footprint(parts, p.footprint, *text, p.reference, p.value, x, y,
                            export_uuid(parts, "symbol " + p.reference), pad_nets, codes, false);
   }
   // Mounting holes at the corners: parts of the board only.
@@ -183,8 +200,8 @@ std::string board(const ExportParts& parts, const std::map<std::string, std::str
     const std::array<std::pair<double, double>, 4> corners{
         {{kBoardLeft + kHoleInset, kBoardTop + kHoleInset},
          {kBoardRight - kHoleInset, kBoardTop + kHoleInset},
-         {kBoardLeft + kHoleInset, kBoardBottom - kHoleInset},
-         {kBoardRight - kHoleInset, kBoardBottom - kHoleInset}}};
+         {kBoardLeft + kHoleInset, board_bottom - kHoleInset},
+         {kBoardRight - kHoleInset, board_bottom - kHoleInset}}};
     int hole = 0;
     for (const auto& [x, y] : corners) {
       const std::string ref = "H" + std::to_string(++hole);
@@ -194,7 +211,7 @@ std::string board(const ExportParts& parts, const std::map<std::string, std::str
   } else {
     missing.push_back(std::string("mounting holes (") + kMountingHole + ")");
   }
-  out += "  (gr_rect (start " + xy(kBoardLeft, kBoardTop) + ") (end " + xy(kBoardRight, kBoardBottom) +
+  out += "  (gr_rect (start " + xy(kBoardLeft, kBoardTop) + ") (end " + xy(kBoardRight, board_bottom) +
          ") (layer \"Edge.Cuts\") (width 0.1) (fill none) (tstamp " + export_uuid(parts, "board outline") + "))\n";
   return out + ")\n";
 }
