@@ -44,8 +44,8 @@ test=(
   librsvg2-bin kicad kicad-symbols kicad-footprints
   # the sixel byte benchmark compares with img2sixel
   libsixel-bin
-  # the browser the page's tests drive
-  chromium
+  # the browsers the page's tests drive (Firefox ESR for a subset, over WebDriver BiDi)
+  chromium firefox-esr
 )
 
 # Prints the packages of the profiles named, each once.

@@ -75,6 +75,10 @@ const kWindows = [
   // Full HD zoomed to 200 %: the same device pixels, scale 2 x 2 = 4.
   {what: 'full HD at 200 % zoom', viewport: [960, 540], dpr: 2, zoom: 2, text: [2560, 1600],
    graphics: [2560, 1920]},
+  // A laptop at 200 % zoom: 1366 x 768 device px less 2 x 6 fit 1 (762 / 480); the screen's
+  // own pixels are not dense, so whole steps, 1 x 2 = 2, twice the size at 100 %.
+  {what: 'a laptop at 200 % zoom', viewport: [683, 384], dpr: 2, zoom: 2, text: [1280, 800],
+   graphics: [1280, 960]},
 ];
 
 describe('the screen in any window', () => {

@@ -59,7 +59,8 @@ const vesk_page = (() => {
   // enlarges the screen as it does the text of any page.
   function screenScale(areaW, areaH, zoom) {
     const fits = Math.min(areaW / kFrameWidthPx, areaH / kTallestFramePx);
-    const dense = window.devicePixelRatio >= 2;
+    // The screen's own density: zoom raises the device pixel ratio too.
+    const dense = window.devicePixelRatio / zoom >= 2;
     const whole = Math.floor(fits);
     const base = whole >= 2 || (whole === 1 && !dense) ? whole : fits;
     if (zoom <= 1.05) return base;
