@@ -182,7 +182,7 @@ class WindowOnX : public ::testing::Test {
   std::string find_window() const {
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
-      const std::string id = shell_output(x_command("xdotool search --name '^vesk$'"));
+      const std::string id = shell_output(x_command("xdotool search --onlyvisible --name '^vesk$'"));
       if (!id.empty()) return id.substr(0, id.find('\n'));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
