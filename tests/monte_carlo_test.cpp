@@ -72,9 +72,18 @@ TEST(MonteCarloYield, ZenerAndVbeSpreadsGiveTheTrapezoidOfTwoUniforms) {
     // The review's highest corner is a hot part (its junction at the design
     // limit, Tj max - 25 C): its Vbe 2 mV/K lower than at 27 C, which the
     // builds, drawn at 27 C and colder, do not reach.
-    const double a = r.output.min_v;
+    // The review's corners also take the zener at its cold and hot junction,
+    // which the builds (zeners at 25 C) do not: the base follows a shift of
+    // the zener's voltage by R1 / (R1 + rz), R1 and rz dividing it, so that
+    // much of its corner voltage less the -5 % / +5 % part's at 25 C comes off.
+    const double vz = c.design.zener_voltage;
+    auto drift = [&](const Corner& k, double factor) {
+      return (k.zener_v - factor * vz) * k.r1_ohm / (k.r1_ohm + r.d1.dynamic_ohm);
+    };
+    const double a = r.output.min_v - drift(r.output.min_corner, 0.95);
     const double hot_shift = 0.002 * (r.q1.rating->tj_max_c - 25 - 27);
-    const double zener_width = r.output.max_v - hot_shift - a - kVbeWidth;
+    const double top = r.output.max_v - drift(r.output.max_corner, 1.05);
+    const double zener_width = top - hot_shift - a - kVbeWidth;
     const double wanted = std::fabs(c.design.output_voltage);
     const double lo = wanted * (1 - c.window) - a;
     const double hi = wanted * (1 + c.window) - a;

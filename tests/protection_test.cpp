@@ -287,17 +287,26 @@ TEST(ProtectionCorners, AHeatSinkBelowWhatCanBeBuiltIsAProblem) {
 
 TEST(ProtectionCorners, TheOutputMaximumIsAHotPart) {
   // 20 -> 12 V 1 A: the top corner is input max 22 V, R1 145.53 ohm, the
-  // zener at 1.05 x 12.7 = 13.335 V carrying (22 - 13.3) / 145.53 less the
-  // base current, about 55 mA, so 5 mA over its 50 mA at 3.8 ohm; the model's
-  // Vbe at 1 A (IS 1e-11, BF 45, IKF 6, RB 1, RE 0.02): IF = 1.1667 A,
+  // zener at 1.05 x 12.7 = 13.335 V at 25 C and at its hottest junction. Its
+  // worst power (no load, 22 V, R1 low, Vz -5 % = 12.065 V at 3.8 ohm):
+  // (22 - 12.065 + 3.8 x 0.05) / (145.53 + 3.8) = 67.8 mA at 12.133 V,
+  // 0.823 W: a 3 W part (1 W x 50 % falls short), bought in the 5 W series,
+  // RthJA 85 C/W (Microsemi 1N5333B sheet): 40 + 0.823 x 85 = 110 C. TKVZ
+  // +0.079 %/K (1N5243B, 13 V, Formosa sheet): 13.335 x (1 + 0.00079 x 85)
+  // = 14.23 V. It then carries (22 - 14.23) / 145.53 less about 4.5 mA of
+  // base current, 49 mA, 1 mA under its 50 mA at 3.8 ohm; the model's Vbe at
+  // 1 A (IS 1e-11, BF 45, IKF 6, RB 1, RE 0.02): IF = 1.1667 A,
   // VT ln(IF / IS) + IF / BF x RB + Ie x RE = 0.705 V, less 2 mV/K from 27 to
   // the design junction 175 C.
   const DesignReport r = make_design_report(design_of("P", 20, 12, 1, 147, "2N3055"));
   const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
   const double vbe = vt * std::log(1.1667 / 1e-11) + 1.1667 / 45 * 1 + 1.026 * 0.02;
-  const double expected = 13.335 + 0.005 * 3.8 - (vbe - 0.002 * (175 - 27));
+  const double zener_hot_c = 40 + 0.823 * 85;
+  const double vz_hot = 13.335 * (1 + 0.00079 * (zener_hot_c - 25));
+  const double expected = vz_hot - 0.001 * 3.8 - (vbe - 0.002 * (175 - 27));
   EXPECT_NEAR(r.output.max_v, expected, 0.05);
   EXPECT_EQ(r.output.max_corner.gain, Gain::SheetMax);
+  EXPECT_NEAR(r.output.max_corner.zener_c, zener_hot_c, 1);
 }
 
 // ---- the simulated short ----

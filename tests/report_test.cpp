@@ -47,6 +47,9 @@ struct ReviewCase {
   double r1_rating_w;                 // worked out below from the worst dissipation at 50 %
   std::vector<std::string> warnings;  // codes, most serious first
   std::vector<std::string> advice;
+  // TKVZ of the 1N52xxB sheet (yongerjia/Formosa) at the standard voltage
+  // nearest Vz, %/K; the 1 W and 5 W sheets give none, so it stands for them.
+  double tkvz_pct = 0;
 };
 
 class Review : public ::testing::TestWithParam<ReviewCase> {};
@@ -79,7 +82,11 @@ TEST_P(Review, WorstCasesMatchTheHandWorkedFigures) {
 
   // The zener's largest current: no load, so R1's current all flows in it;
   // linearised about 50 mA with its dynamic resistance (1 % is the log term).
-  const double iz_max = (hi - 0.95 * vz + c.zener_ohm * 0.05) / (r_low + c.zener_ohm);
+  // The zener lowest: -5 % and, where its coefficient is positive, at the
+  // -20 C cold start, Vz x (1 + TC x (-20 - 25)).
+  const double cold_shift = c.tkvz_pct > 0 ? c.tkvz_pct / 100 * (-20 - 25) : 0;
+  const double vz_low = 0.95 * vz * (1 + cold_shift);
+  const double iz_max = (hi - vz_low + c.zener_ohm * 0.05) / (r_low + c.zener_ohm);
   EXPECT_NEAR(r.d1.current_max_a, iz_max, 0.01 * iz_max);
   EXPECT_LE(r.d1.current_min_a, r.d1.current_max_a);
   EXPECT_LE(r.d1.dissipation_w, 0.5 * r.d1.rating_w);
@@ -163,16 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
         // 126 ohm -> 127 (1 %). R1 worst (13.2 - 5.415)^2 / 125.73 = 482 mW -> 1 W;
         // shorted (12.5)^2 / 125.73 = 1.24 W. 1N4734A: 5 x 45 / 50 = 4.5 ohm.
         ReviewCase{"P_2N3903_12V_5V_1mA", design_of("P", 12, 5, 0.001f, 127, "2N3903"), {}, 0.01, 4.5, 1,
-                   {"SHORT_CIRCUIT", "SHORT_R1"}, {"NO_LOAD_RISE"}},
+                   {"SHORT_CIRCUIT", "SHORT_R1"}, {"NO_LOAD_RISE"}, +0.038},
         // 146 -> 147. hFE min 20 held below 4 A needs 47.6 mA; at 18 V, R1
         // 148.5 ohm and Vz 13.3 V R1 passes 31 mA: the zener starves.
         // 1N4743A (13 V): 10 x 19 / 50 = 3.8 ohm. R1 678 mW -> 2 W.
         ReviewCase{"P_2N3055_20V_12V_1A", design_of("P", 20, 12, 1, 147, "2N3055"), {}, 0.01, 3.8, 2,
-                   {"SHORT_CIRCUIT", "SHORT_R1", "DROPOUT"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}},
+                   {"SHORT_CIRCUIT", "SHORT_R1", "DROPOUT"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}, +0.079},
         // 226 exact. hFE 30 held below 2 A: 32 mA of base current against
         // (21.6 - 13.3) / 228 = 36 mA: regulates at low line.
         ReviewCase{"N_2N6107_24V_12V_1A", design_of("N", -24, -12, 1, 226, "2N6107"), {}, 0.01, 3.8, 2,
-                   {"SHORT_CIRCUIT", "SHORT_R1"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}},
+                   {"SHORT_CIRCUIT", "SHORT_R1"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}, +0.079},
         // 46 -> 46.4. 77 V at high line is above the 70 V Vceo; 7 A is the Ic
         // max itself; hFE 2.3 at 7 A takes 2.1 A of base current.
         // 1N4760A (68 V): 150 x 3.7 / 50 = 11.1 ohm. R1 3.5 W -> 10 W. The
@@ -182,19 +189,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReviewCase{"N_2N6107_70V_67V_7A", design_of("N", -70, -67, 7, 46.4f, "2N6107"), {}, 0.01, 11.1, 10,
                    {"Q1_OVER_POWER", "Q1_OVER_VCEO_SHORTED", "SHORT_CIRCUIT", "SHORT_R1", "Q1_CURRENT_MARGIN",
                     "DROPOUT", "D1_TOLERANCE"},
-                   {"REVERSE_BIAS"}},
+                   {"REVERSE_BIAS"}, +0.097},
         // 106 -> 100 (10 %). 1N4739A (9.1 V): 5 x 28 / 50 = 2.8 ohm.
         // R1 (16.5 - 9.215)^2 / 90 = 590 mW -> 2 W.
         ReviewCase{"P_2N3054_15V_9V_500mA_10pc", design_of("P", 15, 9, 0.5f, 100, "2N3054", 10), {}, 0.10, 2.8,
-                   2, {"SHORT_CIRCUIT", "SHORT_R1"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}},
+                   2, {"SHORT_CIRCUIT", "SHORT_R1"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}, +0.075},
         // 186 -> 187. About 1 W in a TO-92: 40 + 1.15 x 200 C, and 100 mA
         // against its 50 mA Ic max.
         ReviewCase{"N_2N5087_15V_5V_100mA", design_of("N", -15, -5, 0.1f, 187, "2N5087"), {}, 0.01, 4.5, 2,
-                   {"Q1_OVER_POWER", "Q1_OVER_CURRENT", "SHORT_CIRCUIT"}, {"REVERSE_BIAS", "NO_LOAD_RISE"}},
+                   {"Q1_OVER_POWER", "Q1_OVER_CURRENT", "SHORT_CIRCUIT"}, {"REVERSE_BIAS", "NO_LOAD_RISE"}, +0.038},
         // 86 -> 86.6, at 25 C: the review's 2.5 W 2N3054 now needs a heat sink.
         // 1N4740A (10 V): 7 x 25 / 50 = 3.5 ohm. R1 468 mW -> 1 W.
         ReviewCase{"P_2N3054_15V_10V_500mA_25C", design_of("P", 15, 10, 0.5f, 86.6f, "2N3054"), at(25), 0.01,
-                   3.5, 1, {"SHORT_CIRCUIT", "SHORT_R1"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}},
+                   3.5, 1, {"SHORT_CIRCUIT", "SHORT_R1"}, {"Q1_HEAT_SINK", "REVERSE_BIAS", "NO_LOAD_RISE"}, +0.076},
         // 1182 -> 1180. 0.8 V is below the smallest zener; 66 V across a 60 V
         // part at 15 A, beyond its 2.87 A-at-40 V second breakdown. Shorted,
         // the 0.84 V zener clamps the base, so at most about 1.4 A flows: 91 W,
@@ -204,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReviewCase{"P_2N3055_60V_100mV_15A", design_of("P", 60, 0.1f, 15, 1180, "2N3055"), {}, 0.01, 15.2, 10,
                    {"Q1_OVER_POWER", "Q1_OVER_VCEO", "Q1_SOA", "SHORT_CIRCUIT", "Q1_CURRENT_MARGIN", "D1_NO_PART",
                     "OUTPUT_RANGE"},
-                   {"NO_LOAD_RISE"}},
+                   {"NO_LOAD_RISE"}, -0.085},
         // 60 V to 57 V at 100 uA: the zener's +-5 % (2.9 V) exceeds R1's 2.3 V
         // drop, so at Vz +5 % nothing is left to feed it; at Vz -5 % and 66 V
         // it takes (66 - 54.8) / 46 = 0.21 A, 11.8 W, a 50 W part. 66 V across
@@ -212,18 +219,18 @@ INSTANTIATE_TEST_SUITE_P(
         // R1 (66 - 54.815)^2 / 45.94 = 2.72 W -> 10 W.
         ReviewCase{"P_2N3903_60V_57V_100uA", design_of("P", 60, 57, 0.0001f, 46.4f, "2N3903"), {}, 0.01, 9.9,
                    10, {"Q1_OVER_VCEO_SHORTED", "SHORT_CIRCUIT", "SHORT_R1", "DROPOUT", "D1_TOLERANCE"},
-                   {"REVERSE_BIAS"}},
+                   {"REVERSE_BIAS"}, +0.096},
         // A narrower input range, 11 to 12.5 V (10 % table: 120 ohm). R1
         // (12.5 - 5.415)^2 / 108 = 465 mW -> 1 W, but 1.29 W shorted; at 11 V
         // the 2N3055's 47.6 mA of base current starves the zener. Shorted, a
         // hot part at hFE max passes more than its 12.5 V x Isc can leave on
         // the advised sink without passing Tj max: a danger.
         ReviewCase{"P_2N3055_12V_5V_1A_range", design_of("P", 12, 5, 1, 120, "2N3055", 10), range(11, 12.5), 0.10,
-                   4.5, 1, {"SHORT_CIRCUIT", "SHORT_R1", "DROPOUT"}, {"Q1_HEAT_SINK", "NO_LOAD_RISE"}},
+                   4.5, 1, {"SHORT_CIRCUIT", "SHORT_R1", "DROPOUT"}, {"Q1_HEAT_SINK", "NO_LOAD_RISE"}, +0.038},
         // A sound design once a current limit or fuse is fitted: 20 mA in a
         // 2N5087 (236 mW, junction 87 C), R1 180 ohm (5 %).
         ReviewCase{"N_2N5087_15V_5V_20mA_protected", design_of("N", -15, -5, 0.02f, 180, "2N5087", 5),
-                   protected_short(), 0.05, 4.5, 2, {}, {"REVERSE_BIAS", "SHORT_CIRCUIT", "NO_LOAD_RISE"}}),
+                   protected_short(), 0.05, 4.5, 2, {}, {"REVERSE_BIAS", "SHORT_CIRCUIT", "NO_LOAD_RISE"}, +0.038}),
     [](const ::testing::TestParamInfo<ReviewCase>& param_info) { return std::string(param_info.param.name); });
 // clang-format on
 

@@ -39,6 +39,9 @@ struct ZenerDerating {
 constexpr std::array<ZenerDerating, 2> kZenerDeratings{{{1, 50, 0.00667}, {0.5, 50, 0.004 / 0.5}}};
 // With the output shorted the base sits about one base-emitter drop above it.
 constexpr double kShortedBaseV = 0.7;
+// The hottest junction the zener is taken at: the glass parts' Tj max (an
+// overloaded zener is warned of on its own).
+constexpr double kZenerHottestC = 200;
 // A bleeder draws at least this many times Q1's hot leakage.
 constexpr double kLeakageMargin = 2;
 // The no-load output counts as a rise worth a warning beyond this.
@@ -63,7 +66,9 @@ bool above(double value, double kept) { return value > kept + 1e-9 * std::fabs(k
 // Each gain at the junction that pushes it furthest: the sheet's minimum cold
 // (its Vbe highest), the model at its own 27 C, the sheet's maximum hot at the
 // design junction the advised cooling holds (its Vbe lowest, its gain risen
-// with temperature and, at the corner's Vce, with the Early effect).
+// with temperature and, at the corner's Vce, with the Early effect). Each is
+// taken with the zener cold, at 25 C and at its hottest, as the zener's
+// junction follows its own current and not Q1's.
 struct GainCorner {
   Gain gain;
   double junction_c;
@@ -73,7 +78,13 @@ struct CornerSet {
   std::vector<double> resistors;
   std::vector<double> zener_factors;
   std::vector<GainCorner> gains;
+  std::vector<double> zener_temperatures;
 };
+
+// The zener's voltage at a tolerance factor and its junction temperature.
+double zener_at(const ZenerFigures& z, double factor, double junction_c) {
+  return factor * z.voltage_v * (1 + z.tc_per_c * (junction_c - kZenerReferenceC));
+}
 
 void transistor_and_output(DesignReport& r, const CornerSet& corners, double load_ohm, double zener_ohm) {
   TransistorFigures& q = r.q1;
@@ -84,23 +95,25 @@ void transistor_and_output(DesignReport& r, const CornerSet& corners, double loa
     for (double r1 : corners.resistors) {
       for (double k : corners.zener_factors) {
         for (const GainCorner& g : corners.gains) {
-          const Law law = make_law(t, g.gain, g.junction_c, vin);
-          const OperatingFigures op =
-              solve_operating_point(law, vin, r1, {k * r.d1.voltage_v, zener_ohm}, load_ohm);
-          const Corner c{vin, r1, k * r.d1.voltage_v, true, g.gain == Gain::SheetMin, g.gain, g.junction_c};
-          if (first || above(op.q1_w, q.dissipation_w)) {
-            q.dissipation_w = op.q1_w;
-            q.dissipation_corner = c;
+          for (double tz : corners.zener_temperatures) {
+            const Law law = make_law(t, g.gain, g.junction_c, vin);
+            const double vz = zener_at(r.d1, k, tz);
+            const OperatingFigures op = solve_operating_point(law, vin, r1, {vz, zener_ohm}, load_ohm);
+            const Corner c{vin, r1, vz, true, g.gain == Gain::SheetMin, g.gain, g.junction_c, tz};
+            if (first || above(op.q1_w, q.dissipation_w)) {
+              q.dissipation_w = op.q1_w;
+              q.dissipation_corner = c;
+            }
+            if (first || above(o.min_v, op.output_v)) {
+              o.min_v = op.output_v;
+              o.min_corner = c;
+            }
+            if (first || above(op.output_v, o.max_v)) {
+              o.max_v = op.output_v;
+              o.max_corner = c;
+            }
+            first = false;
           }
-          if (first || above(o.min_v, op.output_v)) {
-            o.min_v = op.output_v;
-            o.min_corner = c;
-          }
-          if (first || above(op.output_v, o.max_v)) {
-            o.max_v = op.output_v;
-            o.max_corner = c;
-          }
-          first = false;
         }
       }
     }
@@ -109,30 +122,47 @@ void transistor_and_output(DesignReport& r, const CornerSet& corners, double loa
 
 void zener_currents(DesignReport& r, const CornerSet& corners, double load_ohm, double zener_ohm) {
   ZenerFigures& z = r.d1;
+  z.dissipation_w = 0;
   bool first_max = true;
   bool first_min = true;
+  const Law typical = make_law(*r.q1.rating, Gain::Typical);
+  const Law worst = make_law(*r.q1.rating, Gain::SheetMin, r.envelope.cold_ambient_c);
   for (double vin : corners.inputs) {
     for (double r1 : corners.resistors) {
       for (double k : corners.zener_factors) {
-        const ZenerModel model{k * z.voltage_v, zener_ohm};
-        const Law typical = make_law(*r.q1.rating, Gain::Typical);
-        const OperatingFigures idle = solve_operating_point(typical, vin, r1, model, kNoLoad);
-        if (first_max || above(idle.zener_a, z.current_max_a)) {
-          z.current_max_a = idle.zener_a;
-          z.current_max_corner = {vin, r1, model.voltage_v, false, false, Gain::Typical, kModelTemperatureC};
-          first_max = false;
-        }
-        z.dissipation_w = std::max(z.dissipation_w, idle.zener_a * idle.base_v);
-        const Law worst = make_law(*r.q1.rating, Gain::SheetMin, r.envelope.cold_ambient_c);
-        const OperatingFigures full = solve_operating_point(worst, vin, r1, model, load_ohm);
-        if (first_min || above(z.current_min_a, full.zener_a)) {
-          z.current_min_a = full.zener_a;
-          z.current_min_corner = {vin, r1, model.voltage_v, true, true, Gain::SheetMin, r.envelope.cold_ambient_c};
-          first_min = false;
+        for (double tz : corners.zener_temperatures) {
+          const ZenerModel model{zener_at(z, k, tz), zener_ohm};
+          const OperatingFigures idle = solve_operating_point(typical, vin, r1, model, kNoLoad);
+          if (first_max || above(idle.zener_a, z.current_max_a)) {
+            z.current_max_a = idle.zener_a;
+            z.current_max_corner = {vin, r1, model.voltage_v, false, false, Gain::Typical, kModelTemperatureC, tz};
+            first_max = false;
+          }
+          z.dissipation_w = std::max(z.dissipation_w, idle.zener_a * idle.base_v);
+          const OperatingFigures full = solve_operating_point(worst, vin, r1, model, load_ohm);
+          if (first_min || above(z.current_min_a, full.zener_a)) {
+            z.current_min_a = full.zener_a;
+            z.current_min_corner = {
+                vin, r1, model.voltage_v, true, true, Gain::SheetMin, r.envelope.cold_ambient_c, tz};
+            first_min = false;
+          }
         }
       }
     }
   }
+}
+
+// The zener's temperature coefficient and junction range: its dissipation
+// at 25 C, from the first pass, heats it; one pass is enough, as a few
+// percent of Vz moves its power by no more.
+void zener_temperature(DesignReport& r) {
+  ZenerFigures& z = r.d1;
+  const ZenerTc tc = zener_tc(z.voltage_v, z.rating_w);
+  z.tc_per_c = tc.per_c;
+  z.tc_estimated = tc.estimated;
+  z.theta_ja_c_per_w = zener_thermal(z.rating_w).theta_ja_c_per_w;
+  z.cold_c = r.envelope.cold_ambient_c;
+  z.hot_c = std::min(kZenerHottestC, r.envelope.ambient_c + z.dissipation_w * z.theta_ja_c_per_w);
 }
 
 // The standard voltages around Vz with the output each gives at the load current.
@@ -235,7 +265,24 @@ void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
   const double r1 = r.r1.resistance_ohm;
   o.wanted_v = r.output_v;
   o.nominal = solve_operating_point(typical, e.input_nominal_v, r1, nominal_zener, load_ohm);
-  o.no_load_v = solve_operating_point(typical, e.input_nominal_v, r1, nominal_zener, kNoLoad).output_v;
+  // Unloaded, Q1 sits at the ambient: the cold start, the reference, and the
+  // warm ambient with the zener at its hottest; the highest is kept.
+  const ZenerFigures& z = r.d1;
+  bool first = true;
+  for (const auto& [q1_c, zener_c] :
+       {std::pair{e.cold_ambient_c, z.cold_c}, std::pair{kModelTemperatureC, kZenerReferenceC},
+        std::pair{e.ambient_c, z.hot_c}}) {
+    const double vz = zener_at(z, 1, zener_c);
+    const Law law = make_law(*r.q1.rating, Gain::Typical, q1_c);
+    const double v = solve_operating_point(law, e.input_nominal_v, r1, {vz, zener_ohm}, kNoLoad).output_v;
+    if (zener_c == kZenerReferenceC) o.no_load_typical_v = v;
+    if (first || above(v, o.no_load_v)) {
+      o.no_load_v = v;
+      o.no_load_corner = {e.input_nominal_v, r1, vz, false, false, Gain::Typical, q1_c, zener_c};
+      first = false;
+    }
+  }
+  o.zener_drift_v = z.voltage_v * z.tc_per_c * (z.hot_c - z.cold_c);
   const OperatingFigures light =
       solve_operating_point(typical, e.input_nominal_v, r1, nominal_zener, load_ohm * kLightLoadFactor);
   o.load_regulation = (light.output_v - o.nominal.output_v) / o.nominal.output_v;
@@ -456,9 +503,11 @@ void part_warnings(DesignReport& r) {
                     output_range_cure(r)});
   }
   zener_tolerance_warning(r);
-  if (o.no_load_v > o.wanted_v * (1 + kNoLoadRise)) {
-    add_warning(r, {"NO_LOAD_RISE", Severity::Advice,
-                    "Output: without a load it rises to about " + qty(o.no_load_v, "V"), minimum_load_cure(r)});
+  // The rise a minimum load cures, at 25 C; the drift is the range's.
+  if (o.no_load_typical_v > o.wanted_v * (1 + kNoLoadRise)) {
+    add_warning(
+        r, {"NO_LOAD_RISE", Severity::Advice,
+            "Output: without a load it rises to about " + qty(o.no_load_typical_v, "V"), minimum_load_cure(r)});
   }
 }
 
@@ -506,6 +555,11 @@ void sheet_notes(DesignReport& r) {
                       " the second-breakdown limit is taken as constant power, which the sheet's curve "
                       "undercuts");
   }
+  const ZenerTc tc = zener_tc(r.d1.voltage_v, r.d1.rating_w);
+  if (tc.estimated) {
+    r.notes.push_back("D1: its temperature coefficient, " + format_percent(tc.per_c) +
+                      "/K, is an estimate: " + std::string(tc.caveat) + " (" + std::string(tc.source) + ")");
+  }
   const ZenerPart& ref = nearest_zener_part(r.d1.voltage_v);
   r.notes.push_back("D1: its dynamic resistance at 50 mA, " + qty(r.d1.dynamic_ohm, "ohm") +
                     ", is an estimate: " + std::string(ref.part) + "'s ZZT " + qty(ref.zzt_ohm, "ohm") + " at " +
@@ -522,7 +576,8 @@ std::string Corner::text() const {
          (gain == Gain::SheetMin   ? ", hFE min"
           : gain == Gain::SheetMax ? ", hFE max"
                                    : ", typical hFE") +
-         (junction_c != kModelTemperatureC ? ", junction " + qty(junction_c, "C") : "");
+         (junction_c != kModelTemperatureC ? ", junction " + qty(junction_c, "C") : "") +
+         (zener_c != kZenerReferenceC ? ", zener junction " + qty(zener_c, "C") : "");
 }
 
 void add_warning(DesignReport& report, ReportWarning warning) {
@@ -605,12 +660,13 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   z.dynamic_ohm = zener_dynamic_ohm(z.voltage_v);
   const double r_low = res.resistance_ohm * (1 - e.r_tolerance);
   const double r_high = res.resistance_ohm * (1 + e.r_tolerance);
-  const CornerSet corners{{e.input_min_v, e.input_max_v},
-                          {r_low, r_high},
-                          {1 - kZenerTolerance, 1 + kZenerTolerance},
-                          {{Gain::SheetMin, e.cold_ambient_c},
-                           {Gain::Typical, kModelTemperatureC},
-                           {Gain::SheetMax, t.tj_max_c - kJunctionMarginC}}};
+  CornerSet corners{{e.input_min_v, e.input_max_v},
+                    {r_low, r_high},
+                    {1 - kZenerTolerance, 1 + kZenerTolerance},
+                    {{Gain::SheetMin, e.cold_ambient_c},
+                     {Gain::Typical, kModelTemperatureC},
+                     {Gain::SheetMax, t.tj_max_c - kJunctionMarginC}},
+                    {kZenerReferenceC}};
 
   // R1 and the zener: nominal as typed, worst at high line, R1 low, Vz low.
   const double drop = r.input_v - z.voltage_v;
@@ -623,6 +679,11 @@ DesignReport make_design_report(const DesignState& design, const ReportEnvelope&
   const OperatingFigures idle =
       solve_operating_point(make_law(t, Gain::Typical), r.input_v, res.resistance_ohm, nominal_zener, kNoLoad);
   z.nominal_dissipation_w = idle.zener_a * idle.base_v;
+  zener_currents(r, corners, load_ohm, z.dynamic_ohm);
+  z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin, e.ambient_c);
+  // Then over the zener's own temperature range.
+  zener_temperature(r);
+  corners.zener_temperatures = {z.cold_c, kZenerReferenceC, z.hot_c};
   zener_currents(r, corners, load_ohm, z.dynamic_ohm);
   z.rating_w = next_zener_rating_w(z.dissipation_w, e.power_margin, e.ambient_c);
   zener_choices(r);

@@ -34,6 +34,7 @@ inline constexpr double kPracticalThetaSaCPerW = 0.5;
 inline constexpr double kDefaultInputSpread = 0.1;   // typed input -10 % / +10 %
 inline constexpr double kDefaultThetaCsCPerW = 0.5;  // insulated mounting, greased
 inline constexpr double kZenerTolerance = 0.05;      // the A and B suffix parts
+inline constexpr double kZenerReferenceC = 25;       // the sheets give Vz at a 25 C junction
 inline constexpr double kLightLoadFactor = 10;       // load regulation: load resistor x 10
 inline constexpr double kShortedLoadOhm = 0.01;      // a short: this, or load resistor / 100 if less
 
@@ -66,6 +67,7 @@ struct Corner {
   bool hfe_min = true;  // sheet minimum hFE and maximum Vbe; else gain says which
   Gain gain = Gain::SheetMin;
   double junction_c = kModelTemperatureC;  // Q1's junction the corner's law is taken at
+  double zener_c = kZenerReferenceC;       // D1's junction; zener_v is its voltage there
   std::string text() const;
 };
 
@@ -155,6 +157,14 @@ struct ZenerFigures {
   std::vector<ZenerChoice> choices;  // the standard voltages around Vz
   int recommended = -1;              // index into choices
   bool below_smallest = false;       // no zener is made at this voltage
+  // Its voltage over temperature: Vz x (1 + TC x (Tj - 25 C)), with the
+  // junction cold at the cold ambient and at its hottest at the ambient plus
+  // its worst dissipation times RthJA.
+  double tc_per_c = 0;  // fraction of Vz per kelvin
+  bool tc_estimated = false;
+  double theta_ja_c_per_w = 0;
+  double cold_c = kColdAmbientC;
+  double hot_c = kZenerReferenceC;
 };
 
 struct ResistorFigures {
@@ -183,7 +193,10 @@ struct OutputFigures {
   Corner min_corner;
   double max_v = 0;
   Corner max_corner;
-  double no_load_v = 0;          // the zener's voltage with the no-load current
+  double no_load_v = 0;  // the zener's voltage with the no-load current, highest over temperature
+  Corner no_load_corner;
+  double no_load_typical_v = 0;  // the same at 25 C, nominal input: the rise a minimum load cures
+  double zener_drift_v = 0;      // Vz x TC x (D1 hot - D1 cold), signed
   double dropout_v = 0;          // lowest input that regulates, worst case
   double dropout_typical_v = 0;  // the same with the typical model
   double load_regulation = 0;    // (V at 10 % load - V at full load) / V full, typical

@@ -243,15 +243,28 @@ void explain_output(DesignReport& r, const ReportEnvelope& env) {
     add(r, {figure, label, value, "V", std::string("the extreme over the envelope's corners; ") + kSolved,
             corner.text(), values});
   }
-  const Corner idle_corner{
-      r.envelope.input_nominal_v, r.r1.resistance_ohm, r.d1.voltage_v, false, false, Gain::Typical,
-      kModelTemperatureC};
-  const OperatingFigures idle = solve_at(r, idle_corner);
-  std::vector<ExplainedValue> idle_values = corner_values(r, idle_corner, idle);
+  const OperatingFigures idle = solve_at(r, o.no_load_corner);
+  std::vector<ExplainedValue> idle_values = corner_values(r, o.no_load_corner, idle);
   idle_values.push_back(zener_ohm(r));
   add(r, {"output.no_load_v", "output without a load", o.no_load_v, "V",
-          std::string("the zener's voltage at R1's whole current; ") + kSolved, "nominal input, no load",
-          idle_values});
+          std::string("the zener's voltage at R1's whole current, the highest of cold, 25 C and hot; ") + kSolved,
+          o.no_load_corner.text(), idle_values});
+  const ZenerFigures& z = r.d1;
+  const ExplainedValue tc{"TC per K", z.tc_per_c, "%", z.tc_estimated ? ValueSource::Estimate : ValueSource::Sheet,
+                          "TKVZ of the 1N52xxB sheet at the nearest voltage"};
+  add(r, {"output.zener_drift_v",
+          "zener drift over temperature",
+          o.zener_drift_v,
+          "V",
+          "Vz x TC x (Tj hot - Tj cold); Tj hot = Ta + Pz x RthJA, Tj cold = the cold ambient",
+          "D1 from " + qty(z.cold_c, "C") + " to " + qty(z.hot_c, "C"),
+          {zener_value(r),
+           tc,
+           {"Tj cold", z.cold_c, "C", ValueSource::Default, "the cold start's ambient"},
+           ambient(r, env),
+           {"Pz", z.dissipation_w, "W", ValueSource::Computed, "d1.dissipation_w"},
+           {"RthJA", z.theta_ja_c_per_w, "C/W", ValueSource::Sheet, "the zener series' sheet at its rating"},
+           {"Tj hot", z.hot_c, "C", ValueSource::Computed, "Ta + Pz x RthJA"}}});
   add(r, {"output.dropout_v",
           "dropout, worst case",
           o.dropout_v,

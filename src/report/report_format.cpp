@@ -244,7 +244,12 @@ std::string output_section(const DesignReport& r) {
                                      " at full load and nominal input (typical); wanted " + qty(o.wanted_v, "V"));
   out += report_line("range", qty(o.min_v, "V") + " (" + o.min_corner.text() + ") to " + qty(o.max_v, "V") + " (" +
                                   o.max_corner.text() + ")");
-  out += report_line("no load", "about " + qty(o.no_load_v, "V"));
+  out += report_line("no load", "about " + qty(o.no_load_v, "V") + " at most (" + o.no_load_corner.text() + ")");
+  const ZenerFigures& z = r.d1;
+  out += report_line("zener drift", (o.zener_drift_v >= 0 ? "+" : "") + qty(o.zener_drift_v, "V") + " from " +
+                                        qty(z.cold_c, "C") + " to " + qty(z.hot_c, "C") + " (TC " +
+                                        (z.tc_per_c >= 0 ? "+" : "") + format_percent(z.tc_per_c) + "/K" +
+                                        (z.tc_estimated ? ", estimated" : "") + "), in the range above");
   // A dropout above the envelope's input is no voltage to aim for: it says
   // only that the design never regulates at full load.
   if (o.dropout_v > r.envelope.input_max_v) {
@@ -387,7 +392,8 @@ nlohmann::json corner_json(const Corner& c) {
           {"hfe", c.gain == Gain::SheetMin   ? "min"
                   : c.gain == Gain::SheetMax ? "max"
                                              : "typical"},
-          {"junction_c", c.junction_c}};
+          {"junction_c", c.junction_c},
+          {"zener_c", c.zener_c}};
 }
 
 nlohmann::json protection_json(const ProtectionFigures& p) {
@@ -526,6 +532,11 @@ nlohmann::json report_json(const DesignReport& r) {
                   {"knee_current_a", z.knee_a},
                   {"dynamic_resistance_ohm", z.dynamic_ohm},
                   {"nominal_dissipation_w", z.nominal_dissipation_w},
+                  {"temperature_coefficient_per_c", z.tc_per_c},
+                  {"temperature_coefficient_estimated", z.tc_estimated},
+                  {"theta_ja_c_per_w", z.theta_ja_c_per_w},
+                  {"junction_cold_c", z.cold_c},
+                  {"junction_hot_c", z.hot_c},
                   {"standard_voltage_v", pick ? nlohmann::json(pick->voltage_v) : nlohmann::json(nullptr)},
                   {"part", pick && !pick->part.empty() ? nlohmann::json(pick->part) : nlohmann::json(nullptr)},
                   {"standard_choices", std::move(choices)}});
@@ -556,6 +567,9 @@ nlohmann::json report_json(const DesignReport& r) {
                      {"min_v", o.min_v},
                      {"max_v", o.max_v},
                      {"no_load_v", o.no_load_v},
+                     {"no_load_corner", corner_json(o.no_load_corner)},
+                     {"no_load_typical_v", o.no_load_typical_v},
+                     {"zener_drift_v", o.zener_drift_v},
                      {"dropout_v", o.dropout_v},
                      {"dropout_typical_v", o.dropout_typical_v},
                      {"load_regulation", o.load_regulation},

@@ -115,9 +115,15 @@ std::string corner_lines(const DesignReport& r, const ZenerModel& zener, double 
 
 SpiceCornerConditions spice_corner_conditions(const DesignReport& r, const SpiceCorner& c) {
   const EnvelopeFigures& e = r.envelope;
+  // The zener's breakdown moved to its junction at the corner (cold with the
+  // cold part, at its hottest with the hot one): the diode's own temperature
+  // terms do not move BV in ngspice, so BV is shifted here.
+  const ZenerFigures& z = r.d1;
+  const double zener_c = c.hfe_max ? z.hot_c : z.cold_c;
   return {c.high_line ? e.input_max_v : e.input_min_v,
           r.r1.resistance_ohm * (c.high_line ? 1 - e.r_tolerance : 1 + e.r_tolerance),
-          r.d1.voltage_v * (c.zener_high ? 1 + kZenerTolerance : 1 - kZenerTolerance),
+          z.voltage_v * (c.zener_high ? 1 + kZenerTolerance : 1 - kZenerTolerance) *
+              (1 + z.tc_per_c * (zener_c - kZenerReferenceC)),
           c.hfe_max ? r.thermal.junction_design_c : e.cold_ambient_c};
 }
 

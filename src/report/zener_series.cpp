@@ -100,9 +100,69 @@ constexpr std::array<double, 40> kE24Voltages{
     2.4, 2.7, 3.0, 3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2,
     9.1, 10,  11,  12,  13,  15,  16,  18,  20,  22,  24,  27,  30,  33,
     36,  39,  43,  47,  51,  56,  62,  68,  75,  82,  91,  100};
+
+// TKVZ per type, %/K, from the yongerjia/Formosa/Excel "1N5221B~1N5267B"
+// sheet (measured 25 C to 125 C; the sheet states them as limits, "<"). The
+// sheet's first page, re-read, covers 2.4 V to 18 V; the figures above are its
+// continuation as commonly reprinted and are flagged as unconfirmed.
+struct TcPoint {
+  double voltage_v;
+  double pct_per_c;
+};
+constexpr std::array<TcPoint, 47> k1N52xxTc{{
+    {2.4, -0.085}, {2.5, -0.085}, {2.7, -0.080}, {2.8, -0.080}, {3.0, -0.075}, {3.3, -0.070},
+    {3.6, -0.065}, {3.9, -0.060}, {4.3, +0.055}, {4.7, +0.030}, {5.1, +0.030}, {5.6, +0.038},
+    {6.0, +0.038}, {6.2, +0.045}, {6.8, +0.050}, {7.5, +0.058}, {8.2, +0.062}, {8.7, +0.065},
+    {9.1, +0.068}, {10, +0.075},  {11, +0.076},  {12, +0.077},  {13, +0.079},  {14, +0.082},
+    {15, +0.082},  {16, +0.083},  {17, +0.084},  {18, +0.085},  {19, +0.086},  {20, +0.086},
+    {22, +0.087},  {24, +0.088},  {25, +0.089},  {27, +0.090},  {28, +0.091},  {30, +0.091},
+    {33, +0.092},  {36, +0.093},  {39, +0.094},  {43, +0.095},  {47, +0.095},  {51, +0.096},
+    {56, +0.096},  {60, +0.097},  {62, +0.097},  {68, +0.097},  {75, +0.098},
+}};
 // clang-format on
+constexpr double kTcConfirmedToV = 18;
+constexpr std::string_view kTcSource = "1N5221B~1N5267B sheet (yongerjia, Formosa), TKVZ per type";
+
+// RthJA: 1N52xxB 300 K/W (Formosa, leads 9.5 mm at ambient); 1N47xxA
+// 170 K/W (Semtech/SSC "1N4728 thru 1N4764", leads 10 mm at ambient);
+// 1N53xxB 85 K/W (Microsemi "1N5333B thru 1N5388B", on FR4 with 4 mm2
+// pads), taken for the 3 W need and the stud parts above too.
+struct ThermalPoint {
+  double rating_w;
+  ZenerThermal thermal;
+};
+constexpr std::array<ThermalPoint, 3> kThermals{{
+    {0.5, {300, "1N5221B~1N5267B sheet (Formosa): RthJA 300 K/W"}},
+    {1.0, {170, "1N4728 thru 1N4764 sheets (Semtech, SSC): RthJA 170 C/W"}},
+    {5.0, {85, "1N5333B thru 1N5388B sheet (Microsemi): RthJA 85 C/W on FR4"}},
+}};
 
 }  // namespace
+
+ZenerTc zener_tc(double voltage_v, double rating_w) {
+  const TcPoint* best = &k1N52xxTc.front();
+  for (const TcPoint& p : k1N52xxTc) {
+    if (std::fabs(p.voltage_v - voltage_v) < std::fabs(best->voltage_v - voltage_v)) best = &p;
+  }
+  // Only the glass series' sheets give TKVZ; the 1 W and 5 W sheets give none,
+  // and the glass part's figure at the nearest voltage stands in for them.
+  std::string_view caveat;
+  if (rating_w > 0.5) {
+    caveat =
+        "the 1 W and 5 W sheets give no temperature coefficient; the 0.5 W glass part's at the nearest "
+        "voltage stands in";
+  } else if (voltage_v > kTcConfirmedToV + 1e-9) {
+    caveat = "the glass series' coefficient above 18 V is not confirmed against the sheet";
+  }
+  return {best->pct_per_c / 100, kTcSource, !caveat.empty(), caveat};
+}
+
+ZenerThermal zener_thermal(double rating_w) {
+  for (const ThermalPoint& p : kThermals) {
+    if (rating_w > 0 && rating_w <= p.rating_w + 1e-9) return p.thermal;
+  }
+  return kThermals.back().thermal;
+}
 
 std::span<const ZenerSeries> zener_series() { return kSeries; }
 std::span<const double> standard_zener_voltages() { return kE24Voltages; }
