@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         // -0.065 %/K, so the output is lowest hot and highest cold;
         // 1N4729A 10 x 69 / 50 = 13.8 ohm.
         DriftCase{"P_2N3055_6V_3V_100mA", design_of("P", 6, 3, 0.1f, 47, "2N3055"), 0.01, 13.8, -0.065}),
-    [](const ::testing::TestParamInfo<DriftCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DriftCase>& param_info) { return std::string(param_info.param.name); });
 // clang-format on
 
 }  // namespace
