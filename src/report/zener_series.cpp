@@ -103,8 +103,10 @@ constexpr std::array<double, 40> kE24Voltages{
 
 // TKVZ per type, %/K, from the yongerjia/Formosa/Excel "1N5221B~1N5267B"
 // sheet (measured 25 C to 125 C; the sheet states them as limits, "<"). The
-// sheet's first page, re-read, covers 2.4 V to 18 V; the figures above are its
-// continuation as commonly reprinted and are flagged as unconfirmed.
+// sheet's first page, re-read, covers 2.4 V to 18 V, and a second maker's
+// sheet of the same series (Semtech-style "0.5W silicon planar", TKVz per
+// type) gives the same 20, 22 and 24 V figures; the others above 18 V are the
+// table's continuation as commonly reprinted and are flagged as unconfirmed.
 struct TcPoint {
   double voltage_v;
   double pct_per_c;
@@ -120,7 +122,10 @@ constexpr std::array<TcPoint, 47> k1N52xxTc{{
     {56, +0.096},  {60, +0.097},  {62, +0.097},  {68, +0.097},  {75, +0.098},
 }};
 // clang-format on
-constexpr double kTcConfirmedToV = 18;
+// The figures confirmed against a sheet: up to 18 V, and 20 to 24 V.
+bool tc_confirmed(double voltage_v) {
+  return voltage_v <= 18 + 1e-9 || (voltage_v >= 20 - 1e-9 && voltage_v <= 24 + 1e-9);
+}
 constexpr std::string_view kTcSource = "1N5221B~1N5267B sheet (yongerjia, Formosa), TKVZ per type";
 
 // RthJA: 1N52xxB 300 K/W (Formosa, leads 9.5 mm at ambient); 1N47xxA
@@ -151,8 +156,8 @@ ZenerTc zener_tc(double voltage_v, double rating_w) {
     caveat =
         "the 1 W and 5 W sheets give no temperature coefficient; the 0.5 W glass part's at the nearest "
         "voltage stands in";
-  } else if (voltage_v > kTcConfirmedToV + 1e-9) {
-    caveat = "the glass series' coefficient above 18 V is not confirmed against the sheet";
+  } else if (!tc_confirmed(best->voltage_v)) {
+    caveat = "the glass series' coefficient at this voltage is not confirmed against a sheet";
   }
   return {best->pct_per_c / 100, kTcSource, !caveat.empty(), caveat};
 }
