@@ -47,8 +47,10 @@ no_trace_ctest --preset dev -j "$jobs"
 # and most users build: a fresh folder each time, so a step that relies on
 # Ninja creating an output folder shows up here. Built with clang, so the code
 # and the tests are held to a second compiler's warnings and results as well.
+# The page is left out: emcc builds it the same whatever the host compiler,
+# and the dev build above has already built and tested it.
 rm -rf build/make
-CXX=clang++ cmake -S . -B build/make -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+CXX=clang++ cmake -S . -B build/make -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DVESK_BUILD_WEB=OFF
 cmake --build build/make -j "$jobs"
 no_trace_ctest --test-dir build/make -j "$jobs" --output-on-failure
 
