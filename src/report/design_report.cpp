@@ -302,7 +302,11 @@ void output_behaviour(DesignReport& r, double load_ohm, double zener_ohm) {
     const double ie = emitter_current(law, base_v, load_ohm, vbe_v);
     return base_v + r1_ohm * (kZenerKneeCurrentA + ie / (law.hfe(ie) + 1));
   };
-  o.dropout_v = dropout(worst, r1 * (1 + e.r_tolerance), r.d1.voltage_v * (1 + kZenerTolerance));
+  // At the knee the zener heats itself by next to nothing: its junction is
+  // between the cold start and the ambient, +5 % at the end that raises it.
+  const double zener_high_v =
+      std::max(zener_at(z, 1 + kZenerTolerance, z.cold_c), zener_at(z, 1 + kZenerTolerance, e.ambient_c));
+  o.dropout_v = dropout(worst, r1 * (1 + e.r_tolerance), zener_high_v);
   o.dropout_typical_v = dropout(typical, r1, r.d1.voltage_v);
 }
 

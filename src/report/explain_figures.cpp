@@ -270,7 +270,7 @@ void explain_output(DesignReport& r, const ReportEnvelope& env) {
           o.dropout_v,
           "V",
           "Vb(1 mA) + R1 high x (1 mA + Ib): the input at which the zener falls to its 1 mA knee",
-          "R1 high, zener +5 %, hFE min and Vbe max (cold)",
+          "R1 high, zener +5 % at the cold start or the ambient, whichever raises it, hFE min and Vbe max (cold)",
           {r1_value(r),
            r_tolerance(r, env),
            zener_value(r),
