@@ -1,4 +1,5 @@
-// The parts the protection and the mains supply add, in the KiCad netlist:
+// The parts the protection and the mains supply add, in the KiCad netlist,
+// schematic and board:
 // read back with the test's own reader, each must stand on the nets its job
 // needs (worked out here from the circuit: the sense resistor in Q1's emitter
 // lead, Q2 from the base to the output, the transformer's secondary into the
@@ -77,11 +78,11 @@ const Case kCases[] = {
     // RS in Q1's emitter lead; Q2's base-emitter across it, its collector at
     // Q1's base.
     {"limit", {"--positive", "--input", "20", "--output", "12", "--current", "1", "--protect", "limit"},
-     {{"/EMITTER", {"Q1.2", "RS.1", "Q2.2"}},
-      {"/VOUT", {"RS.2", "Q2.3", "C1.1", "J2.1"}},
+     {{"/EMITTER", {"Q1.2", "RS1.1", "Q2.2"}},
+      {"/VOUT", {"RS1.2", "Q2.3", "C1.1", "J2.1"}},
       {"/BASE", {"Q2.1", "Q1.1", "R1.2", "D1.1"}},
       {"/VIN", {"Q1.3", "R1.1", "J1.1"}}},
-     {"RS", "Q2"}},
+     {"RS1", "Q2"}},
     // The fuse between the input terminal and the regulator's input.
     {"fuse", {"--positive", "--input", "20", "--output", "12", "--current", "1", "--protect", "fuse"},
      {{"/SUPPLY", {"J1.1", "F1.1"}}, {"/VIN", {"F1.2", "R1.1", "Q1.3"}}, {"/VOUT", {"Q1.2", "C1.1"}}},
@@ -101,8 +102,8 @@ const Case kCases[] = {
      {"--negative", "--output", "-12", "--current", "0.5", "--mains", "120/60", "--rectifier", "centre-tap",
       "--protect", "limit"},
      {{"", {"T1.5", "D2.1"}}, {"", {"T1.3", "D3.1"}}, {"GND", {"T1.4", "C0.1", "C1.1"}},
-      {"/VIN", {"D2.2", "D3.2", "C0.2", "R1.1"}}, {"/EMITTER", {"RS.1", "Q2.2"}}, {"/VOUT", {"RS.2", "Q2.3"}}},
-     {"D2", "D3", "C0", "RS", "Q2"}},
+      {"/VIN", {"D2.2", "D3.2", "C0.2", "R1.1"}}, {"/EMITTER", {"RS1.1", "Q2.2"}}, {"/VOUT", {"RS1.2", "Q2.3"}}},
+     {"D2", "D3", "C0", "RS1", "Q2"}},
     // The split R1: the two halves meet at C2's + and the second goes on to
     // the base.
     {"split R1", {"--positive", "--output", "5", "--current", "1", "--mains", "230/50", "--ripple-out", "0.01"},
@@ -145,6 +146,37 @@ TEST(ExportAddedParts, TheNetlistJoinsEachAddedPartToItsNets) {
                                fp.substr(fp.find(':') + 1) + ".kicad_mod";
       EXPECT_TRUE(std::filesystem::exists(file)) << file;
     }
+  }
+}
+
+// The schematic draws every part of the netlist, its pins joined as the
+// netlist joins them (the test's own net builder: wires, labels on pin ends,
+// ground symbols), and the parts list no longer calls any of them undrawn.
+TEST(ExportAddedParts, TheSchematicDrawsEachAddedPartOnTheNetlistsNets) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::vector<std::string> args{"--drive-c", VESK_BUILD_DRIVE_C, "design"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--kicad-net", (dir / "a.net").string(), "--kicad-sch",
+                             (dir / "a.kicad_sch").string(), "--bom", (dir / "a.csv").string()});
+    const ProcessResult r = run_process(kVesk, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Netlist netlist = read_netlist(dir / "a.net");
+    const Node sch = parse_text(read_whole_file(dir / "a.kicad_sch"));
+    const testing::SheetNets drawn = testing::sheet_nets(sch, "/");
+    EXPECT_EQ(drawn.problems, std::vector<std::string>{});
+    for (const auto& [net, pins] : netlist.nets) {
+      for (const std::string& pin : pins) {
+        ASSERT_TRUE(drawn.pin_net.count(pin)) << pin << " is not drawn";
+        EXPECT_EQ(drawn.pin_net.at(pin), net) << pin;
+      }
+    }
+    // Each symbol's library definition is embedded.
+    std::set<std::string> embedded;
+    for (const Node* s : sch.child("lib_symbols")->children("symbol")) embedded.insert(s->arg(1));
+    for (const Node* s : sch.children("symbol")) EXPECT_TRUE(embedded.count(s->child("lib_id")->arg(1)));
+    EXPECT_EQ(read_whole_file(dir / "a.csv").find("not drawn"), std::string::npos);
   }
 }
 

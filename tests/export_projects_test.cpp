@@ -272,7 +272,7 @@ TEST(ExportProjects, ThePartsListReadsInPythonWithAPartNumberForEveryNamedPart) 
       {"heat sink", {"--positive", "--input", "20", "--output", "12", "--current", "1"}, {"HS1", "HS1-K"}},
       {"mains and limit",
        {"--positive", "--output", "5", "--current", "1", "--mains", "230/50", "--protect", "limit"},
-       {"HS1", "HS1-K", "RS", "Q2", "F0", "T1", "BR1", "C0", "J3"}},
+       {"HS1", "HS1-K", "RS1", "Q2", "F0", "T1", "BR1", "C0", "J3"}},
   };
   const char* script = R"(
 import csv, json, sys

@@ -162,11 +162,12 @@ void protection_parts(const DesignReport& report, const std::vector<AdvisedRatin
   for (const ProtectionPart& part : report.protection.parts) {
     const AdvisedRating* a = advised(advice, part.reference);
     if (part.kind == PartKind::Resistor && part.nets.size() == 2) {
-      ExportPart p = base_part(part.reference, export_ohms(part.value_si), "Device", "R");
+      ExportPart p = base_part(kicad_reference(part.reference), export_ohms(part.value_si), "Device", "R");
       fit_resistor_body(p, part.rating_w);
       p.part = "resistor " + format_quantity(part.value_si, "ohm") + " " + p.rating;
       p.tolerance = "1 %";
       add_note(p, part.note);
+      if (p.reference != part.reference) add_note(p, part.reference + " in the design report");
       p.pins = {{"1", "~", part.nets[0]}, {"2", "~", part.nets[1]}};
       simulate_as(p, "R", part.value_si);
       advised_fields(p, a);
@@ -344,6 +345,11 @@ void split_r1_parts(const DesignReport& report, std::vector<ExportPart>& regulat
 }
 
 }  // namespace
+
+std::string kicad_reference(const std::string& reference) {
+  const bool numbered = !reference.empty() && reference.back() >= '0' && reference.back() <= '9';
+  return numbered ? reference : reference + "1";
+}
 
 std::vector<ExportPart> added_parts(const DesignReport& report, const std::vector<AdvisedRating>& advice,
                                     std::vector<ExportPart>& regulator) {

@@ -17,6 +17,10 @@ namespace vesk {
 std::vector<ExportPart> added_parts(const DesignReport& report, const std::vector<AdvisedRating>& advice,
                                     std::vector<ExportPart>& regulator);
 
+// The report's reference as KiCad takes it: KiCad counts a reference as
+// annotated only when it ends in a number, so "RS" is "RS1" in the files.
+std::string kicad_reference(const std::string& reference);
+
 // Shared with export_parts.cpp: "%g", a resistance as KiCad's Value field
 // writes it, and a resistor's body, package and rating for a power rating.
 std::string export_number(double value);

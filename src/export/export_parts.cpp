@@ -381,7 +381,8 @@ void list_lines(std::vector<ExportPart>& out, const DesignReport& report,
   // Any part the report adds that the files do not draw yet, fitted.
   for (const AdvisedRating& a : advice) {
     if (a.reference == "Q1" || a.reference == "D1" || a.reference == "R1") continue;
-    if (std::any_of(out.begin(), out.end(), [&](const ExportPart& p) { return p.reference == a.reference; })) {
+    const std::string drawn_as = kicad_reference(a.reference);
+    if (std::any_of(out.begin(), out.end(), [&](const ExportPart& p) { return p.reference == drawn_as; })) {
       continue;
     }
     ExportPart p = list_line(a.reference, a.part, a.note, true);

@@ -7,8 +7,10 @@
 // one, so that the sheet can stand twice in one project (a positive and a
 // negative regulator) without joining their rails; only ground is shared.
 // Coordinates are in millimetres, y downwards.
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "export/export_parts.h"
@@ -56,6 +58,26 @@ Placement place(std::string_view reference, bool negative) {
   return {reference, 132.08, 95.25, 0};  // RL1
 }
 
+// Visible ratings up to this long; longer ones (the supply's) stay hidden.
+constexpr size_t kShownRatingChars = 40;
+
+// The parts the protection and the supply add stand in a grid of cells to
+// the right of the regulator, each pin with a label naming its net; the
+// sheet grows to A3 to hold them.
+constexpr double kCellLeft = 177.8, kCellTop = 40.64, kCellWidth = 60.96, kCellHeight = 35.56;
+constexpr int kCellsPerRow = 4;
+
+// The regulator's wires that a protection or a split R1 cuts, each with the
+// pin end where the part's new net is named instead.
+struct Cut {
+  std::string_view reference;
+  std::string_view pin;  // the pin's name or number
+  std::string_view usual_net;
+  std::array<Wire, 2> wires;
+  size_t wire_count;
+  Spot label;
+};
+
 // The regulator's own parts, drawn in the screen's topology.
 bool drawn(std::string_view reference) {
   for (std::string_view r : {"R1", "C1", "D1", "Q1", "V1", "J1", "J2", "RL1"}) {
@@ -98,6 +120,15 @@ constexpr std::array<Wire, 13> kMoreWires{{
     {50.8, 48.26, 58.42, 48.26},
     {58.42, 50.8, 55.88, 50.8},  // J1 pin 2 to ground
     {55.88, 50.8, 55.88, 53.34},
+}};
+
+// Q1's emitter off the output (a sense resistor), R1's lower end off the
+// base (split R1) and the input terminal and V1 off the regulator's input
+// (a fuse).
+constexpr std::array<Cut, 3> kCuts{{
+    {"Q1", "E", kNetOut, {{{99.06, 81.28, 99.06, kOutput}, {99.06, kOutput, 116.84, kOutput}}}, 2, {99.06, 81.28}},
+    {"R1", "2", kNetBase, {{{kBranch, 73.66, kBranch, kBase}, {}}}, 1, {kBranch, 73.66}},
+    {"J1", "Pin_1", kNetIn, {{{50.8, kRail, kBranch, kRail}, {}}}, 1, {kBranch, kRail}},
 }};
 
 // The labels' ends, each on a wire end; a label reads left to right.
@@ -149,7 +180,8 @@ void property(std::string& out, int id, const std::string& name, const std::stri
 }
 
 void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Placement& at,
-                     std::vector<std::pair<std::string, std::string>>& instances) {
+                     std::vector<std::pair<std::string, std::string>>& instances,
+                     std::optional<Spot> fields_at = std::nullopt) {
   const std::string uuid = ids.symbol(p.reference);
   instances.push_back({uuid, "(reference " + sexpr_string(p.reference) + ") (unit 1) (value " +
                                  sexpr_string(p.value) + ") (footprint " + sexpr_string(p.footprint) + ")"});
@@ -161,10 +193,12 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
   // Reference, value and the rating to buy to the right of the symbol, the
   // rest hidden. KiCad centres the fields of a quarter-turned symbol, so
   // those stand further out.
-  const double fx = at.x + (at.angle % 180 == 0 ? 5.08 : 7.62);
+  const double fx = fields_at ? fields_at->x : at.x + (at.angle % 180 == 0 ? 5.08 : 7.62);
+  // The three visible lines: reference, value, rating.
+  const double fy = fields_at ? fields_at->y + 2.54 : at.y;
   // Power symbols show only their net's name.
   const bool power = p.reference.rfind('#', 0) == 0;
-  property(out, 0, "Reference", p.reference, fx, at.y - 2.54, at.angle, power);
+  property(out, 0, "Reference", p.reference, fx, fy - 2.54, at.angle, power);
   if (power) {
     // A power symbol's net name stands centred below a ground symbol and
     // above a flag, clear of its neighbours.
@@ -172,12 +206,15 @@ void symbol_instance(std::string& out, Uuids& ids, const ExportPart& p, const Pl
     out += "    (property \"Value\" " + sexpr_string(p.value) + " (id 1) (at " + xy(at.x, at.y + dy) +
            " 0)\n      (effects (font (size 1.27 1.27)))\n    )\n";
   } else {
-    property(out, 1, "Value", p.value, fx, at.y, at.angle, false);
+    property(out, 1, "Value", p.value, fx, fy, at.angle, false);
   }
   property(out, 2, "Footprint", p.footprint, at.x, at.y, at.angle, true);
   property(out, 3, "Datasheet", p.datasheet, at.x, at.y, at.angle, true);
   int id = 4;
-  if (!p.rating.empty()) property(out, id++, "Rating", p.rating, fx, at.y + 2.54, at.angle, false);
+  // A rating too long for the sheet stays in its field, hidden.
+  if (!p.rating.empty()) {
+    property(out, id++, "Rating", p.rating, fx, fy + 2.54, at.angle, p.rating.size() > kShownRatingChars);
+  }
   const std::pair<const char*, const std::string*> fields[] = {{"Part", &p.part},
                                                                {"Manufacturer", &p.manufacturer},
                                                                {"MPN", &p.mpn},
@@ -206,10 +243,18 @@ void wire(std::string& out, Uuids& ids, const Wire& w) {
 }
 
 // A rail's label: a sheet pin's name when the sheet is used in a hierarchy.
-void hierarchical_label(std::string& out, Uuids& ids, const char* name, const char* shape, Spot at, int angle) {
+void hierarchical_label(std::string& out, Uuids& ids, const std::string& name, const char* shape, Spot at,
+                        int angle) {
   out += "  (hierarchical_label " + sexpr_string(name) + " (shape " + shape + ") (at " + xy(at.x, at.y) + " " +
          std::to_string(angle) + ")\n    (effects (font (size 1.27 1.27)) (justify " +
-         (angle == 180 ? "right" : "left") + "))\n    (uuid " + ids.next() + ")\n  )\n";
+         (angle == 180 || angle == 270 ? "right" : "left") + "))\n    (uuid " + ids.next() + ")\n  )\n";
+}
+
+// A net's name on the sheet, reading away from the pin it stands on.
+void local_label(std::string& out, Uuids& ids, const std::string& name, Spot at, int angle) {
+  out += "  (label " + sexpr_string(name) + " (at " + xy(at.x, at.y) + " " + std::to_string(angle) +
+         ")\n    (effects (font (size 1.27 1.27)) (justify " + (angle == 180 || angle == 270 ? "right" : "left") +
+         " bottom))\n    (uuid " + ids.next() + ")\n  )\n";
 }
 
 void text(std::string& out, Uuids& ids, const std::string& line, double x, double y) {
@@ -232,6 +277,100 @@ std::string embedded(const KicadSymbol& s) {
   return out + "\n";
 }
 
+std::string pin_net(const ExportParts& parts, std::string_view reference, std::string_view pin) {
+  for (const ExportPart& p : parts.parts) {
+    if (p.reference != reference) continue;
+    for (const ExportPin& n : p.pins) {
+      if (n.name == pin || n.number == pin) return n.net;
+    }
+  }
+  return "";
+}
+
+bool cut_here(const Cut& c, const ExportParts& parts) {
+  const std::string net = pin_net(parts, c.reference, c.pin);
+  return !net.empty() && net != c.usual_net;
+}
+
+bool same(const Wire& a, const Wire& b) { return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2; }
+
+bool is_cut(const Wire& w, const ExportParts& parts) {
+  for (const Cut& c : kCuts) {
+    for (size_t i = 0; i < c.wire_count; ++i) {
+      if (same(w, c.wires[i]) && cut_here(c, parts)) return true;
+    }
+  }
+  return false;
+}
+
+// The label's angle for a pin that points into its body at `pin_angle`:
+// the label reads away from the body.
+int away(int pin_angle) { return (pin_angle + 180) % 360; }
+
+// A ground symbol's angle that puts its bars beyond the pin's end.
+int ground_angle(int label_angle) {
+  switch (label_angle) {
+    case 0: return 90;
+    case 90: return 180;
+    case 180: return 270;
+    default: return 0;
+  }
+}
+
+// Where an added part's reference, value and rating stand: beside it when
+// its pins are above and below, under it when it has pins at its sides.
+std::optional<Spot> fields_for(const KicadSymbol* s, const ExportPart& p, Spot at) {
+  double left = 0, below = 0;
+  bool sides = false, bottom = false;
+  for (const ExportPin& pin : p.pins) {
+    KicadPinEnd end;
+    if (!kicad_pin_end(s, pin.number, end)) continue;
+    if (end.angle == 180) sides = true;
+    if (end.angle == 90) bottom = true;
+    if (end.angle == 0 || end.angle == 180) {
+      left = std::min(left, end.x);
+      below = std::max(below, -end.y);
+    }
+  }
+  if (!sides) return std::nullopt;
+  return Spot{at.x + (bottom ? 3.81 : left), at.y + below + 5.08};
+}
+
+struct GroundAt {
+  Spot at;
+  int angle;
+};
+
+// The parts the protection and the supply add, each in a cell of its own
+// with its nets named on its pins: the rails by the sheet's hierarchical
+// labels, ground by a ground symbol, the rest by local labels.
+void added_parts(std::string& out, Uuids& ids, const ExportParts& parts, const std::string& supply_net,
+                 std::vector<std::pair<std::string, std::string>>& instances, std::vector<GroundAt>& grounds) {
+  int cell = 0;
+  for (const ExportPart& p : parts.parts) {
+    if (!p.on_sheet || drawn(p.reference)) continue;
+    const Spot at{kCellLeft + kCellWidth * (cell % kCellsPerRow), kCellTop + kCellHeight * (cell / kCellsPerRow)};
+    ++cell;
+    const KicadSymbol* s = find_kicad_symbol(p.library, p.symbol);
+    for (const ExportPin& pin : p.pins) {
+      KicadPinEnd end;
+      if (!kicad_pin_end(s, pin.number, end)) continue;
+      const Spot spot{at.x + end.x, at.y - end.y};
+      const int angle = away(end.angle);
+      if (pin.net == kNetGround) {
+        grounds.push_back({spot, ground_angle(angle)});
+      } else if (pin.net == supply_net) {
+        hierarchical_label(out, ids, pin.net, "input", spot, angle);
+      } else if (pin.net == kNetOut) {
+        hierarchical_label(out, ids, pin.net, "output", spot, angle);
+      } else {
+        local_label(out, ids, pin.net, spot, angle);
+      }
+    }
+    symbol_instance(out, ids, p, {p.reference, at.x, at.y, 0}, instances, fields_for(s, p, at));
+  }
+}
+
 }  // namespace
 
 ExportText kicad_schematic(const DesignState& design, const ExportSettings& settings) {
@@ -241,7 +380,9 @@ ExportText kicad_schematic(const DesignState& design, const ExportSettings& sett
   Uuids ids(parts);
   std::string out;
   out += "(kicad_sch (version 20211123) (generator eeschema)\n\n";
-  out += "  (uuid " + export_uuid(parts, "sheet") + ")\n\n  (paper \"A4\")\n\n";
+  const bool more = std::any_of(parts.parts.begin(), parts.parts.end(),
+                                [](const ExportPart& p) { return p.on_sheet && !drawn(p.reference); });
+  out += "  (uuid " + export_uuid(parts, "sheet") + ")\n\n  (paper \"" + (more ? "A3" : "A4") + "\")\n\n";
   out += "  (title_block\n    (title " + sexpr_string(export_title(design)) + ")\n";
   if (!settings.date.empty()) out += "    (date " + sexpr_string(settings.date) + ")\n";
   out += "    (rev " + sexpr_string(settings.version) + ")\n    (company \"vesk\")\n";
@@ -263,7 +404,7 @@ ExportText kicad_schematic(const DesignState& design, const ExportSettings& sett
     if (s != nullptr) out += embedded(*s);
   };
   for (const ExportPart& p : parts.parts) {
-    if (p.on_sheet && drawn(p.reference)) embed(p.library, p.symbol);
+    if (p.on_sheet) embed(p.library, p.symbol);
   }
   embed("power", "GND");
   embed("power", "PWR_FLAG");
@@ -273,9 +414,24 @@ ExportText kicad_schematic(const DesignState& design, const ExportSettings& sett
     out +=
         "  (junction (at " + xy(j.x, j.y) + ") (diameter 0) (color 0 0 0 0)\n    (uuid " + ids.next() + ")\n  )\n";
   }
-  for (const Wire& w : kWires) wire(out, ids, w);
-  for (const Wire& w : kMoreWires) wire(out, ids, w);
-  hierarchical_label(out, ids, kNetIn, "input", kInLabel, 180);
+  for (const Wire& w : kWires) {
+    if (!is_cut(w, parts)) wire(out, ids, w);
+  }
+  for (const Wire& w : kMoreWires) {
+    if (!is_cut(w, parts)) wire(out, ids, w);
+  }
+  // A fuse ahead of the regulator makes the sheet's input the supply's.
+  const std::string supply_net = pin_net(parts, "J1", "Pin_1");
+  hierarchical_label(out, ids, supply_net, "input", kInLabel, 180);
+  for (const Cut& c : kCuts) {
+    if (!cut_here(c, parts)) continue;
+    // The input cut leaves R1's and the collector's rail to be named.
+    if (c.reference == "J1") {
+      local_label(out, ids, pin_net(parts, "R1", "1"), c.label, 90);
+    } else {
+      local_label(out, ids, pin_net(parts, c.reference, c.pin), c.label, c.reference == "R1" ? 180 : 0);
+    }
+  }
   hierarchical_label(out, ids, kNetOut, "output", kOutLabel, 0);
   out += "  (label " + sexpr_string(kNetBase) + " (at " + xy(83.82, kBase) +
          " 0)\n    (effects (font (size 1.27 1.27)) (justify left bottom))\n    (uuid " + ids.next() + ")\n  )\n";
@@ -291,15 +447,19 @@ ExportText kicad_schematic(const DesignState& design, const ExportSettings& sett
   for (const ExportPart& p : parts.parts) {
     if (p.on_sheet && drawn(p.reference)) symbol_instance(out, ids, p, place(p.reference, negative), instances);
   }
+  std::vector<GroundAt> grounds;
+  for (const Spot& g : kGrounds) grounds.push_back({g, 0});
+  added_parts(out, ids, parts, supply_net, instances, grounds);
   int power = 0;
-  for (const Spot& g : kGrounds) {
+  for (const GroundAt& g : grounds) {
     ExportPart ground;
-    ground.reference = "#PWR0" + std::to_string(++power);
+    ++power;
+    ground.reference = (power < 10 ? "#PWR0" : "#PWR") + std::to_string(power);
     ground.value = kNetGround;
     ground.library = "power";
     ground.symbol = "GND";
     ground.pins = {{"1", "GND", kNetGround}};
-    symbol_instance(out, ids, ground, {ground.reference, g.x, g.y, 0}, instances);
+    symbol_instance(out, ids, ground, {ground.reference, g.at.x, g.at.y, g.angle}, instances);
   }
   // Ground is driven by the supply, which the rules check sees only through a
   // power flag.

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "export/kicad_symbols.h"
@@ -30,6 +31,24 @@ std::string kicad_pin_type(const KicadSymbol* s, std::string_view number) {
   if (pin == std::string_view::npos) return "passive";
   const size_t from = pin + 5;
   return std::string(s->definition.substr(from, s->definition.find(' ', from) - from));
+}
+
+bool kicad_pin_end(const KicadSymbol* s, std::string_view number, KicadPinEnd& out) {
+  if (s == nullptr) return false;
+  const std::string key = "(number \"" + std::string(number) + "\"";
+  const size_t at = s->definition.find(key);
+  if (at == std::string_view::npos) return false;
+  const size_t pin = s->definition.rfind("(pin ", at);
+  if (pin == std::string_view::npos) return false;
+  const size_t where = s->definition.find("(at ", pin);
+  if (where == std::string_view::npos || where > at) return false;
+  // "(at X Y ANGLE)": strtod stops at each space.
+  const std::string figures(s->definition.substr(where + 4, s->definition.find(')', where) - where - 4));
+  char* end = nullptr;
+  out.x = std::strtod(figures.c_str(), &end);
+  out.y = std::strtod(end, &end);
+  out.angle = static_cast<int>(std::strtol(end, &end, 10));
+  return true;
 }
 
 }  // namespace vesk

@@ -27,4 +27,14 @@ std::string kicad_symbol_property(const KicadSymbol* s, std::string_view name);
 // the symbol is not ours.
 std::string kicad_pin_type(const KicadSymbol* s, std::string_view number);
 
+// Where a pin's connecting end stands in the symbol's own frame (mm, y up)
+// and which way the pin points from there into the body (0 right, 90 up, 180
+// left, 270 down); false when the symbol has no such pin.
+struct KicadPinEnd {
+  double x = 0;
+  double y = 0;
+  int angle = 0;
+};
+bool kicad_pin_end(const KicadSymbol* s, std::string_view number, KicadPinEnd& out);
+
 }  // namespace vesk

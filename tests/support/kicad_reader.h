@@ -91,7 +91,8 @@ struct Point {
 inline Point point(double x, double y) { return {std::lround(x * 1000), std::lround(y * 1000)}; }
 
 // ---- the nets of a sheet, as eeschema joins and names them ----
-// Wire ends join points; pins and labels sit on points. A local or
+// Wire ends join points; pins and labels sit on points, and a label or a
+// pin on a pin's end joins it without a wire. A local or
 // hierarchical label names its net with the sheet's path ("/BASE",
 // "/POS/BASE"); a global label or a power symbol names it plainly, and so
 // joins every net of that name on any sheet.
@@ -121,11 +122,14 @@ inline SheetNets sheet_nets(const Node& sch, const std::string& path) {
     ++wire_ends[pb];
   }
   std::multimap<Point, std::string> names;
+  std::set<Point> labels;
   for (const char* kind : {"global_label", "label", "hierarchical_label"}) {
     const std::string prefix = std::string(kind) == "global_label" ? "" : path;
     for (const Node* l : sch.children(kind)) {
       const Node* at = l->child("at");
-      names.emplace(point(std::stod(at->arg(1)), std::stod(at->arg(2))), prefix + l->arg(1));
+      const Point p = point(std::stod(at->arg(1)), std::stod(at->arg(2)));
+      names.emplace(p, prefix + l->arg(1));
+      labels.insert(p);
     }
   }
   // Pin positions: the library's pin point, y flipped to the sheet's downward
@@ -156,8 +160,10 @@ inline SheetNets sheet_nets(const Node& sch, const std::string& path) {
     };
     walk(*lib[s->child("lib_id")->arg(1)]);
   }
+  // A pin joins by a wire, by a label on its end, or by another pin's end
+  // on it (a ground symbol set on the pin).
   for (const auto& [p, count] : pins_at) {
-    if (wire_ends[p] < 1) {
+    if (wire_ends[p] < 1 && !labels.count(p) && count < 2) {
       out.problems.push_back("a pin at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
                              ") um meets no wire");
     }
