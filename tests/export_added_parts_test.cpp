@@ -83,6 +83,12 @@ const Case kCases[] = {
       {"/BASE", {"Q2.1", "Q1.1", "R1.2", "D1.1"}},
       {"/VIN", {"Q1.3", "R1.1", "J1.1"}}},
      {"RS1", "Q2"}},
+    // Foldback: Q2's base on the divider's tap, R2 from the emitter side of
+    // RS1 to the tap, R3 from the tap to ground.
+    {"foldback", {"--positive", "--input", "30", "--output", "12", "--current", "0.5", "--protect", "foldback"},
+     {{"/SENSE", {"Q2.2", "R2.2", "R3.1"}}, {"/EMITTER", {"Q1.2", "RS1.1", "R2.1"}}, {"GND", {"R3.2", "D1.2"}},
+      {"/VOUT", {"RS1.2", "Q2.3"}}},
+     {"RS1", "Q2", "R2", "R3"}},
     // The fuse between the input terminal and the regulator's input.
     {"fuse", {"--positive", "--input", "20", "--output", "12", "--current", "1", "--protect", "fuse"},
      {{"/SUPPLY", {"J1.1", "F1.1"}}, {"/VIN", {"F1.2", "R1.1", "Q1.3"}}, {"/VOUT", {"Q1.2", "C1.1"}}},
@@ -205,7 +211,7 @@ print(json.dumps({'parts': parts, 'overlaps': overlaps}))
   // clang-format off
   const std::vector<std::string> designs[] = {
       {"--positive", "--output", "5", "--current", "1", "--mains", "230/50", "--protect", "limit", "--ripple-out", "0.01"},
-      {"--positive", "--input", "20", "--output", "12", "--current", "1", "--protect", "foldback"},
+      {"--positive", "--input", "30", "--output", "12", "--current", "0.5", "--protect", "foldback"},
       {"--negative", "--output", "-12", "--current", "0.5", "--mains", "120/60", "--rectifier", "centre-tap",
        "--protect", "fuse"},
   };
