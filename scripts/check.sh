@@ -59,7 +59,8 @@ cmake --build --preset asan -j "$jobs"
 no_trace_ctest --preset asan -j "$jobs"
 
 # The Debian package of an optimised build, checked by lintian.
-scripts/package.sh
+# The page the dev build made and tested goes into the package as it is.
+VESK_PAGE=build/dev/web/share/vesk/web/vesk.html scripts/package.sh
 
 .ci/fuzz-smoke.sh
 .ci/valgrind.sh
