@@ -180,7 +180,7 @@ class WindowOnX : public ::testing::Test {
   // The deadlines are generous: under the sanitizers on a busy two-core
   // machine the window can take several seconds to appear.
   std::string find_window() const {
-    const auto end = Clock::now() + std::chrono::seconds(20);
+    const auto end = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < end) {
       const std::string id = shell_output(x_command("xdotool search --onlyvisible --name '^vesk$'"));
       if (!id.empty()) return id.substr(0, id.find('\n'));
